@@ -1,0 +1,38 @@
+// Serial port: the receiver's byte source.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tempix {
+
+// Port names are "COM1".."COM20"; a backend maps them to devices. Handles
+// are 32-bit values that only the backend interprets.
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    // True when the port could be opened just now (closed again at once).
+    virtual bool PortExists(const std::string& name) = 0;
+    // On success stores the handle and sets failed to 0; otherwise sets
+    // failed to 1 and leaves handle alone.
+    virtual void OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud,
+                          std::uint8_t& failed, bool raiseDtr) = 0;
+    virtual void ClosePort(std::uint32_t handle) = 0;
+    // Bytes waiting, reduced to 8 bits.
+    virtual std::uint8_t BytesWaiting(std::uint32_t handle) = 0;
+    virtual std::uint8_t ReadPortByte(std::uint32_t handle) = 0;
+};
+
+// A port that does not exist: every open fails.
+class NoSerialPort final : public SerialPort {
+public:
+    bool PortExists(const std::string&) override { return false; }
+    void OpenPort(std::uint32_t&, const std::string&, std::int32_t, std::uint8_t& failed, bool) override {
+        failed = 1;
+    }
+    void ClosePort(std::uint32_t) override {}
+    std::uint8_t BytesWaiting(std::uint32_t) override { return 0; }
+    std::uint8_t ReadPortByte(std::uint32_t) override { return 0; }
+};
+
+} // namespace tempix
