@@ -10,6 +10,9 @@ namespace tempix {
 class InstanceLock {
 public:
     explicit InstanceLock(std::string name);
+    // The lock file "<name>.lock" in the given folder instead: tests use
+    // their own folder so they never meet a driver that is running.
+    InstanceLock(const std::string& directory, const std::string& name);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -18,10 +21,14 @@ public:
     bool Acquire();
     void Release();
     const std::string& Path() const { return path_; }
+    // errno of the last Acquire that failed for another reason than the
+    // lock being held elsewhere (lock file not openable); 0 otherwise.
+    int LastError() const { return lastError_; }
 
 private:
     std::string path_;
     int fd_ = -1;
+    int lastError_ = 0;
 };
 
 } // namespace tempix

@@ -20,6 +20,10 @@ class LinuxShell final : public Shell {
 public:
     bool FileExists(const std::string& path) override;
     bool OpenDocument(const std::string& path) override;
+
+private:
+    // Process ids of started viewers not yet reaped.
+    std::vector<int> children_;
 };
 
 // Records what was asked; files exist when listed.

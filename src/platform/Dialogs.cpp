@@ -1,0 +1,56 @@
+// Dialog backends without a window toolkit: fixed answers and the console.
+#include "platform/Dialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace tempix {
+
+bool FixedOpenDialog::Execute(std::string& fileName)
+{
+    ++calls_;
+    if (!confirm_) {
+        return false;
+    }
+    fileName = path_;
+    return true;
+}
+
+bool ConsoleOpenDialog::Execute(std::string& fileName)
+{
+    // Without a terminal nobody can answer (a service, a pipe): that is a
+    // cancel, not a wait for input that never comes.
+    if (::isatty(STDIN_FILENO) == 0) {
+        return false;
+    }
+    std::fputs("Replay file: ", stderr);
+    std::fflush(stderr);
+
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t length = ::getline(&line, &capacity, stdin);
+    std::string answer;
+    if (length > 0) {
+        answer.assign(line, static_cast<std::size_t>(length));
+    }
+    std::free(line);
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) {
+        answer.pop_back();
+    }
+    if (answer.empty()) {
+        return false;
+    }
+    fileName = answer;
+    return true;
+}
+
+void ConsoleMessageBox::Show(const std::string& text, const std::string& caption, MessageIcon)
+{
+    // One write of the whole line so it is not interleaved with other output.
+    const std::string line = caption + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace tempix

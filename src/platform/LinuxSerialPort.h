@@ -1,0 +1,84 @@
+// Linux serial port: the receiver on a terminal device, set up through termios2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/PortMap.h"
+#include "platform/SerialPort.h"
+
+namespace tempix {
+
+// Opens the device that the port map gives for a port name, for this
+// program alone (flock, which also stops root, and TIOCEXCL), raw 8N1 at any
+// bit rate (28 baud is no standard rate), DTR raised and RTS low because the
+// receiver draws its power from DTR.
+//
+// A handle is the file descriptor plus 1, so that 0 (an unset PortHandle) is
+// never a handle; calls with a handle this object did not open do nothing
+// and report 0.
+//
+// Two levels of errors. Set-up failures (open, lock, line settings, a
+// refused rate or adapter) make OpenPort fail and leave their reason in
+// LastError() for the front end to print. Run-time failures of BytesWaiting
+// and ReadPortByte are counted in Failures(); a device that went away (a USB
+// adapter pulled out) marks its handle as vanished, and from then on that
+// handle reports 0 bytes waiting without asking the system again, so the
+// poll neither spins nor crashes. The front end shows Vanished(); closing
+// and opening the port again (after a change of the port settings) starts
+// afresh.
+class LinuxSerialPort final : public SerialPort {
+public:
+    // sysRoot is where sysfs is mounted; tests pass a fake tree.
+    explicit LinuxSerialPort(PortMap map, std::string sysRoot = "/sys");
+    ~LinuxSerialPort() override; // closes the handles still open
+    LinuxSerialPort(const LinuxSerialPort&) = delete;
+    LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
+
+    bool PortExists(const std::string& name) override;
+    void OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud, std::uint8_t& failed,
+                  bool raiseDtr) override;
+    void ClosePort(std::uint32_t handle) override;
+    std::uint8_t BytesWaiting(std::uint32_t handle) override;
+    // Call only after BytesWaiting reported bytes: a read that finds no byte
+    // answers 0 (and counts a failure) instead of waiting.
+    std::uint8_t ReadPortByte(std::uint32_t handle) override;
+
+    // Why the last open, test-open or run-time call failed ("" before any
+    // failure); names the port, its device and the cause.
+    const std::string& LastError() const { return lastError_; }
+    // Run-time failures (bytes waiting, reading) since construction.
+    std::uint32_t Failures() const { return failures_; }
+    // True when an open handle has lost its device.
+    bool Vanished() const;
+    bool Vanished(std::uint32_t handle) const;
+
+    const PortMap& Map() const { return map_; }
+
+private:
+    struct OpenHandle {
+        int Fd = -1;
+        bool Gone = false;
+        std::string Label; // "COM1 (/dev/ttyS0)", for messages
+    };
+
+    int OpenLocked(const std::string& label, const std::string& path);
+    void Release(int fd);
+    bool SetLine(int fd, const std::string& label, const std::string& path, std::int32_t baud, bool raiseDtr);
+    OpenHandle* Find(std::uint32_t handle);
+    const OpenHandle* Find(std::uint32_t handle) const;
+    void RunFailure(OpenHandle& h, int err, const char* what);
+
+    PortMap map_;
+    std::string sysRoot_;
+    std::vector<OpenHandle> open_;
+    std::string lastError_;
+    std::uint32_t failures_ = 0;
+};
+
+// Drivers known to change a rate they cannot produce without saying so, with
+// the reason shown to the user; nullptr for any other driver.
+const char* ClampingDriverReason(const std::string& driver);
+
+} // namespace tempix

@@ -1,0 +1,59 @@
+// A serial port double: bytes arrive when the test says so.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/SerialPort.h"
+
+namespace tempix {
+
+// Stands in for a receiver in tests: Arrive() puts bytes in the input
+// queue; opening fails for the names listed in Missing.
+class ScriptedSerialPort final : public SerialPort {
+public:
+    bool PortExists(const std::string& name) override {
+        for (const std::string& m : Missing) {
+            if (m == name) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud, std::uint8_t& failed,
+                  bool raiseDtr) override {
+        if (!PortExists(name)) {
+            failed = 1;
+            return;
+        }
+        handle = 7;
+        failed = 0;
+        OpenName = name;
+        OpenBaud = baud;
+        Dtr = raiseDtr;
+        ++Opens;
+    }
+    void ClosePort(std::uint32_t) override { ++Closes; }
+    std::uint8_t BytesWaiting(std::uint32_t) override { return static_cast<std::uint8_t>(Queue.size()); }
+    std::uint8_t ReadPortByte(std::uint32_t) override {
+        if (Queue.empty()) {
+            return 0;
+        }
+        const std::uint8_t b = Queue.front();
+        Queue.pop_front();
+        return b;
+    }
+    void Arrive(const std::vector<std::uint8_t>& bytes) { Queue.insert(Queue.end(), bytes.begin(), bytes.end()); }
+
+    std::deque<std::uint8_t> Queue;
+    std::vector<std::string> Missing;
+    std::string OpenName;
+    std::int32_t OpenBaud = 0;
+    bool Dtr = false;
+    int Opens = 0;
+    int Closes = 0;
+};
+
+} // namespace tempix

@@ -1,0 +1,316 @@
+// The main window model: start-up, the poll cycle, clock setting, shutdown.
+#include "tempix/core/Main.h"
+
+#include "platform/Dialogs.h"
+#include "platform/EInOutError.h"
+#include "platform/SerialPort.h"
+#include "platform/SystemClock.h"
+#include "platform/TickClock.h"
+#include "tempix/core/ParamFkt.h"
+#include "tempix/decode/TimeFkt.h"
+#include "tempix/log/HdlWrit.h"
+#include "tempix/settings/OptChange.h"
+#include "tempix/settings/Reg.h"
+
+namespace tempix {
+
+namespace {
+
+// Differences of tick counts, modulo 2^32, read as signed 32-bit numbers.
+std::int32_t TickDiff(std::uint32_t later, std::uint32_t earlier) {
+    return static_cast<std::int32_t>(later - earlier);
+}
+
+} // namespace
+
+TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
+    : sys_(services), params_(std::move(params)) {
+    View = &nullView_;
+    SecTimer.Interval = 3000;
+    CloseTimer.Interval = 1000;
+    Systimer.Interval = 100;
+    Systimer.Enabled = true;
+    MsgTimer.Interval = 60000;
+    TipTimer.Interval = 10500;
+    TipTimer.Enabled = true;
+}
+
+void TPrec1::FormCreate() {
+    Label19.Caption = VersionText;
+    ComRec.Version = Label19.Caption;
+    SetDefaults(ComRec);
+    InitColors(Colors, RecQualColor);
+
+    TOptRec work = ComRec;
+    UseRegistry = ParseCommandLine(work, params_);
+    if (work.Replay.Active != 0) {
+        if (!Replay.OpenReplayFile(work, sys_.OpenDialog1, sys_.Ticks)) {
+            Enabled = false;
+            StopSelf();
+        }
+    }
+    if (UseRegistry) {
+        TOptRec loaded = work;
+        bool readOk = false;
+        bool checkOk = false;
+        LoadSettings(sys_.Store, sys_.Files, loaded, Colors, HelpFile, readOk, checkOk);
+        if (readOk && checkOk) {
+            work = loaded;
+        }
+    }
+    try {
+        StartSettings(ComRec, work, sys_.Port, sys_.Clock);
+    } catch (const EInOutError& error) {
+        LogError(error);
+    }
+    if (ComRec.AllowPopUp) {
+        MsgTimer.SetEnabled(true);
+        ComRec.PopUpCount = 0;
+    } else {
+        MsgTimer.SetEnabled(false);
+    }
+    Logged([&] { LogSettings(ComRec); });
+    InitPulseState(Decoder.Pulse);
+    ResetHistory(History);
+    ResetWindow();
+    ShowSystemTime();
+    ClearMinute(Decoder.Current);
+    ClearMinute(Decoder.Previous);
+    StartPolling(3000);
+}
+
+void TPrec1::StartPolling(std::uint32_t firstInterval) {
+    // Replay takes its bytes from the file, so it polls without a port.
+    if (ComRec.State == 1 || ComRec.Replay.Active != 0) {
+        SecTimer.SetInterval(firstInterval);
+        SecTimer.SetEnabled(true);
+    }
+}
+
+std::uint8_t TPrec1::DueSeconds(std::uint32_t& nextTick) {
+    const std::int32_t elapsed = TickDiff(sys_.Ticks.GetTickCount(), nextTick);
+    const std::int32_t q = elapsed / 1000;
+    const auto c = static_cast<std::uint8_t>(q & 0xFF);
+    nextTick += static_cast<std::uint32_t>(c) * 1000U;
+    return c;
+}
+
+void TPrec1::StepLevel() {
+    TPulseState& p = Decoder.Pulse;
+    if (CheckTiming(p)) {
+        if (p.Level < 30) {
+            ++p.Level;
+        }
+    } else if (p.Level > 0) {
+        --p.Level;
+    }
+}
+
+void TPrec1::DropLevel() {
+    if (Decoder.Pulse.Level > 0) {
+        --Decoder.Pulse.Level;
+    }
+}
+
+void TPrec1::Poll() {
+    SecTimer.SetEnabled(false);
+    TPulseState& pulse = Decoder.Pulse;
+    pulse.Tick = sys_.Ticks.GetTickCount();
+    const bool replay = ComRec.Replay.Active != 0;
+    const std::uint8_t n = replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
+        ReceiveStep(Decoder, ComRec.NormCheck);
+        outcome_ = TClockOutcome::None;
+        CheckSetClock();
+        if (ComRec.Log.Active) {
+            Logged([&] { LogSample(Decoder, ComRec.Log); });
+        }
+        if (Events != nullptr) {
+            Events->ByteDone(Decoder, outcome_);
+        }
+        RecordQuality();
+        if (pulse.TimingReady) {
+            StepLevel();
+            UpdateDisplays();
+        }
+        Decoder.Previous.Follows = false;
+        View->ShowImpulseBits(pulse.RxByte);
+        View->ShowImpulseLength(pulse.RxByte);
+        if (pulse.Marker) {
+            ++Tips.Minutes;
+        }
+    }
+    if (TickDiff(pulse.Tick, pulse.Stamp0) > 2000) {
+        DropLevel();
+        UpdateDisplays();
+        View->ClearImpulse();
+    }
+    SecTimer.SetInterval(300);
+    SecTimer.SetEnabled(true);
+}
+
+void TPrec1::CheckSetClock() {
+    TMinuteRec& prev = Decoder.Previous;
+    if (!prev.Follows) {
+        return;
+    }
+    Tips.SetFailed = false;
+    Tips.DiffTooHigh = false;
+    const SYSTEMTIME t = prev.UtcTime;
+    bool refused = false;
+    if (ComRec.AllowDiff) {
+        const SYSTEMTIME s = sys_.Clock.GetSystemTime();
+        if (MinutesBetween(t, s) > ComRec.Diff) {
+            prev.DiffTooHigh = true;
+            Tips.DiffTooHigh = true;
+            refused = true;
+            outcome_ = TClockOutcome::Refused;
+        }
+    }
+    if (!refused) {
+        if (SetClock(t)) {
+            Label6.FontColor = Colors.TextColor;
+            View->LabelsChanged();
+            Tips.Minutes = 0;
+            outcome_ = TClockOutcome::Set;
+        } else {
+            Tips.SetFailed = true;
+            outcome_ = TClockOutcome::Failed;
+        }
+        prev.DiffTooHigh = false;
+        ComRec.PopUpCount = 0;
+    }
+    if (Enabled && ComRec.OneSync && !prev.DiffTooHigh && !Tips.SetFailed) {
+        StopSelf();
+    }
+}
+
+bool TPrec1::SetClock(const SYSTEMTIME& t) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sys_.Clock.SetSystemTime(t);
+        if (SameMinute(t, sys_.Clock.GetSystemTime())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPrec1::StopSelf() {
+    SecTimer.SetEnabled(false);
+    Systimer.SetEnabled(false);
+    CloseTimer.SetEnabled(true);
+}
+
+void TPrec1::Close() {
+    if (!closed_) {
+        FormClose();
+    }
+}
+
+void TPrec1::FormClose() {
+    Logged([&] { LogClosed(ComRec.Log); });
+    try {
+        StopSettings(ComRec, sys_.Port);
+    } catch (const EInOutError& error) {
+        LogError(error);
+    }
+    // The window is gone with this, so no timer of it runs any more and the
+    // message loop ends.
+    SecTimer.SetEnabled(false);
+    Systimer.SetEnabled(false);
+    CloseTimer.SetEnabled(false);
+    TipTimer.SetEnabled(false);
+    MsgTimer.SetEnabled(false);
+    closed_ = true;
+}
+
+void TPrec1::SystimerTimer() { ShowSystemTime(); }
+
+void TPrec1::TipTimerTimer() {
+    Tips.PrevLevel = Tips.Level;
+    Tips.Level = Decoder.Pulse.Level;
+    Tips.LastQuality = QualityAt(History, 1);
+    View->ShowHints();
+}
+
+void TPrec1::MsgTimerTimer() {
+    if (!ComRec.AllowPopUp) {
+        return;
+    }
+    if (ComRec.PopUpCount > ComRec.MsgPopUp) {
+        View->RestoreWindow();
+        ComRec.PopUpCount = 0;
+    } else {
+        ++ComRec.PopUpCount;
+    }
+}
+
+void TPrec1::ResetWindow() {
+    Label6.FontColor = Colors.ErrColor;
+    Label19.FontColor = Colors.StateColor;
+    Tips.PortState = ComRec.State;
+    Tips.Level = 30;
+    Tips.PrevLevel = 30;
+    Tips.Minutes = 22;
+    Tips.SetFailed = false;
+    Tips.DiffTooHigh = false;
+    View->ResetWindow();
+}
+
+void TPrec1::ShowSystemTime() { View->ShowSystemTime(); }
+
+void TPrec1::RecordQuality() {
+    if (!Decoder.Pulse.Marker) {
+        return;
+    }
+    const std::uint8_t q = Decoder.Previous.Quality;
+    PushQuality(History, (q >= 1 && q <= 43) ? q : std::uint8_t{1});
+    View->DrawHistory();
+}
+
+void TPrec1::UpdateDisplays() {
+    if (Decoder.Previous.Follows) {
+        View->ShowReceivedTime();
+    }
+    if (Decoder.Pulse.Marker) {
+        View->ShowQuality();
+    }
+    if (Decoder.Pulse.ShownLevel != Decoder.Pulse.Level) {
+        Decoder.Pulse.ShownLevel = Decoder.Pulse.Level;
+        View->ShowTimingState();
+    }
+}
+
+bool TPrec1::ReplayDone() const {
+    return ComRec.Replay.Active != 0 && ComRec.Replay.EndOfFile != 0 && Replay.QueueEmpty();
+}
+
+template <typename F> void TPrec1::Logged(F&& record) {
+    try {
+        record();
+    } catch (const EInOutError& error) {
+        if (error.FileName != ComRec.Log.FileName) {
+            throw;
+        }
+        LogError(error);
+    }
+}
+
+// A log that fails while writing (disk full, medium gone) is reported once
+// and switched off; polling goes on and what the file holds stays intact.
+void TPrec1::LogError(const EInOutError& error) {
+    if (ComRec.Log.Active) {
+        ComRec.Log.Active = false;
+        try {
+            TextClose(ComRec.Log.LogFile);
+        } catch (const EInOutError&) {
+            // Already reported: the file was failing.
+        }
+    }
+    sys_.Messages.Show("The log file \"" + error.FileName + "\" could not be written: " + error.what() +
+                           ". Logging is switched off.",
+                       "Log file error", MessageIcon::Error);
+}
+
+} // namespace tempix

@@ -1,0 +1,167 @@
+// tempixd's own command-line options, beside the driver's parameters.
+#include "tempixd/Options.h"
+
+#include <cstdlib>
+
+#include "platform/SystemClock.h"
+#include "tempix/decode/TimeFkt.h"
+
+namespace tempix {
+
+const char* const DaemonUsage =
+    "Usage: tempixd [OPTION]... [-NoReg] [-PSet<port>,<baud>,<popup>,<log>,<f5>,<f6>] [-ReFile]\n"
+    "Runs the MSF time receiver driver without windows.\n"
+    "\n"
+    "Driver parameters (compared exactly, upper and lower case differing):\n"
+    "  -NoReg               do not load the stored settings\n"
+    "  -PSet...             preset port number, bit rate, pop-up delay, log file, one-sync\n"
+    "  -ReFile              replay a recorded log instead of reading the port\n"
+    "\n"
+    "Options:\n"
+    "  --replay FILE        replay FILE (what -ReFile asks for on the terminal)\n"
+    "  --speed max|N        run on virtual time as fast as possible, or N times real time\n"
+    "  --dry-run            set a simulated system clock instead of the real one\n"
+    "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
+    "  --refuse-set         the simulated clock refuses every setting\n"
+    "  --json               one JSON object per line for every minute marker\n"
+    "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n";
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        error = "option " + name + " needs a value";
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
+bool Is(const std::string& arg, const std::string& name) {
+    return arg == name || (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0);
+}
+
+int Digits(const std::string& s, std::size_t pos, std::size_t count) {
+    int v = 0;
+    for (std::size_t k = pos; k < pos + count; ++k) {
+        if (k >= s.size() || s[k] < '0' || s[k] > '9') {
+            return -1;
+        }
+        v = v * 10 + (s[k] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+bool ParseUtcTime(const std::string& text, std::int64_t& ms) {
+    // YYYY-MM-DDTHH:MM[:SS]Z
+    if (text.size() != 17 && text.size() != 20) {
+        return false;
+    }
+    const bool seconds = text.size() == 20;
+    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text.back() != 'Z' ||
+        (seconds && text[16] != ':')) {
+        return false;
+    }
+    const int year = Digits(text, 0, 4);
+    const int month = Digits(text, 5, 2);
+    const int day = Digits(text, 8, 2);
+    const int hour = Digits(text, 11, 2);
+    const int minute = Digits(text, 14, 2);
+    const int second = seconds ? Digits(text, 17, 2) : 0;
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59) {
+        return false;
+    }
+    if (day > DaysInMonth(static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year))) {
+        return false;
+    }
+    SYSTEMTIME t;
+    t.Year = static_cast<std::uint16_t>(year);
+    t.Month = static_cast<std::uint16_t>(month);
+    t.Day = static_cast<std::uint16_t>(day);
+    t.Hour = static_cast<std::uint16_t>(hour);
+    t.Minute = static_cast<std::uint16_t>(minute);
+    t.Second = static_cast<std::uint16_t>(second);
+    ms = UtcToEpochMs(t);
+    return true;
+}
+
+bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (arg == "--help") {
+            options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
+        } else if (arg == "--json") {
+            options.Json = true;
+        } else if (arg == "--dry-run") {
+            options.DryRun = true;
+        } else if (arg == "--refuse-set") {
+            options.RefuseSet = true;
+        } else if (Is(arg, "--replay")) {
+            if (!TakeValue(args, i, "--replay", value, error)) {
+                return false;
+            }
+            options.HaveReplay = true;
+            options.ReplayFile = value;
+        } else if (Is(arg, "--speed")) {
+            if (!TakeValue(args, i, "--speed", value, error)) {
+                return false;
+            }
+            if (value == "max") {
+                options.SpeedMax = true;
+            } else {
+                char* end = nullptr;
+                const double speed = std::strtod(value.c_str(), &end);
+                if (value.empty() || end == nullptr || *end != '\0' || !(speed > 0.0) || speed > 1e6) {
+                    error = "--speed wants max or a number above 0, not \"" + value + "\"";
+                    return false;
+                }
+                options.SpeedMax = false;
+                options.Speed = speed;
+            }
+        } else if (Is(arg, "--start-time")) {
+            if (!TakeValue(args, i, "--start-time", value, error)) {
+                return false;
+            }
+            if (!ParseUtcTime(value, options.StartTimeMs)) {
+                error = "--start-time wants YYYY-MM-DDTHH:MM[:SS]Z, not \"" + value + "\"";
+                return false;
+            }
+            options.HaveStartTime = true;
+        } else if (Is(arg, "--registry")) {
+            if (!TakeValue(args, i, "--registry", value, error)) {
+                return false;
+            }
+            options.RegistryFile = value;
+        } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            error = "unknown option " + arg;
+            return false;
+        } else {
+            options.DriverParams.push_back(arg);
+        }
+    }
+    if (options.HaveReplay) {
+        // --replay is what -ReFile's open dialog yields.
+        options.DriverParams.emplace_back("-ReFile");
+    }
+    if ((options.HaveStartTime || options.RefuseSet) && !options.DryRun) {
+        error = "--start-time and --refuse-set need --dry-run";
+        return false;
+    }
+    return true;
+}
+
+} // namespace tempix

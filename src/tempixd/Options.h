@@ -1,0 +1,36 @@
+// tempixd's own command-line options, beside the driver's parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tempix {
+
+struct TDaemonOptions {
+    bool Help = false;
+    bool Version = false;
+    bool Json = false;
+    bool DryRun = false;
+    bool RefuseSet = false;
+    bool HaveReplay = false;
+    std::string ReplayFile;
+    bool SpeedMax = false;
+    double Speed = 1.0;
+    bool HaveStartTime = false;
+    std::int64_t StartTimeMs = 0; // UTC, ms since the epoch
+    std::string RegistryFile;     // empty: the usual place
+    // What is left for the driver's own scan (-NoReg, -PSet..., -ReFile,
+    // and anything else, which it ignores).
+    std::vector<std::string> DriverParams;
+};
+
+// Parses argv after the program name. False with a message in error when
+// an option is wrong.
+bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error);
+// "YYYY-MM-DDTHH:MM[:SS]Z" to ms since the epoch; false when malformed.
+bool ParseUtcTime(const std::string& text, std::int64_t& ms);
+
+extern const char* const DaemonUsage;
+
+} // namespace tempix

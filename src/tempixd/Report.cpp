@@ -1,0 +1,123 @@
+// What tempixd prints: a line per minute and per clock setting, or JSON.
+#include "tempixd/Report.h"
+
+#include <array>
+#include <charconv>
+
+#include "tempix/log/HdlWrit.h"
+
+namespace tempix {
+
+namespace {
+
+// Appends "YYYY-MM-DDTHH:MM".
+void AppendIsoMinute(std::string& out, const SYSTEMTIME& t) {
+    std::array<char, 32> buf{};
+    const int n = std::snprintf(buf.data(), buf.size(), "%04u-%02u-%02uT%02u:%02u", unsigned{t.Year},
+                                unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour}, unsigned{t.Minute});
+    out.append(buf.data(), static_cast<std::size_t>(n));
+}
+
+template <typename T> void AppendNumber(std::string& out, T value) {
+    std::array<char, 24> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    out.append(buf.data(), res.ptr);
+}
+
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+const char* ClockWord(TClockOutcome clock) {
+    switch (clock) {
+    case TClockOutcome::Set: return "set";
+    case TClockOutcome::Failed: return "failed";
+    case TClockOutcome::Refused: return "refused";
+    case TClockOutcome::None: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
+    if (!state.Pulse.Marker) {
+        return;
+    }
+    ++markers_;
+    text_.clear();
+    if (json_) {
+        WriteJson(state.Previous, clock);
+    } else {
+        WriteText(state.Previous, clock);
+    }
+    std::fwrite(text_.data(), 1, text_.size(), out_);
+}
+
+void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
+    text_ += "{\"n\":";
+    AppendNumber(text_, markers_);
+    text_ += ",\"FullMinute\":";
+    text_ += Bool(m.FullMinute);
+    text_ += ",\"TimingOk\":";
+    text_ += Bool(m.TimingOk);
+    text_ += ",\"MarkerInterval\":";
+    AppendNumber(text_, m.MarkerInterval);
+    text_ += ",\"Quality\":";
+    AppendNumber(text_, unsigned{m.Quality});
+    text_ += ",\"Follows\":";
+    text_ += Bool(m.Follows);
+    if (m.Quality == 43) {
+        text_ += ",\"Summer\":";
+        text_ += Bool(m.Summer);
+        text_ += ",\"LocalTime\":\"";
+        AppendIsoMinute(text_, m.LocalTime);
+        text_ += "\",\"UtcTime\":\"";
+        AppendIsoMinute(text_, m.UtcTime);
+        text_ += '"';
+    }
+    if (const char* word = ClockWord(clock)) {
+        text_ += ",\"Clock\":\"";
+        text_ += word;
+        text_ += '"';
+    }
+    text_ += "}\n";
+}
+
+void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
+    // The log's minute report on one line.
+    text_ += "Minute ";
+    AppendNumber(text_, markers_);
+    text_ += ':';
+    for (const std::string& line : MinuteReport(m)) {
+        text_ += ' ';
+        text_ += line;
+    }
+    text_ += '\n';
+    if (clock == TClockOutcome::None) {
+        return;
+    }
+    const SYSTEMTIME& t = m.UtcTime;
+    std::array<char, 128> buf{};
+    int n = 0;
+    switch (clock) {
+    case TClockOutcome::Set:
+        n = std::snprintf(buf.data(), buf.size(), "Clock set to %04u-%02u-%02u %02u:%02u:%02u.%03u UTC\n",
+                          unsigned{t.Year}, unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour},
+                          unsigned{t.Minute}, unsigned{t.Second}, unsigned{t.Milliseconds});
+        break;
+    case TClockOutcome::Failed:
+        n = std::snprintf(buf.data(), buf.size(),
+                          "Clock not set: the system refused %04u-%02u-%02u %02u:%02u UTC\n", unsigned{t.Year},
+                          unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour}, unsigned{t.Minute});
+        break;
+    case TClockOutcome::Refused:
+        n = std::snprintf(buf.data(), buf.size(),
+                          "Clock not set: %04u-%02u-%02u %02u:%02u UTC is too far from the system time\n",
+                          unsigned{t.Year}, unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour},
+                          unsigned{t.Minute});
+        break;
+    case TClockOutcome::None: break;
+    }
+    text_.append(buf.data(), static_cast<std::size_t>(n));
+}
+
+} // namespace tempix

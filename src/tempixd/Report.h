@@ -1,0 +1,28 @@
+// What tempixd prints: a line per minute and per clock setting, or JSON.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "tempix/core/Main.h"
+
+namespace tempix {
+
+class TDaemonReport final : public TDriverEvents {
+public:
+    TDaemonReport(std::FILE* out, bool json) : out_(out), json_(json) {}
+    void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
+    std::uint64_t Markers() const { return markers_; }
+
+private:
+    void WriteJson(const TMinuteRec& minute, TClockOutcome clock);
+    void WriteText(const TMinuteRec& minute, TClockOutcome clock);
+
+    std::FILE* out_;
+    bool json_;
+    std::uint64_t markers_ = 0;
+    std::string text_;
+};
+
+} // namespace tempix

@@ -1,0 +1,115 @@
+// tempixd: the driver without windows, for servers, scripts and log analysis.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/EInOutError.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProcessSignals.h"
+#include "platform/Registry.h"
+#include "platform/SerialPort.h"
+#include "platform/Shell.h"
+#include "platform/SystemClock.h"
+#include "tempix/core/Main.h"
+#include "tempixd/Loop.h"
+#include "tempixd/Options.h"
+#include "tempixd/Report.h"
+
+using namespace tempix;
+
+namespace {
+
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "tempixd: %s\n", message.c_str());
+    return status;
+}
+
+std::string Reason(int err) { return std::strerror(err); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    TDaemonOptions options;
+    std::string error;
+    if (!ParseDaemonOptions(args, options, error)) {
+        return Fail(error + " (see tempixd --help)", 2);
+    }
+    if (options.Help) {
+        std::fputs(DaemonUsage, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("tempixd %s\n", TPrec1::VersionText);
+        return 0;
+    }
+
+    InstanceLock instance("Tempix");
+    if (!instance.Acquire()) {
+        std::fprintf(stderr, "Orvik Skyvane already running\n");
+        return 255;
+    }
+
+    TerminationSignals signals;
+    TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals);
+
+    LinuxSystemClock realClock;
+    std::unique_ptr<SimulatedSystemClock> simClock;
+    SystemClock* clock = &realClock;
+    if (options.DryRun) {
+        const std::int64_t start = options.HaveStartTime ? options.StartTimeMs : UtcToEpochMs(realClock.GetSystemTime());
+        simClock = std::make_unique<SimulatedSystemClock>(loop, start);
+        simClock->SetRefuse(options.RefuseSet);
+        clock = simClock.get();
+    }
+
+    NoSerialPort port;
+    MemoryRegistry store;
+    LinuxShell shell;
+    FixedOpenDialog chosen(true, options.ReplayFile);
+    ConsoleOpenDialog asked;
+    OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
+    ConsoleMessageBox messages;
+
+    TPrec1 model({loop, *clock, port, store, shell, dialog, messages}, options.DriverParams);
+    TDaemonReport report(stdout, options.Json);
+    model.Events = &report;
+    loop.Bind(model);
+
+    int status = 0;
+    try {
+        model.FormCreate();
+        if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
+            model.Close();
+            return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
+        }
+        TReplaySource& replay = model.Replay;
+        if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
+            !model.CloseTimer.Enabled) {
+            throw EInOutError(replay.ReplayFile().OpenError(), model.ComRec.Replay.FileName,
+                              "cannot open replay file");
+        }
+        loop.Run(model, [&] {
+            // A replay that has used up its file ends the normal way.
+            if (model.ReplayDone() && !model.CloseTimer.Enabled) {
+                model.StopSelf();
+            }
+            if (simClock) {
+                simClock->NowMs(); // keeps the simulated clock's base fresh across tick wraps
+            }
+        });
+    } catch (const EInOutError& e) {
+        std::fflush(stdout);
+        Fail("replay file \"" + e.FileName + "\": " + Reason(e.ErrorCode), 1);
+        status = 1;
+        try {
+            model.Close();
+        } catch (const EInOutError&) {
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,374 @@
+// The main window model: start-up, the poll cycle, clock setting and closing.
+#include "tempix/core/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Dialogs.h"
+#include "platform/Registry.h"
+#include "platform/ScriptedSerialPort.h"
+#include "platform/Shell.h"
+#include "platform/SystemClock.h"
+#include "platform/TickClock.h"
+#include "tempix/decode/SQArr.h"
+
+namespace tempix {
+namespace {
+
+class RecordingMessages final : public MessageBox {
+public:
+    void Show(const std::string& text, const std::string& caption, MessageIcon) override {
+        Shown.push_back(caption + ": " + text);
+    }
+    std::vector<std::string> Shown;
+};
+
+SYSTEMTIME Utc(std::uint16_t y, std::uint16_t mo, std::uint16_t d, std::uint16_t h, std::uint16_t mi) {
+    SYSTEMTIME t;
+    t.Year = y;
+    t.Month = mo;
+    t.Day = d;
+    t.Hour = h;
+    t.Minute = mi;
+    t.Milliseconds = 150;
+    return t;
+}
+
+// A driver on test doubles: a manual tick clock, a simulated system clock,
+// a scripted port, an in-memory registry.
+struct Driver {
+    explicit Driver(std::vector<std::string> params, bool confirmReplay = true, std::string replayPath = "")
+        : clock(ticks, UtcToEpochMs(Utc(2024, 6, 1, 10, 0))), dialog(confirmReplay, std::move(replayPath)),
+          model({ticks, clock, port, store, shell, dialog, messages}, std::move(params)) {}
+
+    ManualTickClock ticks{5000000};
+    SimulatedSystemClock clock;
+    ScriptedSerialPort port;
+    MemoryRegistry store;
+    RecordingShell shell;
+    FixedOpenDialog dialog;
+    RecordingMessages messages;
+    TPrec1 model;
+
+    // Runs the poll after the given milliseconds.
+    void PollAfter(std::uint32_t ms) {
+        ticks.Advance(ms);
+        model.Poll();
+    }
+};
+
+TEST(MainStartUp, PortStateDecidesWhetherPollingStarts) {
+    struct Case {
+        std::vector<std::string> params;
+        std::vector<std::string> missing;
+        std::uint8_t state;
+        bool polling;
+    };
+    const Case cases[] = {
+        {{"-NoReg"}, {}, 2, false},
+        {{"-NoReg", "-PSet,3,28,"}, {}, 1, true},
+        {{"-NoReg", "-PSet,3,28,"}, {"COM3"}, 4, false},
+        {{"-NoReg", "-PSet,0,28,"}, {}, 4, false},  // no port 0: not openable
+        {{"-NoReg", "-PSet,21,28,"}, {}, 4, false}, // beyond COM20
+    };
+    for (const Case& c : cases) {
+        Driver d(c.params);
+        d.port.Missing = c.missing;
+        d.model.FormCreate();
+        EXPECT_EQ(d.model.ComRec.State, c.state) << c.params.back();
+        EXPECT_EQ(d.model.SecTimer.Enabled, c.polling) << c.params.back();
+        if (c.polling) {
+            EXPECT_EQ(d.model.SecTimer.Interval, 3000U);
+            EXPECT_EQ(d.port.OpenName, "COM3");
+            EXPECT_EQ(d.port.OpenBaud, 28);
+            EXPECT_TRUE(d.port.Dtr);
+        }
+        EXPECT_TRUE(d.model.Systimer.Enabled);
+        EXPECT_TRUE(d.model.TipTimer.Enabled);
+        EXPECT_FALSE(d.model.MsgTimer.Enabled);
+        EXPECT_EQ(d.model.Decoder.Pulse.Level, 28);
+        EXPECT_EQ(d.model.Tips.Minutes, 22U);
+        EXPECT_EQ(d.model.Tips.PortState, c.state);
+    }
+}
+
+TEST(MainStartUp, StoredSettingsReplaceTheCommandLineOnlyWhenCompleteAndChecked) {
+    // A store without the settings key leaves the command line in force.
+    Driver d({"-PSet,2,28,120,"});
+    d.model.FormCreate();
+    EXPECT_EQ(d.model.ComRec.ComPort, 2);
+    EXPECT_TRUE(d.model.ComRec.AllowPopUp);
+    EXPECT_TRUE(d.model.MsgTimer.Enabled);
+    EXPECT_EQ(d.model.ComRec.PopUpCount, 0);
+}
+
+TEST(MainStartUp, CancelledReplayChoiceClosesThroughTheCloseTimer) {
+    Driver d({"-NoReg", "-ReFile"}, false);
+    d.model.FormCreate();
+    EXPECT_FALSE(d.model.Enabled);
+    EXPECT_TRUE(d.model.CloseTimer.Enabled);
+    EXPECT_FALSE(d.model.Systimer.Enabled);
+    EXPECT_FALSE(d.model.Closed());
+    d.model.CloseTimerTimer();
+    EXPECT_TRUE(d.model.Closed());
+    EXPECT_FALSE(d.model.SecTimer.Enabled);
+}
+
+TEST(MainPoll, BytesOfOnePollShareOneTick) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    d.model.FormCreate();
+    d.port.Arrive({0xFC, 0xF0});
+    d.PollAfter(3000);
+    const TPulseState& p = d.model.Decoder.Pulse;
+    EXPECT_EQ(p.Stamp0, d.ticks.GetTickCount());
+    EXPECT_EQ(p.Stamp1, d.ticks.GetTickCount());
+    EXPECT_EQ(p.Count, 2);
+    EXPECT_TRUE(d.model.SecTimer.Enabled);
+    EXPECT_EQ(d.model.SecTimer.Interval, 300U);
+}
+
+TEST(MainPoll, TimingLevelStepsWithGoodBytesAndDropsWithoutData) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    d.model.FormCreate();
+    // Before the first byte Stamp0 is 0: every poll drops the level.
+    d.PollAfter(3000);
+    d.PollAfter(300);
+    EXPECT_EQ(d.model.Decoder.Pulse.Level, 26);
+    // One byte a second: once three stamps exist, each good byte raises it.
+    for (int i = 0; i < 8; ++i) {
+        d.port.Arrive({0xFC});
+        d.PollAfter(1000);
+    }
+    EXPECT_TRUE(d.model.Decoder.Pulse.TimingReady);
+    EXPECT_EQ(d.model.Decoder.Pulse.Level, 30); // 26 + 6 good steps, capped at 30
+    // 2000 ms without data does not drop yet; the poll after does.
+    d.PollAfter(2000);
+    EXPECT_EQ(d.model.Decoder.Pulse.Level, 30);
+    d.PollAfter(300);
+    EXPECT_EQ(d.model.Decoder.Pulse.Level, 29);
+}
+
+TEST(MainPoll, NoDataTestSurvivesTickWrap) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    d.ticks.Set(0xFFFFF000U);
+    d.model.FormCreate();
+    d.port.Arrive({0xFC});
+    d.PollAfter(3000); // the tick count wraps past 2^32 here
+    EXPECT_LT(d.ticks.GetTickCount(), 0x1000U);
+    const std::uint8_t level = d.model.Decoder.Pulse.Level;
+    d.PollAfter(300);
+    EXPECT_EQ(d.model.Decoder.Pulse.Level, level);
+}
+
+TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndEightBitCount) {
+    Driver d({"-NoReg"});
+    struct Case {
+        std::uint32_t next;
+        std::uint32_t now;
+        std::uint8_t due;
+        std::uint32_t nextAfter;
+    };
+    const Case cases[] = {
+        {10000, 9999, 0, 10000},                 // not yet due
+        {10000, 10999, 0, 10000},                // under a full second
+        {10000, 11000, 1, 11000},                // one value
+        {10000, 12500, 2, 12000},                // a late poll takes two
+        {0xFFFFFC18U, 0x000003E8U, 2, 0x000003E8U}, // across the wrap
+        {0, 256000, 0, 256000},                  // 256 s of backlog: low 8 bits of 256
+        {0, 257900, 1, 257000},
+    };
+    for (const Case& c : cases) {
+        d.ticks.Set(c.now);
+        std::uint32_t next = c.next;
+        EXPECT_EQ(d.model.DueSeconds(next), c.due) << c.now;
+        EXPECT_EQ(next, c.nextAfter) << c.now;
+    }
+}
+
+// Puts a decoded minute in the previous slot, as the marker of a perfect
+// minute that follows another leaves it.
+void PrepareFollowingMinute(Driver& d, const SYSTEMTIME& received) {
+    d.model.Decoder.Previous.Follows = true;
+    d.model.Decoder.Previous.Quality = 43;
+    d.model.Decoder.Previous.UtcTime = received;
+}
+
+TEST(MainClock, DifferenceGuardAllowsExactlyDiffMinutes) {
+    struct Case {
+        std::int32_t offsetMinutes; // system clock minus received time
+        bool allowDiff;
+        bool set;
+    };
+    const Case cases[] = {
+        {120, true, true},  {121, true, false},  {-120, true, true}, {-121, true, false},
+        {0, true, true},    {100000, false, true},
+    };
+    for (const Case& c : cases) {
+        Driver d({"-NoReg"});
+        d.model.FormCreate();
+        d.model.ComRec.AllowDiff = c.allowDiff;
+        d.model.ComRec.PopUpCount = 9;
+        const SYSTEMTIME received = Utc(2024, 6, 1, 10, 30);
+        d.clock.SetSystemTime(EpochMsToUtc(UtcToEpochMs(received) + std::int64_t{c.offsetMinutes} * 60000));
+        const int setsBefore = d.clock.SetCount();
+        PrepareFollowingMinute(d, received);
+        d.model.Tips.Minutes = 5;
+        d.model.CheckSetClock();
+        EXPECT_EQ(d.clock.SetCount() > setsBefore, c.set) << c.offsetMinutes;
+        EXPECT_EQ(d.model.Decoder.Previous.DiffTooHigh, !c.set) << c.offsetMinutes;
+        EXPECT_EQ(d.model.Tips.DiffTooHigh, !c.set) << c.offsetMinutes;
+        EXPECT_FALSE(d.model.Tips.SetFailed);
+        if (c.set) {
+            EXPECT_TRUE(SameMinute(d.clock.GetSystemTime(), received));
+            EXPECT_EQ(d.model.Tips.Minutes, 0U);
+            EXPECT_EQ(d.model.ComRec.PopUpCount, 0);
+            EXPECT_EQ(d.model.Label6.FontColor, d.model.Colors.TextColor);
+        } else {
+            EXPECT_EQ(d.model.Tips.Minutes, 5U);
+            EXPECT_EQ(d.model.ComRec.PopUpCount, 9);
+            EXPECT_EQ(d.model.Label6.FontColor, d.model.Colors.ErrColor);
+        }
+        EXPECT_FALSE(d.model.CloseTimer.Enabled);
+    }
+}
+
+TEST(MainClock, DifferenceAcrossAYearEndCountsWholeMinutes) {
+    Driver d({"-NoReg"});
+    d.model.FormCreate();
+    d.model.ComRec.Diff = 10;
+    d.clock.SetSystemTime(Utc(2023, 12, 31, 23, 55));
+    PrepareFollowingMinute(d, Utc(2024, 1, 1, 0, 5));
+    d.model.CheckSetClock();
+    EXPECT_FALSE(d.model.Tips.DiffTooHigh);
+    EXPECT_TRUE(SameMinute(d.clock.GetSystemTime(), Utc(2024, 1, 1, 0, 5)));
+}
+
+TEST(MainClock, RefusedSettingTriesTwiceAndKeepsRunning) {
+    Driver d({"-NoReg", "-PSet,1,28,0,,1,1"});
+    d.model.FormCreate();
+    ASSERT_TRUE(d.model.ComRec.OneSync);
+    d.clock.SetRefuse(true);
+    const int before = d.clock.SetCount();
+    PrepareFollowingMinute(d, Utc(2024, 6, 1, 10, 1));
+    d.model.CheckSetClock();
+    EXPECT_EQ(d.clock.SetCount() - before, 2);
+    EXPECT_TRUE(d.model.Tips.SetFailed);
+    EXPECT_FALSE(d.model.Decoder.Previous.DiffTooHigh);
+    EXPECT_EQ(d.model.ComRec.PopUpCount, 0);
+    EXPECT_FALSE(d.model.CloseTimer.Enabled); // one-sync waits for a good setting
+    EXPECT_TRUE(d.model.Systimer.Enabled);
+
+    // The next following minute tries again, and this time it takes.
+    d.clock.SetRefuse(false);
+    PrepareFollowingMinute(d, Utc(2024, 6, 1, 10, 2));
+    d.model.CheckSetClock();
+    EXPECT_FALSE(d.model.Tips.SetFailed);
+    EXPECT_TRUE(d.model.CloseTimer.Enabled);
+    EXPECT_FALSE(d.model.SecTimer.Enabled);
+    EXPECT_FALSE(d.model.Systimer.Enabled);
+}
+
+TEST(MainClock, OneSyncDoesNotCloseWhileTheWindowIsDisabled) {
+    Driver d({"-NoReg", "-PSet,1,28,0,,1,1"});
+    d.model.FormCreate();
+    d.model.Enabled = false; // the preferences dialog is open
+    PrepareFollowingMinute(d, Utc(2024, 6, 1, 10, 1));
+    d.model.CheckSetClock();
+    EXPECT_EQ(d.clock.SetCount(), 1);
+    EXPECT_FALSE(d.model.CloseTimer.Enabled);
+    d.model.Enabled = true;
+    PrepareFollowingMinute(d, Utc(2024, 6, 1, 10, 2));
+    d.model.CheckSetClock();
+    EXPECT_EQ(d.clock.SetCount(), 2);
+    EXPECT_TRUE(d.model.CloseTimer.Enabled);
+}
+
+TEST(MainClock, PollClearsFollowsSoAMinuteSetsTheClockOnce) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    d.model.FormCreate();
+    PrepareFollowingMinute(d, Utc(2024, 6, 1, 10, 1));
+    d.port.Arrive({0xFC, 0xFC});
+    d.PollAfter(3000);
+    EXPECT_EQ(d.clock.SetCount(), 1);
+    EXPECT_FALSE(d.model.Decoder.Previous.Follows);
+}
+
+TEST(MainPoll, MarkerPushesQualityAndCountsMinutes) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    d.model.FormCreate();
+    d.port.Arrive({0x00});
+    d.PollAfter(3000);
+    // The minute closed after one pulse has quality 0, stored as 1.
+    EXPECT_EQ(QualityAt(d.model.History, 1), 1);
+    EXPECT_EQ(d.model.Tips.Minutes, 23U);
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/tempix-main-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(MainLog, SessionLogEndsWithTheClosingBlock) {
+    TempDir dir;
+    const std::string log = dir / "session.log";
+    Driver d({"-NoReg", "-PSet,1,28,0," + log + ","});
+    d.model.FormCreate();
+    ASSERT_TRUE(d.model.ComRec.Log.Active);
+    d.port.Arrive({0xFC, 0xF0});
+    d.PollAfter(3000);
+    d.model.Close();
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("* ~~~ Settings !!! ~~~\r\n"), std::string::npos);
+    EXPECT_NE(text.find("252,240,\r\n"), std::string::npos);
+    const std::string end = "* -------------------------------\r\n* --- Programm has closed !---\r\n"
+                            "* -------------------------------\r\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+TEST(MainLog, FailingLogIsReportedOnceSwitchedOffAndPollingGoesOn) {
+    Driver d({"-NoReg", "-PSet,1,28,0,/dev/full,"});
+    d.model.FormCreate(); // the start banner already fails on a full device
+    EXPECT_FALSE(d.model.ComRec.Log.Active);
+    ASSERT_EQ(d.messages.Shown.size(), 1U);
+    EXPECT_NE(d.messages.Shown[0].find("/dev/full"), std::string::npos);
+    d.port.Arrive({0xFC});
+    d.PollAfter(3000);
+    EXPECT_TRUE(d.model.SecTimer.Enabled);
+    EXPECT_EQ(d.model.Decoder.Pulse.Count, 1);
+    d.model.Close();
+    EXPECT_EQ(d.messages.Shown.size(), 1U);
+}
+
+TEST(MainClose, CloseRunsOnceAndClosesThePort) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    d.model.FormCreate();
+    d.model.Close();
+    d.model.Close();
+    EXPECT_TRUE(d.model.Closed());
+    EXPECT_EQ(d.port.Closes, 1);
+    EXPECT_FALSE(d.model.SecTimer.Enabled);
+    EXPECT_FALSE(d.model.Systimer.Enabled);
+}
+
+} // namespace
+} // namespace tempix

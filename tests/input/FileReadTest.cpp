@@ -1,0 +1,339 @@
+// Tests of the replay reader: choosing the file, reading values, end and bad format.
+#include "tempix/input/FileRead.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/EInOutError.h"
+#include "platform/TickClock.h"
+
+namespace tempix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An open dialog with a scripted answer, independent of the platform's own.
+class ScriptedDialog final : public OpenDialog {
+public:
+    ScriptedDialog(bool confirm, std::string path) : confirm_(confirm), path_(std::move(path)) {}
+    bool Execute(std::string& fileName) override {
+        ++calls;
+        if (confirm_) {
+            fileName = path_;
+        }
+        return confirm_;
+    }
+    int calls = 0;
+
+private:
+    bool confirm_;
+    std::string path_;
+};
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tempix-replay-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Write(const std::string& name, const std::string& content) const {
+        const fs::path file = path_ / name;
+        std::ofstream out(file, std::ios::binary);
+        out << content;
+        return file.string();
+    }
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+// Opens path as the replay file through the dialog, as start-up does.
+void Open(TReplaySource& source, TOptRec& settings, const std::string& path) {
+    ScriptedDialog dialog(true, path);
+    ManualTickClock ticks(1000);
+    ASSERT_TRUE(source.OpenReplayFile(settings, dialog, ticks));
+}
+
+// ---------------------------------------------------------------------------
+// Choosing the file
+
+TEST(OpenReplayFile, ConfirmSetsTheReplayRecord) {
+    TempDir dir;
+    const std::string path = dir.Write("a.log", "1,\r\n");
+    TOptRec settings;
+    settings.Replay.EndOfFile = 1; // left over; a new choice starts clean
+    settings.Replay.BadFormat = 1;
+    ScriptedDialog dialog(true, path);
+    ManualTickClock ticks(0xFFFFF000u); // the due time wraps past 2^32
+    TReplaySource source;
+
+    EXPECT_TRUE(source.OpenReplayFile(settings, dialog, ticks));
+    EXPECT_EQ(dialog.calls, 1);
+    EXPECT_EQ(settings.Replay.Active, 1);
+    EXPECT_EQ(settings.Replay.FileName, path);
+    EXPECT_EQ(settings.Replay.NextTick, 0xFFFFF000u + 3000u);
+    EXPECT_EQ(settings.Replay.NextTick, 3000u - 0x1000u);
+    EXPECT_EQ(settings.Replay.EndOfFile, 0);
+    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 1);
+}
+
+TEST(OpenReplayFile, CancelReportsFalseAndLeavesTheRecord) {
+    TOptRec settings;
+    settings.Replay.Active = 1; // as the command line set it
+    settings.Replay.NextTick = 77;
+    ScriptedDialog dialog(false, "");
+    ManualTickClock ticks(5000);
+    TReplaySource source;
+
+    EXPECT_FALSE(source.OpenReplayFile(settings, dialog, ticks));
+    EXPECT_EQ(dialog.calls, 1);
+    EXPECT_EQ(settings.Replay.Active, 1);
+    EXPECT_EQ(settings.Replay.NextTick, 77u);
+    EXPECT_TRUE(settings.Replay.FileName.empty());
+}
+
+// A file that cannot be read is not reported by the choice but by the first
+// read, as the input/output error carrying the system's reason.
+TEST(OpenReplayFile, MissingFileRaisesAtTheFirstRead) {
+    TempDir dir;
+    const std::string path = dir.Path("missing.log");
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, path);
+    EXPECT_EQ(settings.Replay.Active, 1);
+
+    try {
+        source.NextReplayByte(settings.Replay);
+        FAIL() << "no error raised for a missing replay file";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, ENOENT);
+        EXPECT_EQ(e.FileName, path);
+    }
+    EXPECT_EQ(settings.Replay.EndOfFile, 0);
+    EXPECT_EQ(settings.Replay.BadFormat, 0);
+}
+
+TEST(OpenReplayFile, UnreadableFileRaisesAtTheFirstRead) {
+    TempDir dir;
+    const std::string path = dir.Path("");
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, path); // a directory opens but cannot be read as text
+
+    try {
+        source.NextReplayByte(settings.Replay);
+        FAIL() << "no error raised for a directory as replay file";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, EISDIR);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading values: one table of small files and what successive polls get
+
+struct Read {
+    std::uint8_t Byte;
+    std::uint8_t EndOfFile; // flags after this read
+    std::uint8_t BadFormat;
+};
+
+struct ReplayCase {
+    const char* Name;
+    const char* Content;
+    std::vector<Read> Reads;
+};
+
+constexpr std::uint8_t Ok = 0;
+constexpr std::uint8_t Set = 1;
+
+std::ostream& operator<<(std::ostream& os, const ReplayCase& c) { return os << c.Name; }
+
+class ReplayTable : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayTable, DeliversTheseBytes) {
+    const ReplayCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.Write("case.log", c.Content);
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, path);
+
+    for (std::size_t i = 0; i < c.Reads.size(); ++i) {
+        SCOPED_TRACE("read " + std::to_string(i + 1));
+        const std::uint8_t got = source.NextReplayByte(settings.Replay);
+        EXPECT_EQ(int{got}, int{c.Reads[i].Byte});
+        EXPECT_EQ(int{settings.Replay.EndOfFile}, int{c.Reads[i].EndOfFile});
+        EXPECT_EQ(int{settings.Replay.BadFormat}, int{c.Reads[i].BadFormat});
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Lines, ReplayTable, ::testing::Values(
+    ReplayCase{"RowOfValuesInOrder", "255,255,254,252,\r\n",
+        {{255, Ok, Ok}, {255, Ok, Ok}, {254, Ok, Ok}, {252, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"ValuesAcrossLines", "1,2,\r\n3,\r\n",
+        {{1, Ok, Ok}, {2, Ok, Ok}, {3, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"LineFeedOnlyLineEnds", "1,2,\n3,\n",
+        {{1, Ok, Ok}, {2, Ok, Ok}, {3, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"NoLineEndAtTheEnd", "4,5,",
+        {{4, Ok, Ok}, {5, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"LogTextLinesSkipped",
+        "* Start 04/08/15 10:00\r\n* Port COM1\r\n10,20,\r\n* Minute report\r\n* more\r\n30,\r\n",
+        {{10, Ok, Ok}, {20, Ok, Ok}, {30, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"LoneCommentMarkThenData", "*\r\n10,20,\r\n",
+        {{10, Ok, Ok}, {20, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"CommentMarkEndsTheScanOfAValueLine", "5,6,*7,\r\n8,\r\n",
+        {{5, Ok, Ok}, {6, Ok, Ok}, {8, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"LeadingZeros", "007,0,00,\r\n",
+        {{7, Ok, Ok}, {0, Ok, Ok}, {0, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"EmptyFieldsAreZero", ",,5,\r\n1,,2,\r\n",
+        {{0, Ok, Ok}, {0, Ok, Ok}, {5, Ok, Ok}, {1, Ok, Ok}, {0, Ok, Ok}, {2, Ok, Ok}}},
+    ReplayCase{"DigitsAfterTheLastSeparatorDropped", "12,34\r\n5,\r\n",
+        {{12, Ok, Ok}, {5, Ok, Ok}, {255, Set, Ok}}},
+    // A line without a complete value delivers the end-of-file byte for
+    // that one second, without a flag; the next line is read next time.
+    ReplayCase{"EmptyLineGivesOneNoValue", "1,\r\n\r\n2,\r\n",
+        {{1, Ok, Ok}, {255, Ok, Ok}, {2, Ok, Ok}, {255, Set, Ok}}},
+    ReplayCase{"DigitsWithoutSeparatorGiveOneNoValue", "12\r\n3,\r\n",
+        {{255, Ok, Ok}, {3, Ok, Ok}, {255, Set, Ok}}},
+    // The end test comes before the first line only: after a closing
+    // comment line one empty line is read past the end, then the end is met.
+    ReplayCase{"CommentLineLast", "1,\r\n* closed\r\n",
+        {{1, Ok, Ok}, {255, Ok, Ok}, {255, Set, Ok}, {255, Set, Ok}}},
+    ReplayCase{"EmptyFile", "",
+        {{255, Set, Ok}, {255, Set, Ok}}},
+    ReplayCase{"EndOfFileIsForever", "9,\r\n",
+        {{9, Ok, Ok}, {255, Set, Ok}, {255, Set, Ok}, {255, Set, Ok}, {255, Set, Ok}}},
+    ReplayCase{"FourDigitsBad", "1,\r\n1234,\r\n2,\r\n",
+        {{1, Ok, Ok}, {255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}},
+    ReplayCase{"FourDigitsBadEvenWhenSmall", "0255,\r\n",
+        {{255, Ok, Set}}},
+    ReplayCase{"AboveByteBad", "256,\r\n",
+        {{255, Ok, Set}, {255, Set, Set}}},
+    ReplayCase{"ThreeDigitsAboveByteBad", "999,\r\n",
+        {{255, Ok, Set}}},
+    // A run of digits long enough to wrap an 8-bit digit count stays bad.
+    ReplayCase{"VeryLongNumberBad", "1111111111111111111111111111111111111111111111111111111111111111"
+                                   "1111111111111111111111111111111111111111111111111111111111111111"
+                                   "1111111111111111111111111111111111111111111111111111111111111111"
+                                   "1111111111111111111111111111111111111111111111111111111111111111"
+                                   "1,\r\n",
+        {{255, Ok, Set}}},
+    // 12 is queued before the blank is met, but is never delivered.
+    ReplayCase{"BlankInsideALine", "12, 34,\r\n",
+        {{255, Ok, Set}, {255, Set, Set}}},
+    ReplayCase{"QueuedValuesLostAfterBadCharacter", "1,2,x\r\n",
+        {{255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}},
+    ReplayCase{"SignIsBad", "-1,\r\n",
+        {{255, Ok, Set}}},
+    // After BadFormat the lines are still read one per empty queue, unscanned,
+    // so the end of the file is still met.
+    ReplayCase{"LinesConsumedAfterBadFormat", "1,\r\nx\r\n2,3,\r\n4,\r\n",
+        {{1, Ok, Ok}, {255, Ok, Set}, {255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}},
+    ReplayCase{"CommentLinesAfterBadFormatReadOneAtATime", "x\r\n* a\r\n* b\r\n",
+        {{255, Ok, Set}, {255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}}
+), [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.Name); });
+// clang-format on
+
+// ---------------------------------------------------------------------------
+// Whole logs
+
+// A log as the driver writes it: text lines with "* ", twenty values a row,
+// a short row ended by the next text line.
+TEST(ReplayLog, DriverLogDeliversEveryValueOnceInOrder) {
+    std::string content = "* Tempix v1.0.1 started\r\n* \r\n* Port: COM1\r\n";
+    std::vector<std::uint8_t> written;
+    for (int i = 0; i < 45; ++i) {
+        const auto value = static_cast<std::uint8_t>((i * 37 + 3) % 256);
+        written.push_back(value);
+        content += std::to_string(value) + ",";
+        if (written.size() % 20 == 0) {
+            content += "\r\n";
+        }
+    }
+    content += "\r\n* Minute 10:01 quality 43\r\n";
+    for (int i = 0; i < 3; ++i) {
+        written.push_back(static_cast<std::uint8_t>(250 + i));
+        content += std::to_string(250 + i) + ",";
+    }
+    content += "\r\n* Program closed\r\n";
+
+    TempDir dir;
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, dir.Write("driver.log", content));
+
+    std::vector<std::uint8_t> read;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        read.push_back(source.NextReplayByte(settings.Replay));
+    }
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(settings.Replay.EndOfFile, 0);
+    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_TRUE(source.QueueEmpty());
+}
+
+// Seven hours of real reception: every value comes back, the file ends
+// cleanly. Count, sum and a running hash were taken from the file itself.
+TEST(ReplayLog, LondonRecordingReplaysFully) {
+    const std::string path = TEMPIX_SOURCE_DIR "/../shared/data/msf-2015-08-04-london.mfs";
+    if (!fs::exists(path)) {
+        GTEST_SKIP() << "recording not found: " << path;
+    }
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, path);
+
+    std::vector<std::uint8_t> head;
+    std::size_t count = 0;
+    std::uint64_t sum = 0;
+    std::uint32_t hash = 0;
+    std::uint8_t last = 0;
+    // Bounded: a reader that never meets the end fails instead of hanging.
+    for (std::size_t i = 0; i < 100000; ++i) {
+        const std::uint8_t byte = source.NextReplayByte(settings.Replay);
+        if (settings.Replay.EndOfFile != 0 || settings.Replay.BadFormat != 0) {
+            EXPECT_EQ(byte, 255);
+            break;
+        }
+        ++count;
+        sum += byte;
+        hash = hash * 31u + byte;
+        last = byte;
+        if (head.size() < 4) {
+            head.push_back(byte);
+        }
+    }
+    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_EQ(count, 26616u);
+    EXPECT_EQ(sum, 5948908u);
+    EXPECT_EQ(hash, 2069406664u);
+    EXPECT_EQ(head, (std::vector<std::uint8_t>{224, 128, 252, 0}));
+    EXPECT_EQ(last, 252);
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+}
+
+} // namespace
+} // namespace tempix
