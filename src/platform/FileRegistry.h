@@ -95,7 +95,7 @@ private:
     std::string lastError_;
     Content content_;
     bool open_ = false;
-    std::string openKey_;   // as given to OpenKey, without surrounding "\"
+    std::string openKey_;    // as given to OpenKey, without surrounding "\"
     bool createKey_ = false; // the key did not exist and was created
     std::vector<Write> pending_;
 };

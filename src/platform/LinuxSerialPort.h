@@ -65,7 +65,7 @@ private:
 
     int OpenLocked(const std::string& label, const std::string& path);
     void Release(int fd);
-    bool SetLine(int fd, const std::string& label, const std::string& path, std::int32_t baud, bool raiseDtr);
+    bool SetLine(int fd, const std::string& label, std::int32_t baud, bool raiseDtr);
     OpenHandle* Find(std::uint32_t handle);
     const OpenHandle* Find(std::uint32_t handle) const;
     void RunFailure(OpenHandle& h, int err, const char* what);

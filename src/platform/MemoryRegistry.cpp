@@ -68,11 +68,13 @@ std::string NormaliseKey(const std::string& key)
 
 bool MemoryRegistry::OpenKey(const std::string& key, bool create)
 {
-    // Opening another key closes the one open before, as the registry
-    // component does.
+    // Opening another key closes (and so commits) the one open before, as
+    // the registry component does, also when the new one fails to open.
     CloseKey();
     const std::string path = NormaliseKey(key);
-    if (std::find(RefuseOpen.begin(), RefuseOpen.end(), path) != RefuseOpen.end()) {
+    const bool refused = std::any_of(RefuseOpen.begin(), RefuseOpen.end(),
+                                     [&](const std::string& r) { return NormaliseKey(r) == path; });
+    if (refused) {
         return false;
     }
     auto found = Data.Keys.find(path);

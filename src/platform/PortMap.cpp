@@ -47,30 +47,47 @@ bool PortMap::SetDevicePath(int number, const std::string& path) {
 }
 
 bool PortMap::IsOverridden(int number) const {
-    return number >= 1 && number <= PortCount && DevicePath(number) != "/dev/ttyS" + std::to_string(number - 1);
+    return number >= 1 && number <= PortCount &&
+           DevicePath(number) != "/dev/ttyS" + std::to_string(number - 1);
 }
+
+namespace {
+
+// One text from its parts.
+template <typename... Parts> std::string Cat(const Parts&... parts) {
+    std::string text;
+    ((text += parts), ...);
+    return text;
+}
+
+} // namespace
 
 std::vector<std::string> PortMap::Load(Registry& reg) {
     std::vector<std::string> problems;
     if (!reg.OpenKey(PortMapKey, false))
         return problems;
-    const std::string where = std::string(PortMapKey) + ": value \"";
     for (const std::string& name : reg.GetValueNames()) {
-        const int n = PortNumber(name);
+        // Value names match without regard to case, like the registry's.
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+        const int n = PortNumber(upper);
         if (n == 0) {
-            problems.push_back(where + name + "\" is no port name (COM1 to COM20); ignored");
+            problems.push_back(
+                Cat(PortMapKey, ": value \"", name, "\" is no port name (COM1 to COM20); ignored"));
             continue;
         }
         std::string path;
         if (!reg.ReadString(name, path)) {
-            problems.push_back(where + name + "\" is not a string; " + name + " stays " + DevicePath(n));
+            problems.push_back(
+                Cat(PortMapKey, ": value \"", name, "\" is not a string; ", name, " stays ", DevicePath(n)));
             continue;
         }
         if (path.empty())
             continue; // an empty override means the default
         if (!SetDevicePath(n, path))
-            problems.push_back(where + name + "\" = \"" + path + "\" is not an absolute device path; " + name +
-                               " stays " + DevicePath(n));
+            problems.push_back(Cat(PortMapKey, ": value \"", name, "\" = \"", path,
+                                   "\" is not an absolute device path; ", name, " stays ", DevicePath(n)));
     }
     reg.CloseKey();
     return problems;
@@ -86,7 +103,8 @@ std::string DriverOf(const std::string& sysRoot, const std::string& ttyName) {
     if (ttyName.empty() || ttyName == "." || ttyName == "..")
         return {};
     std::error_code ec;
-    const fs::path target = fs::read_symlink(fs::path(sysRoot) / "class" / "tty" / ttyName / "device" / "driver", ec);
+    const fs::path target =
+        fs::read_symlink(fs::path(sysRoot) / "class" / "tty" / ttyName / "device" / "driver", ec);
     if (ec)
         return {};
     return target.filename().string();

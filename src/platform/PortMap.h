@@ -34,10 +34,11 @@ public:
     // is not absolute.
     bool SetDevicePath(int number, const std::string& path);
 
-    // Takes the overrides under PortMapKey; a missing key or value keeps the
-    // default. Returns one message per value that was not taken (no string,
-    // no absolute path, no port name). Uses the registry's open key, so call
-    // it while no other key is open.
+    // Takes the overrides under PortMapKey (value names in any case, like the
+    // registry's); a missing key or value keeps the default. Returns one
+    // message per value that was not taken (no string, no absolute path, no
+    // port name). Uses the registry's open key, so call it while no other
+    // key is open.
     std::vector<std::string> Load(Registry& reg);
 
     // True when the device of port 1..20 is not the default one.

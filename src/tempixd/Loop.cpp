@@ -8,8 +8,7 @@ namespace tempix {
 namespace {
 // Virtual time starts at a tick count a running machine could show.
 constexpr std::int64_t VirtualStart = 1000000;
-// How often virtual time looks for a termination signal.
-constexpr std::uint32_t SignalCheckEvery = 4096;
+
 } // namespace
 
 TDaemonLoop::TDaemonLoop(double speed, TerminationSignals& signals)
@@ -21,54 +20,29 @@ void TDaemonLoop::Bind(TPrec1& model) {
     slots_[1] = {&model.CloseTimer, &TPrec1::CloseTimerTimer, 0};
     slots_[2] = {&model.TipTimer, &TPrec1::TipTimerTimer, 0};
     slots_[3] = {&model.MsgTimer, &TPrec1::MsgTimerTimer, 0};
-    for (Slot& slot : slots_) {
-        slot.Timer->Listener = this;
-        slot.Due = Now() + slot.Timer->Interval;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        slots_[i].Timer->Listener = this;
+        slots_[i].Timer->Tag = static_cast<int>(i);
+        slots_[i].Due = slots_[i].Timer->Enabled ? Now() + slots_[i].Timer->Interval : Never;
     }
 }
 
-std::int64_t TDaemonLoop::Now() {
-    if (speed_ <= 0.0) {
-        return virtualNow_;
-    }
+std::int64_t TDaemonLoop::ScaledNow() {
     const double elapsedMs = static_cast<double>(MonotonicNs() - startNs_) / 1e6 * speed_;
     return VirtualStart + static_cast<std::int64_t>(elapsedMs);
 }
 
 void TDaemonLoop::TimerChanged(TTimer& timer) {
-    for (Slot& slot : slots_) {
-        if (slot.Timer == &timer) {
-            slot.Due = Now() + timer.Interval;
-            return;
-        }
+    if (timer.Tag >= 0 && static_cast<std::size_t>(timer.Tag) < slots_.size()) {
+        slots_[static_cast<std::size_t>(timer.Tag)].Due = timer.Enabled ? Now() + timer.Interval : Never;
     }
 }
 
-TDaemonLoop::Slot* TDaemonLoop::NextDue() {
-    Slot* best = nullptr;
-    for (Slot& slot : slots_) {
-        if (slot.Timer->Enabled && (best == nullptr || slot.Due < best->Due)) {
-            best = &slot;
-        }
-    }
-    return best;
-}
+bool TDaemonLoop::CheckSignals() { return signals_.Pending(); }
 
-bool TDaemonLoop::WaitUntil(std::int64_t due) {
-    if (speed_ <= 0.0) {
-        if (due != INT64_MAX && due > virtualNow_) {
-            virtualNow_ = due;
-        }
-        if (++checkCount_ % SignalCheckEvery == 0 || due == INT64_MAX) {
-            if (due == INT64_MAX) {
-                return signals_.SleepUntil(INT64_MAX);
-            }
-            return signals_.Pending();
-        }
-        return false;
-    }
-    if (due == INT64_MAX) {
-        return signals_.SleepUntil(INT64_MAX);
+bool TDaemonLoop::WaitReal(std::int64_t due) {
+    if (due == Never) {
+        return signals_.SleepUntil(Never);
     }
     const double waitMs = static_cast<double>(due - VirtualStart) / speed_;
     const std::int64_t deadline = startNs_ + static_cast<std::int64_t>(waitMs * 1e6);

@@ -27,17 +27,39 @@ public:
     void TimerChanged(TTimer& timer) override;
     std::uint32_t GetTickCount() override { return static_cast<std::uint32_t>(Now()); }
     // Milliseconds on the loop's clock.
-    std::int64_t Now();
+    std::int64_t Now() { return speed_ <= 0.0 ? virtualNow_ : ScaledNow(); }
     bool Interrupted() const { return interrupted_; }
 
 private:
+    // A disabled timer is never due.
+    static constexpr std::int64_t Never = INT64_MAX;
     struct Slot {
         TTimer* Timer = nullptr;
         void (TPrec1::*Handler)() = nullptr;
-        std::int64_t Due = 0;
+        std::int64_t Due = Never;
     };
-    Slot* NextDue();
-    bool WaitUntil(std::int64_t due);
+    Slot* NextDue() {
+        Slot* best = &slots_[0];
+        for (Slot& slot : slots_) {
+            if (slot.Due < best->Due) {
+                best = &slot;
+            }
+        }
+        return best->Due == Never ? nullptr : best;
+    }
+    bool WaitUntil(std::int64_t due) {
+        if (speed_ <= 0.0 && due != Never) {
+            // Virtual time: jump to the moment, and now and then look
+            // whether a termination signal came.
+            virtualNow_ = due > virtualNow_ ? due : virtualNow_;
+            return (++checkCount_ % SignalCheckEvery) == 0 && CheckSignals();
+        }
+        return WaitReal(due);
+    }
+    bool CheckSignals();
+    std::int64_t ScaledNow();
+    bool WaitReal(std::int64_t due);
+    static constexpr std::uint32_t SignalCheckEvery = 4096;
 
     double speed_;
     TerminationSignals& signals_;
@@ -54,7 +76,7 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
         if (next == nullptr) {
             // Nothing will ever run again (no port, no replay): wait for a
             // termination signal and close.
-            if (WaitUntil(INT64_MAX)) {
+            if (WaitUntil(Never)) {
                 model.Close();
             }
             continue;
@@ -66,7 +88,7 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
         }
         // A periodic timer's next period starts now; a handler that changes
         // the timer reschedules it itself.
-        next->Due = Now() + next->Timer->Interval;
+        next->Due = (speed_ > 0.0 ? Now() : next->Due) + next->Timer->Interval;
         (model.*(next->Handler))();
         if (next->Timer == &model.SecTimer) {
             afterPoll();

@@ -10,12 +10,30 @@ namespace tempix {
 
 namespace {
 
+// Appends a number with at least the given count of digits.
+void AppendPadded(std::string& out, unsigned value, int width) {
+    std::array<char, 8> buf{};
+    int n = 0;
+    do {
+        buf[static_cast<std::size_t>(n++)] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while ((value != 0 || n < width) && n < static_cast<int>(buf.size()));
+    while (n > 0) {
+        out += buf[static_cast<std::size_t>(--n)];
+    }
+}
+
 // Appends "YYYY-MM-DDTHH:MM".
 void AppendIsoMinute(std::string& out, const SYSTEMTIME& t) {
-    std::array<char, 32> buf{};
-    const int n = std::snprintf(buf.data(), buf.size(), "%04u-%02u-%02uT%02u:%02u", unsigned{t.Year},
-                                unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour}, unsigned{t.Minute});
-    out.append(buf.data(), static_cast<std::size_t>(n));
+    AppendPadded(out, t.Year, 4);
+    out += '-';
+    AppendPadded(out, t.Month, 2);
+    out += '-';
+    AppendPadded(out, t.Day, 2);
+    out += 'T';
+    AppendPadded(out, t.Hour, 2);
+    out += ':';
+    AppendPadded(out, t.Minute, 2);
 }
 
 template <typename T> void AppendNumber(std::string& out, T value) {

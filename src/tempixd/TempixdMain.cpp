@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!options.SpeedMax) {
+        // Live output is read as it comes: a line at a time.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
+
     InstanceLock instance("Tempix");
     if (!instance.Acquire()) {
         std::fprintf(stderr, "Orvik Skyvane already running\n");
@@ -92,13 +97,16 @@ int main(int argc, char** argv) {
             throw EInOutError(replay.ReplayFile().OpenError(), model.ComRec.Replay.FileName,
                               "cannot open replay file");
         }
+        std::uint32_t polls = 0;
         loop.Run(model, [&] {
             // A replay that has used up its file ends the normal way.
             if (model.ReplayDone() && !model.CloseTimer.Enabled) {
                 model.StopSelf();
             }
-            if (simClock) {
-                simClock->NowMs(); // keeps the simulated clock's base fresh across tick wraps
+            // The simulated clock follows the 32-bit tick count; reading it
+            // now and then keeps it right across tick wraps (every 49 days).
+            if (simClock && (++polls & 0xFFFFF) == 0) {
+                simClock->NowMs();
             }
         });
     } catch (const EInOutError& e) {

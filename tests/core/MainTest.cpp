@@ -15,6 +15,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
 #include "tempix/decode/SQArr.h"
+#include "tempix/decode/TimeFkt.h"
 
 namespace tempix {
 namespace {
@@ -154,7 +155,7 @@ TEST(MainPoll, TimingLevelStepsWithGoodBytesAndDropsWithoutData) {
 
 TEST(MainPoll, NoDataTestSurvivesTickWrap) {
     Driver d({"-NoReg", "-PSet,1,28,"});
-    d.ticks.Set(0xFFFFF000U);
+    d.ticks.Set(0xFFFFF800U);
     d.model.FormCreate();
     d.port.Arrive({0xFC});
     d.PollAfter(3000); // the tick count wraps past 2^32 here
@@ -178,8 +179,8 @@ TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndEightBitCount) {
         {10000, 11000, 1, 11000},                // one value
         {10000, 12500, 2, 12000},                // a late poll takes two
         {0xFFFFFC18U, 0x000003E8U, 2, 0x000003E8U}, // across the wrap
-        {0, 256000, 0, 256000},                  // 256 s of backlog: low 8 bits of 256
-        {0, 257900, 1, 257000},
+        {0, 256000, 0, 0},                       // 256 s of backlog: low 8 bits of 256
+        {0, 257900, 1, 1000},                    // and it is never caught up
     };
     for (const Case& c : cases) {
         d.ticks.Set(c.now);

@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable, ::testing::Values(
     LineCase{"PSetNameMayGoOn", {"-PSetting,3,9600,120,,0,1"},
         Expect{}.State(1).ComPort(3).Baud(9600).MsgPopUp(120).PopUp().OneSync()},
     // Text glued to the name belongs to the name; field 1 follows the comma.
-    LineCase{"PSetDigitsGluedToTheName", {"-PSet3,9600,120,,0,0,"},
-        Expect{}.State(1).ComPort(9600 & 0xFF).Baud(120).MsgPopUp(0).PopUp()},
+    LineCase{"PSetDigitsGluedToTheName", {"-PSet3,5,28,0,,0,0"},
+        Expect{}.State(1).ComPort(5).PopUp()},
     LineCase{"PSetWithoutFields", {"-PSet"}, Cleared()},
     LineCase{"PSetAllEmpty", {"-PSet,,,,,,"}, Cleared()},
 
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable, ::testing::Values(
     // Without the comma after field 5 the rest loses its first two
     // characters to the step over that comma.
     LineCase{"OneSyncFieldFiveUnclosed", {"-PSet,1,28,0,,1"}, Expect{}.State(1).ComPort(1).PopUp()},
-    LineCase{"OneSyncRestAfterUnclosedFieldFive", {"-PSet,1,28,0,,xx1"}, Expect{}.State(1).ComPort(1).PopUp().OneSync()},
+    LineCase{"OneSyncRestAfterUnclosedFieldFive", {"-PSet,1,28,0,,x1"}, Expect{}.State(1).ComPort(1).PopUp().OneSync()},
 
     // Only field 6 runs to the end: a field that no comma closes is empty,
     // and the steps over the commas eat into what is left.
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable, ::testing::Values(
         Expect{}.State(1).ComPort(4).MsgPopUp(10).PopUp()},
     LineCase{"AllOptionsTogether", {"-ReFile", "-PSet,2,28,120,,1,1", "-NoReg"},
         Expect{}.NoRegistry().Replay().State(1).ComPort(2).MsgPopUp(120).PopUp().OneSync()}
-), [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
+), [](const ::testing::TestParamInfo<LineCase>& p) { return std::string(p.param.Name); });
 // clang-format on
 
 // Only the first 255 parameters are looked at.

@@ -205,6 +205,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReplayTable, ::testing::Values(
         {{10, Ok, Ok}, {20, Ok, Ok}, {255, Set, Ok}}},
     ReplayCase{"CommentMarkEndsTheScanOfAValueLine", "5,6,*7,\r\n8,\r\n",
         {{5, Ok, Ok}, {6, Ok, Ok}, {8, Ok, Ok}, {255, Set, Ok}}},
+    // Reading stops after a line that queued a value, even when that line
+    // ended on a comment mark: the bad line after it is met a second later.
+    ReplayCase{"ValueLineWithCommentMarkStopsReading", "1,*\r\nx\r\n",
+        {{1, Ok, Ok}, {255, Ok, Set}}},
     ReplayCase{"LeadingZeros", "007,0,00,\r\n",
         {{7, Ok, Ok}, {0, Ok, Ok}, {0, Ok, Ok}, {255, Set, Ok}}},
     ReplayCase{"EmptyFieldsAreZero", ",,5,\r\n1,,2,\r\n",
@@ -253,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReplayTable, ::testing::Values(
         {{1, Ok, Ok}, {255, Ok, Set}, {255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}},
     ReplayCase{"CommentLinesAfterBadFormatReadOneAtATime", "x\r\n* a\r\n* b\r\n",
         {{255, Ok, Set}, {255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}}
-), [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.Name); });
+), [](const ::testing::TestParamInfo<ReplayCase>& p) { return std::string(p.param.Name); });
 // clang-format on
 
 // ---------------------------------------------------------------------------

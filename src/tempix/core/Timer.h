@@ -9,6 +9,7 @@ struct TTimer;
 
 // The front end that runs a timer. A change of Enabled or Interval restarts
 // the timer's period, so the front end reschedules on every notification.
+// Setting a value a timer already has is no change and restarts nothing.
 class TTimerListener {
 public:
     virtual ~TTimerListener() = default;
@@ -19,14 +20,19 @@ struct TTimer {
     bool Enabled = false;
     std::uint32_t Interval = 1000; // milliseconds
     TTimerListener* Listener = nullptr;
+    int Tag = -1; // for the front end: which of its timers this is
 
     void SetEnabled(bool enabled) {
-        Enabled = enabled;
-        Notify();
+        if (Enabled != enabled) {
+            Enabled = enabled;
+            Notify();
+        }
     }
     void SetInterval(std::uint32_t interval) {
-        Interval = interval;
-        Notify();
+        if (Interval != interval) {
+            Interval = interval;
+            Notify();
+        }
     }
 
 private:

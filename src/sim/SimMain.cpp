@@ -1,0 +1,68 @@
+// tempix-sim: a simulated MSF receiver, to a log file or live on a pseudo-terminal.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/LondonTime.h"
+#include "platform/PaceClock.h"
+#include "platform/Pty.h"
+#include "sim/SimLive.h"
+#include "sim/SimLog.h"
+#include "sim/SimOptions.h"
+
+int main(int argc, char** argv)
+{
+    using namespace tempix;
+    const std::vector<std::string> args(argv, argv + argc);
+    TSimCommand command;
+    std::string error;
+    if (!ParseSimCommand(args, command, error)) {
+        std::cerr << "tempix-sim: " << error << "\nTry 'tempix-sim --help'.\n";
+        return 2;
+    }
+    if (command.Help) {
+        std::cout << SimUsage();
+        return 0;
+    }
+    if (!UseLondonZone(error)) {
+        std::cerr << "tempix-sim: " << error << '\n';
+        return 1;
+    }
+    LinuxPaceClock clock;
+
+    if (!command.Pty) {
+        if (command.StartNow) {
+            command.Options.StartUtc = NextFullSecond(clock).Utc;
+        }
+        TSimLogStats stats;
+        if (!WriteSimLog(command.Options, SimLogHeader(command), command.OutPath, stats, error)) {
+            std::cerr << "tempix-sim: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+
+    TPty pty;
+    if (!OpenPty(pty, error)) {
+        std::cerr << "tempix-sim: cannot open a pseudo-terminal: " << error << '\n';
+        return 1;
+    }
+    std::cout << "PTY " << pty.SlavePath << std::endl;
+    const TLiveStart start = NextFullSecond(clock);
+    if (command.StartNow) {
+        command.Options.StartUtc = start.Utc;
+    }
+    TSimLiveStats stats;
+    const bool ok = RunLive(command.Options, pty, clock, start.MonotonicNs, stats, error);
+    ClosePty(pty);
+    if (stats.Dropped > 0) {
+        std::cerr << "tempix-sim: " << stats.Dropped
+                  << " characters dropped: nobody read the pseudo-terminal and its queue was full\n";
+    }
+    if (!ok) {
+        std::cerr << "tempix-sim: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}

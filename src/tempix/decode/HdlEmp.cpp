@@ -1,0 +1,155 @@
+// Receive handler: counts the seconds of each minute, classifies the pulses and closes the minute at its marker.
+#include "tempix/decode/HdlEmp.h"
+
+#include "tempix/decode/KHz60.h"
+
+namespace tempix {
+
+namespace {
+
+constexpr std::uint8_t kMarker = 0x00;
+
+// Difference of two tick counts: modulo 2^32, read as a signed number.
+constexpr std::int32_t TickDiff(std::uint32_t later, std::uint32_t earlier) {
+    return static_cast<std::int32_t>(later - earlier);
+}
+
+constexpr bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
+    return value >= low && value <= high;
+}
+
+} // namespace
+
+TClassify ClassifyPulse(std::uint8_t value, std::uint8_t second, bool normCheck) {
+    TClassify r;
+    if (second == 0 || second == 60) {
+        r.Valid = value == kMarker;
+    } else if ((second >= 17 && second <= 52) || second == 59) {
+        // about 100 ms is a 0, about 200 ms a 1
+        if (value == 0xFC || (normCheck && value == 0xFE)) {
+            r.Valid = true;
+        } else if (value == 0xF0 || (normCheck && value == 0xE0)) {
+            r.Valid = true;
+            r.Bit = 1;
+        }
+    } else if (second >= 53 && second <= 58) {
+        // about 200 ms is a 0, about 300 ms a 1
+        if (value == 0xF0 || (normCheck && value == 0xE0)) {
+            r.Valid = true;
+        } else if (value == 0xC0 || value == 0x80) {
+            r.Valid = true;
+            r.Bit = 1;
+        }
+    }
+    return r;
+}
+
+void ShiftBit(std::array<std::uint8_t, 7>& bits, std::uint8_t bit) {
+    // Each byte takes the highest kept bit of the old byte below it, so go top-down.
+    bits[0] = static_cast<std::uint8_t>((bits[0] << 1) | ((bits[1] >> 4) & 1U));
+    bits[1] = static_cast<std::uint8_t>(((bits[1] & 0x0F) << 1) | ((bits[2] >> 5) & 1U));
+    bits[2] = static_cast<std::uint8_t>(((bits[2] & 0x1F) << 1) | ((bits[3] >> 2) & 1U));
+    bits[3] = static_cast<std::uint8_t>(((bits[3] & 0x03) << 1) | ((bits[4] >> 5) & 1U));
+    bits[4] = static_cast<std::uint8_t>(((bits[4] & 0x1F) << 1) | ((bits[5] >> 6) & 1U));
+    bits[5] = static_cast<std::uint8_t>(((bits[5] & 0x3F) << 1) | ((bits[6] >> 7) & 1U));
+    bits[6] = static_cast<std::uint8_t>((bits[6] << 1) | (bit == 1 ? 1U : 0U));
+}
+
+void EvaluatePulse(TDecoderState& state, bool normCheck) {
+    TPulseState& p = state.Pulse;
+    if (p.Count <= 16) {
+        return; // seconds 1 to 16 carry nothing this decoder uses
+    }
+    const TClassify c = ClassifyPulse(p.RxByte, p.Count, normCheck);
+    p.Valid = c.Valid;
+    p.Bit = c.Bit;
+    // Without markers the count laps and Quality keeps rising; hold it at the top
+    // rather than let it wrap back into the range of real qualities.
+    if (p.Valid && p.Count < 60 && state.Current.Quality < 255) {
+        ++state.Current.Quality;
+    }
+    ShiftBit(state.Current.Bits, p.Bit);
+}
+
+void CheckFollowing(TDecoderState& state) {
+    if (state.Previous.Quality != 43) {
+        return;
+    }
+    if (IsNextMinute(state.Previous.UtcTime, state.Current.UtcTime)) {
+        state.Current.Follows = true;
+    } else {
+        state.Current.Quality = 42;
+    }
+}
+
+void EndOfMinute(TDecoderState& state) {
+    TMinuteRec& cur = state.Current;
+    if (state.Pulse.Count == 60) {
+        cur.FullMinute = true;
+        cur.MarkerInterval = TickDiff(cur.MarkerTick, state.Previous.MarkerTick);
+        if (InRange(cur.MarkerInterval, 59001, 60999)) {
+            cur.TimingOk = true;
+            DecodeMinute(cur.Bits, cur);
+            if (cur.Quality == 43) {
+                CheckFollowing(state);
+            }
+        } else {
+            cur.TimingOk = false;
+        }
+    } else {
+        cur.FullMinute = false;
+    }
+    state.Previous = cur;
+    ClearMinute(cur);
+    state.Pulse.Count = 0;
+}
+
+void RotateStamps(TPulseState& pulse) {
+    pulse.Stamp2 = pulse.Stamp1;
+    pulse.Stamp1 = pulse.Stamp0;
+    pulse.Stamp0 = pulse.Tick;
+    if (pulse.Stamp2 != 0) {
+        pulse.TimingReady = true;
+    }
+}
+
+bool CheckTiming(const TPulseState& pulse) {
+    return InRange(TickDiff(pulse.Stamp1, pulse.Stamp2), 600, 1500) &&
+           InRange(TickDiff(pulse.Stamp0, pulse.Stamp1), 600, 1500) &&
+           InRange(TickDiff(pulse.Stamp0, pulse.Stamp2), 1600, 2500);
+}
+
+void ReceiveStep(TDecoderState& state, bool normCheck) {
+    TPulseState& p = state.Pulse;
+    p.Marker = false;
+    p.Count = static_cast<std::uint8_t>(p.Count + 1); // wraps from 255 to 0
+    const TClassify c = ClassifyPulse(p.RxByte, 0, normCheck);
+    p.Valid = c.Valid;
+    p.Bit = c.Bit;
+    if (p.Valid) {
+        // A marker closes the minute at whatever count it arrives.
+        state.Current.MarkerTick = p.Tick;
+        EndOfMinute(state);
+        p.Marker = true;
+    }
+    EvaluatePulse(state, normCheck);
+    RotateStamps(p);
+}
+
+void InitPulseState(TPulseState& pulse) {
+    pulse.Stamp2 = 0;
+    pulse.Stamp1 = 0;
+    pulse.Stamp0 = 0;
+    pulse.TimingReady = false;
+    pulse.ShownLevel = 1;
+    pulse.Level = 28;
+}
+
+void ClearMinute(TMinuteRec& minute) {
+    minute.Quality = 0;
+    minute.Follows = false;
+    minute.FullMinute = false;
+    minute.TimingOk = false;
+}
+
+} // namespace tempix

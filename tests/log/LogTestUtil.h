@@ -1,0 +1,80 @@
+// Test helpers of the log tests: a scratch folder, file reading and a fixed clock.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "platform/SystemClock.h"
+
+namespace tempix::test {
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class LogDir {
+public:
+    LogDir() {
+        std::string pattern = "/tmp/tempix-log-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed for " + pattern);
+        }
+        path_ = pattern;
+    }
+    ~LogDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    LogDir(const LogDir&) = delete;
+    LogDir& operator=(const LogDir&) = delete;
+
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second = 0) {
+    SYSTEMTIME t;
+    t.Year = static_cast<std::uint16_t>(year);
+    t.Month = static_cast<std::uint16_t>(month);
+    t.Day = static_cast<std::uint16_t>(day);
+    t.Hour = static_cast<std::uint16_t>(hour);
+    t.Minute = static_cast<std::uint16_t>(minute);
+    t.Second = static_cast<std::uint16_t>(second);
+    return t;
+}
+
+// A clock that always shows the same moment and counts how often it was read.
+class FixedClock final : public SystemClock {
+public:
+    FixedClock(SYSTEMTIME utc, SYSTEMTIME local, std::string zone)
+        : utc_(utc), local_(local), zone_(std::move(zone)) {}
+    SYSTEMTIME GetSystemTime() override {
+        ++reads;
+        return utc_;
+    }
+    bool SetSystemTime(const SYSTEMTIME&) override { return false; }
+    SYSTEMTIME GetLocalTime() override {
+        ++reads;
+        return local_;
+    }
+    std::string TimeZoneName() override {
+        ++reads;
+        return zone_;
+    }
+    int reads = 0;
+
+private:
+    SYSTEMTIME utc_;
+    SYSTEMTIME local_;
+    std::string zone_;
+};
+
+} // namespace tempix::test

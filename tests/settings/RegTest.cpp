@@ -1,0 +1,822 @@
+// Tests of the registry store: saving, loading, the check value and the help path.
+#include "tempix/settings/Reg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "platform/DriveMap.h"
+#include "platform/FileRegistry.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+
+namespace tempix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* SettingsKey = "\\SOFTWARE\\Valdorn\\Tempix";
+const char* StoredKey = "SOFTWARE\\VALDORN\\TEMPIX"; // as MemoryRegistry keeps it
+constexpr TColor SystemBtnFace = 0x8000000Fu;        // a system colour number
+
+// The stored values in the order of writing.
+const std::vector<std::string> ValueOrder = {
+    "State",     "ComPort",    "Baud",       "MsgPopUp",   "AllowPopUp",  "Logname",     "AllowLog",
+    "OneSync",   "AllowDiff",  "Diff",       "NormCheck",  "StateColor1", "StateColor2", "ErrColor1",
+    "ErrColor2", "BackColor1", "BackColor2", "TimeFormat", "DateFormat",  "Tempix"};
+
+// The record as the start-up has it before the registry is read: the
+// defaults of the settings, plus fields the store never touches.
+TOptRec Defaults() {
+    TOptRec r;
+    r.State = 2;
+    r.Baud = 28;
+    r.Log.Line.RowCount = 1;
+    r.Log.Line.Prefix = "* ";
+    r.Log.Line.Separator = ",";
+    r.AllowDiff = true;
+    r.Diff = 120;
+    r.NormCheck = true;
+    r.Version = "v1.0.1";
+    r.Replay.Active = 1;
+    r.Replay.FileName = "replay.log";
+    r.PortHandle = 77;
+    r.PopUpCount = 5;
+    return r;
+}
+
+TColorSet DefaultColours() {
+    TColorSet c;
+    InitColors(c, SystemBtnFace);
+    return c;
+}
+
+// Every stored field away from its default.
+TOptRec Changed() {
+    TOptRec r = Defaults();
+    r.State = 1;
+    r.ComPort = 7;
+    r.Baud = 50;
+    r.MsgPopUp = 360;
+    r.AllowPopUp = true;
+    r.Log.FileName = "/var/log/tempix \"msf\".log";
+    r.Log.Active = true;
+    r.OneSync = true;
+    r.AllowDiff = false;
+    r.Diff = 1440;
+    r.NormCheck = false;
+    r.DateFormat = 6;
+    r.TimeFormat = 3;
+    return r;
+}
+
+TColorSet ChangedColours() {
+    TColorSet c = DefaultColours();
+    c.StateColor = RGB(10, 200, 30);
+    c.ErrColor = 0xFFFFFFFFu;
+    c.BackColor = 0x80000005u;
+    return c;
+}
+
+void ExpectStoredFieldsEqual(const TOptRec& a, const TOptRec& b) {
+    EXPECT_EQ(a.State, b.State);
+    EXPECT_EQ(a.ComPort, b.ComPort);
+    EXPECT_EQ(a.Baud, b.Baud);
+    EXPECT_EQ(a.MsgPopUp, b.MsgPopUp);
+    EXPECT_EQ(a.AllowPopUp, b.AllowPopUp);
+    EXPECT_EQ(a.Log.FileName, b.Log.FileName);
+    EXPECT_EQ(a.Log.Active, b.Log.Active);
+    EXPECT_EQ(a.OneSync, b.OneSync);
+    EXPECT_EQ(a.AllowDiff, b.AllowDiff);
+    EXPECT_EQ(a.Diff, b.Diff);
+    EXPECT_EQ(a.NormCheck, b.NormCheck);
+    EXPECT_EQ(a.TimeFormat, b.TimeFormat);
+    EXPECT_EQ(a.DateFormat, b.DateFormat);
+}
+
+void ExpectUnstoredFieldsEqual(const TOptRec& a, const TOptRec& b) {
+    EXPECT_EQ(a.Version, b.Version);
+    EXPECT_EQ(a.Replay.Active, b.Replay.Active);
+    EXPECT_EQ(a.Replay.FileName, b.Replay.FileName);
+    EXPECT_EQ(a.PortHandle, b.PortHandle);
+    EXPECT_EQ(a.PopUpCount, b.PopUpCount);
+    EXPECT_EQ(a.Accepted, b.Accepted);
+    EXPECT_EQ(a.Log.Line.Prefix, b.Log.Line.Prefix);
+    EXPECT_EQ(a.Log.Line.RowCount, b.Log.Line.RowCount);
+}
+
+void ExpectColoursEqual(const TColorSet& a, const TColorSet& b) {
+    EXPECT_EQ(a.TextColor, b.TextColor);
+    EXPECT_EQ(a.StateColor, b.StateColor);
+    EXPECT_EQ(a.ErrColor, b.ErrColor);
+    EXPECT_EQ(a.BackColor, b.BackColor);
+    EXPECT_EQ(a.GridColor, b.GridColor);
+}
+
+// The result of one load into a default record and default colours.
+struct Loaded {
+    TOptRec Rec = Defaults();
+    TColorSet Colours = DefaultColours();
+    std::string HelpFile = DefaultHelpFile;
+    bool ReadOk = false;
+    bool CheckOk = false;
+};
+
+Loaded Load(Registry& reg, Shell& shell) {
+    Loaded l;
+    LoadSettings(reg, shell, l.Rec, l.Colours, l.HelpFile, l.ReadOk, l.CheckOk);
+    return l;
+}
+
+Loaded Load(Registry& reg) {
+    RecordingShell shell;
+    return Load(reg, shell);
+}
+
+RegData::Key& Stored(MemoryRegistry& reg) {
+    return reg.Data.Keys.at(StoredKey);
+}
+
+RegValue* Find(MemoryRegistry& reg, const std::string& name) {
+    for (auto& [n, v] : Stored(reg).Values) {
+        if (n == name) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+void Remove(MemoryRegistry& reg, const std::string& name) {
+    auto& values = Stored(reg).Values;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it->first == name) {
+            values.erase(it);
+            return;
+        }
+    }
+    FAIL() << name << " not stored";
+}
+
+// A registry that has the changed settings saved.
+MemoryRegistry SavedChanged() {
+    MemoryRegistry reg;
+    EXPECT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
+    return reg;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "tempix-regstore-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) != nullptr) {
+            path_ = tmpl;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Replaces the one line of a value in a registry file.
+void EditLine(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = ReadAll(file);
+    std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in\n" << text;
+    text.replace(at, from.size(), to);
+    WriteFile(file, text);
+}
+
+// ---- saving ----
+
+TEST(SaveSettingsTest, WritesEveryValueInOrderWithItsType) {
+    MemoryRegistry reg;
+    TOptRec rec = Changed();
+    TColorSet colours = ChangedColours();
+    ASSERT_TRUE(SaveSettings(reg, rec, colours));
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, false));
+    EXPECT_EQ(reg.GetValueNames(), ValueOrder);
+    reg.CloseKey();
+
+    struct Expect {
+        const char* Name;
+        std::uint32_t Value;
+    };
+    const Expect numbers[] = {{"State", 1},
+                              {"ComPort", 7},
+                              {"Baud", 50},
+                              {"MsgPopUp", 360},
+                              {"AllowPopUp", 1},
+                              {"AllowLog", 1},
+                              {"OneSync", 1},
+                              {"AllowDiff", 0},
+                              {"Diff", 1440},
+                              {"NormCheck", 0},
+                              {"StateColor1", 0xC80A},
+                              {"StateColor2", 0x1E},
+                              {"ErrColor1", 0xFFFF},
+                              {"ErrColor2", 0xFFFF},
+                              {"BackColor1", 0x0005},
+                              {"BackColor2", 0x8000},
+                              {"TimeFormat", 3},
+                              {"DateFormat", 6},
+                              {"Tempix", static_cast<std::uint32_t>(SettingsCheck(rec, colours))}};
+    for (const Expect& e : numbers) {
+        RegValue* v = Find(reg, e.Name);
+        ASSERT_NE(v, nullptr) << e.Name;
+        EXPECT_EQ(v->Kind, RegValue::Type::Dword) << e.Name;
+        EXPECT_EQ(v->Dword, e.Value) << e.Name;
+    }
+    RegValue* name = Find(reg, "Logname");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Kind, RegValue::Type::String);
+    EXPECT_EQ(name->Text, rec.Log.FileName);
+}
+
+TEST(SaveSettingsTest, KeyThatRefusesOpeningWritesNothing) {
+    MemoryRegistry reg;
+    reg.RefuseOpen = {SettingsKey};
+    EXPECT_FALSE(SaveSettings(reg, Changed(), ChangedColours()));
+    EXPECT_TRUE(reg.Data.Keys.empty());
+}
+
+class SaveWithRefusedWrite : public ::testing::TestWithParam<const char*> {};
+
+// A refused write fails the save, the other values are still written, and
+// the next load does not take the record.
+TEST_P(SaveWithRefusedWrite, WritesTheOthersAndFails) {
+    MemoryRegistry reg;
+    reg.RefuseWrite = {GetParam()};
+    EXPECT_FALSE(SaveSettings(reg, Changed(), ChangedColours()));
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, false));
+    std::vector<std::string> expected;
+    for (const auto& n : ValueOrder) {
+        if (n != GetParam()) {
+            expected.push_back(n);
+        }
+    }
+    EXPECT_EQ(reg.GetValueNames(), expected);
+    reg.CloseKey();
+    reg.RefuseWrite.clear();
+    Loaded l = Load(reg);
+    EXPECT_FALSE(l.ReadOk && l.CheckOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SaveWithRefusedWrite,
+                         ::testing::Values("State", "Logname", "ErrColor2", "Tempix"));
+
+TEST(SaveSettingsTest, OverAnOldSaveTheFailedValueStaysOldAndTheCheckCatchesIt) {
+    MemoryRegistry reg;
+    ASSERT_TRUE(SaveSettings(reg, Defaults(), DefaultColours()));
+    reg.RefuseWrite = {"Diff"};
+    EXPECT_FALSE(SaveSettings(reg, Changed(), ChangedColours()));
+    reg.RefuseWrite.clear();
+    Loaded l = Load(reg);
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_FALSE(l.CheckOk); // Diff 120 from the old save, the check of the new one
+    EXPECT_EQ(l.Rec.Diff, 120);
+}
+
+TEST(SaveSettingsTest, FailedCommitOfTheFileFailsTheSave) {
+    TempDir dir;
+    WriteFile(dir.Path() / "plain", "a file where the folder should be");
+    FileRegistry reg((dir.Path() / "plain" / "registry.reg").string());
+    EXPECT_FALSE(SaveSettings(reg, Changed(), ChangedColours()));
+}
+
+// ---- loading ----
+
+// Save then load, on each kind of store: every stored field comes back.
+class RoundTrip : public ::testing::TestWithParam<const char*> {
+protected:
+    std::unique_ptr<Registry> Make() {
+        if (std::string(GetParam()) == "Memory") {
+            return std::make_unique<MemoryRegistry>();
+        }
+        return std::make_unique<FileRegistry>((dir_.Path() / "registry.reg").string());
+    }
+    TempDir dir_;
+};
+
+TEST_P(RoundTrip, EveryStoredFieldComesBack) {
+    std::unique_ptr<Registry> reg = Make();
+    const TOptRec saved = Changed();
+    const TColorSet savedColours = ChangedColours();
+    ASSERT_TRUE(SaveSettings(*reg, saved, savedColours));
+
+    Loaded l;
+    l.Rec.Version = "other";
+    l.Rec.Replay.FileName = "other.log";
+    const TOptRec before = l.Rec;
+    RecordingShell shell;
+    LoadSettings(*reg, shell, l.Rec, l.Colours, l.HelpFile, l.ReadOk, l.CheckOk);
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_TRUE(l.CheckOk);
+    ExpectStoredFieldsEqual(l.Rec, saved);
+    ExpectUnstoredFieldsEqual(l.Rec, before);
+    ExpectColoursEqual(l.Colours, savedColours);
+}
+
+TEST_P(RoundTrip, DefaultsComeBackToo) {
+    std::unique_ptr<Registry> reg = Make();
+    ASSERT_TRUE(SaveSettings(*reg, Defaults(), DefaultColours()));
+    Loaded l;
+    l.Rec = Changed();
+    l.Colours = ChangedColours();
+    RecordingShell shell;
+    LoadSettings(*reg, shell, l.Rec, l.Colours, l.HelpFile, l.ReadOk, l.CheckOk);
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_TRUE(l.CheckOk);
+    ExpectStoredFieldsEqual(l.Rec, Defaults());
+    // TextColor and GridColor are never stored: they keep what they held.
+    TColorSet expected = DefaultColours();
+    expected.TextColor = ChangedColours().TextColor;
+    expected.GridColor = ChangedColours().GridColor;
+    ExpectColoursEqual(l.Colours, expected);
+    EXPECT_EQ(l.Colours.BackColor, SystemBtnFace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RoundTrip, ::testing::Values("Memory", "File"));
+
+TEST(LoadSettingsTest, EmptyRegistryChangesNothing) {
+    for (bool checkBefore : {false, true}) {
+        MemoryRegistry reg;
+        Loaded l;
+        l.CheckOk = checkBefore;
+        l.ReadOk = true;
+        RecordingShell shell;
+        LoadSettings(reg, shell, l.Rec, l.Colours, l.HelpFile, l.ReadOk, l.CheckOk);
+        EXPECT_FALSE(l.ReadOk);
+        EXPECT_EQ(l.CheckOk, checkBefore); // not set when the key is missing
+        ExpectStoredFieldsEqual(l.Rec, Defaults());
+        ExpectColoursEqual(l.Colours, DefaultColours());
+        EXPECT_EQ(l.HelpFile, DefaultHelpFile);
+    }
+}
+
+TEST(LoadSettingsTest, MissingFileIsAMissingKey) {
+    TempDir dir;
+    FileRegistry reg((dir.Path() / "registry.reg").string());
+    Loaded l = Load(reg);
+    EXPECT_FALSE(l.ReadOk);
+    ExpectStoredFieldsEqual(l.Rec, Defaults());
+    EXPECT_FALSE(fs::exists(dir.Path() / "registry.reg"));
+}
+
+TEST(LoadSettingsTest, KeyThatRefusesOpeningLoadsAsMissing) {
+    MemoryRegistry reg = SavedChanged();
+    reg.RefuseOpen = {SettingsKey};
+    Loaded l = Load(reg);
+    EXPECT_FALSE(l.ReadOk);
+    ExpectStoredFieldsEqual(l.Rec, Defaults());
+    ExpectColoursEqual(l.Colours, DefaultColours());
+}
+
+// Which colours a failing value lets through: those read whole before it.
+struct MissingCase {
+    const char* Name;
+    bool StateTaken;
+    bool ErrTaken;
+    bool BackTaken;
+};
+
+class MissingValue : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingValue, FailsTheReadAndKeepsEarlierColours) {
+    const MissingCase& c = GetParam();
+    MemoryRegistry reg = SavedChanged();
+    Remove(reg, c.Name);
+    Loaded l = Load(reg);
+    EXPECT_FALSE(l.ReadOk);
+    EXPECT_FALSE(l.CheckOk && l.ReadOk);
+    const TColorSet changed = ChangedColours();
+    const TColorSet defaults = DefaultColours();
+    EXPECT_EQ(l.Colours.StateColor, c.StateTaken ? changed.StateColor : defaults.StateColor);
+    EXPECT_EQ(l.Colours.ErrColor, c.ErrTaken ? changed.ErrColor : defaults.ErrColor);
+    EXPECT_EQ(l.Colours.BackColor, c.BackTaken ? changed.BackColor : defaults.BackColor);
+    // The other values are still read into the record.
+    const TOptRec saved = Changed();
+    if (std::string(c.Name) != "Diff") {
+        EXPECT_EQ(l.Rec.Diff, saved.Diff);
+    } else {
+        EXPECT_EQ(l.Rec.Diff, Defaults().Diff);
+    }
+    if (std::string(c.Name) != "DateFormat") {
+        EXPECT_EQ(l.Rec.DateFormat, saved.DateFormat);
+    } else {
+        EXPECT_EQ(l.Rec.DateFormat, Defaults().DateFormat);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MissingValue,
+    ::testing::Values(
+        MissingCase{"State", false, false, false}, MissingCase{"AllowLog", false, false, false},
+        MissingCase{"Diff", false, false, false}, MissingCase{"NormCheck", false, false, false},
+        MissingCase{"StateColor1", false, false, false}, MissingCase{"StateColor2", false, false, false},
+        MissingCase{"ErrColor1", true, false, false}, MissingCase{"ErrColor2", true, false, false},
+        MissingCase{"BackColor1", true, true, false}, MissingCase{"BackColor2", true, true, false},
+        MissingCase{"TimeFormat", true, true, true}, MissingCase{"DateFormat", true, true, true},
+        MissingCase{"Tempix", true, true, true}),
+    [](const ::testing::TestParamInfo<MissingCase>& p) { return std::string(p.param.Name); });
+
+TEST(LoadSettingsTest, MissingCheckValueNeverMatches) {
+    MemoryRegistry reg = SavedChanged();
+    Remove(reg, "Tempix");
+    Loaded l = Load(reg);
+    EXPECT_FALSE(l.ReadOk);
+    EXPECT_FALSE(l.CheckOk);
+}
+
+class WrongType : public ::testing::TestWithParam<const char*> {};
+
+// A number stored as text, or the log name stored as a number.
+TEST_P(WrongType, FailsTheReadAndKeepsTheField) {
+    MemoryRegistry reg = SavedChanged();
+    RegValue* v = Find(reg, GetParam());
+    ASSERT_NE(v, nullptr);
+    if (v->Kind == RegValue::Type::Dword) {
+        v->Kind = RegValue::Type::String;
+        v->Text = std::to_string(v->Dword);
+    } else {
+        v->Kind = RegValue::Type::Dword;
+        v->Dword = 3;
+    }
+    Loaded l = Load(reg);
+    EXPECT_FALSE(l.ReadOk);
+    if (std::string(GetParam()) == "Logname") {
+        EXPECT_EQ(l.Rec.Log.FileName, Defaults().Log.FileName);
+    }
+    if (std::string(GetParam()) == "Baud") {
+        EXPECT_EQ(l.Rec.Baud, Defaults().Baud);
+    }
+    if (std::string(GetParam()) == "Tempix") {
+        EXPECT_FALSE(l.CheckOk);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WrongType,
+                         ::testing::Values("Baud", "Logname", "OneSync", "BackColor2", "Tempix"));
+
+TEST(LoadSettingsTest, DeletedLognameReadsEmptyAndTheCheckSeesItsLength) {
+    MemoryRegistry reg = SavedChanged();
+    Remove(reg, "Logname");
+    Loaded l = Load(reg);
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_EQ(l.Rec.Log.FileName, "");
+    EXPECT_FALSE(l.CheckOk); // the saved name was not empty
+
+    TOptRec noName = Changed();
+    noName.Log.FileName.clear();
+    MemoryRegistry empty;
+    ASSERT_TRUE(SaveSettings(empty, noName, ChangedColours()));
+    Remove(empty, "Logname");
+    Loaded e = Load(empty);
+    EXPECT_TRUE(e.ReadOk);
+    EXPECT_TRUE(e.CheckOk); // an empty name reads back the same
+}
+
+TEST(LoadSettingsTest, LognameEditedToTheSameLengthStillMatches) {
+    MemoryRegistry reg = SavedChanged();
+    RegValue* v = Find(reg, "Logname");
+    ASSERT_NE(v, nullptr);
+    v->Text[1] = 'X';
+    Loaded l = Load(reg);
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_TRUE(l.CheckOk);
+    EXPECT_EQ(l.Rec.Log.FileName, v->Text);
+}
+
+// A hand edit of one value: values in the check break it, the others not.
+struct EditCase {
+    const char* Name;
+    std::uint32_t Value;
+    bool CheckOk;
+};
+
+class HandEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(HandEdit, BreaksTheCheckWhenTheValueIsCovered) {
+    MemoryRegistry reg = SavedChanged();
+    RegValue* v = Find(reg, GetParam().Name);
+    ASSERT_NE(v, nullptr);
+    v->Dword = GetParam().Value;
+    Loaded l = Load(reg);
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_EQ(l.CheckOk, GetParam().CheckOk);
+    // The colours are taken either way, as edited: they were all read.
+    TColorSet expected = ChangedColours();
+    const std::string name = GetParam().Name;
+    for (auto [prefix, colour] :
+         {std::pair{"StateColor", &expected.StateColor}, std::pair{"ErrColor", &expected.ErrColor},
+          std::pair{"BackColor", &expected.BackColor}}) {
+        if (name == std::string(prefix) + "1") {
+            *colour = (*colour & 0xFFFF0000u) | GetParam().Value;
+        } else if (name == std::string(prefix) + "2") {
+            *colour = (*colour & 0xFFFFu) | (GetParam().Value << 16);
+        }
+    }
+    ExpectColoursEqual(l.Colours, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HandEdit,
+                         ::testing::Values(EditCase{"State", 4, false}, EditCase{"ComPort", 8, false},
+                                           EditCase{"Baud", 51, false}, EditCase{"MsgPopUp", 120, false},
+                                           EditCase{"AllowPopUp", 0, false}, EditCase{"AllowLog", 0, false},
+                                           EditCase{"OneSync", 0, false}, EditCase{"AllowDiff", 1, false},
+                                           EditCase{"Diff", 60, false}, EditCase{"NormCheck", 1, false},
+                                           EditCase{"StateColor1", 0x1234, false},
+                                           EditCase{"ErrColor2", 0x00FF, false},
+                                           // Not covered by the check: taken as edited.
+                                           EditCase{"TimeFormat", 1, true}, EditCase{"DateFormat", 2, true},
+                                           EditCase{"BackColor2", 0x0012, true},
+                                           // Any number but 0 is true: the flag reads the same.
+                                           EditCase{"AllowPopUp", 7, true}),
+                         [](const ::testing::TestParamInfo<EditCase>& p) {
+                             return std::string(p.param.Name) + "_" + std::to_string(p.param.Value);
+                         });
+
+TEST(LoadSettingsTest, EightBitFieldsTakeTheLowByte) {
+    MemoryRegistry reg = SavedChanged();
+    Find(reg, "State")->Dword = 0x101;
+    Find(reg, "ComPort")->Dword = 0xFFFFFF05;
+    Find(reg, "TimeFormat")->Dword = 0x203;
+    Find(reg, "DateFormat")->Dword = 0x1FF;
+    Loaded l = Load(reg);
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_EQ(l.Rec.State, 1);
+    EXPECT_EQ(l.Rec.ComPort, 5);
+    EXPECT_EQ(l.Rec.TimeFormat, 3);
+    EXPECT_EQ(l.Rec.DateFormat, 0xFF);
+    EXPECT_FALSE(l.CheckOk); // ComPort 5 is not the saved 7
+}
+
+TEST(LoadSettingsTest, ColoursWithTheHighBitSplitAndJoinBack) {
+    for (TColor colour : {SystemBtnFace, 0xFFFFFFFFu, 0x80000000u, 0x0000FFFFu, 0x00010000u}) {
+        MemoryRegistry reg;
+        TColorSet colours = DefaultColours();
+        colours.StateColor = colour;
+        colours.ErrColor = colour;
+        colours.BackColor = colour;
+        ASSERT_TRUE(SaveSettings(reg, Defaults(), colours));
+        EXPECT_EQ(Find(reg, "BackColor1")->Dword, colour & 0xFFFFu);
+        EXPECT_EQ(Find(reg, "BackColor2")->Dword, colour >> 16);
+        Loaded l = Load(reg);
+        EXPECT_TRUE(l.ReadOk);
+        EXPECT_TRUE(l.CheckOk);
+        ExpectColoursEqual(l.Colours, colours);
+    }
+}
+
+// The file as a person edits it.
+TEST(LoadSettingsTest, HandEditsOfTheFile) {
+    TempDir dir;
+    fs::path file = dir.Path() / "registry.reg";
+    FileRegistry reg(file.string());
+    ASSERT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
+
+    EditLine(file, "\"TimeFormat\"=dword:00000003", "\"TimeFormat\"=dword:00000001 ; hh:mm");
+    Loaded t = Load(reg);
+    EXPECT_TRUE(t.ReadOk);
+    EXPECT_TRUE(t.CheckOk);
+    EXPECT_EQ(t.Rec.TimeFormat, 1);
+
+    EditLine(file, "\"Diff\"=dword:000005a0", "\"Diff\"=dword:3C");
+    Loaded d = Load(reg);
+    EXPECT_TRUE(d.ReadOk);
+    EXPECT_FALSE(d.CheckOk);
+    ExpectColoursEqual(d.Colours, ChangedColours()); // the stored colours are taken
+
+    EditLine(file, "\"Logname\"=\"/var/log/tempix \\\"msf\\\".log\"\n", "");
+    Loaded n = Load(reg);
+    EXPECT_TRUE(n.ReadOk);
+    EXPECT_EQ(n.Rec.Log.FileName, "");
+
+    EditLine(file, "\"Baud\"=dword:00000032", "\"Baud\"=\"50\"");
+    Loaded b = Load(reg);
+    EXPECT_FALSE(b.ReadOk);
+    EXPECT_EQ(b.Rec.Baud, Defaults().Baud);
+}
+
+TEST(LoadSettingsTest, UnreadableFileLoadsAsMissingAndIsKeptAtTheNextSave) {
+    TempDir dir;
+    fs::path file = dir.Path() / "registry.reg";
+    WriteFile(file,
+              "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"State\"=dword:1\n\"Baud\"=dw");
+    FileRegistry reg(file.string());
+    Loaded l = Load(reg);
+    EXPECT_FALSE(l.ReadOk);
+    ExpectStoredFieldsEqual(l.Rec, Defaults());
+    EXPECT_NE(reg.LastError().find("line 4"), std::string::npos) << reg.LastError();
+    ASSERT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
+    EXPECT_TRUE(fs::exists(dir.Path() / "registry.reg.bad"));
+    Loaded again = Load(reg);
+    EXPECT_TRUE(again.ReadOk);
+    EXPECT_TRUE(again.CheckOk);
+}
+
+// ---- the check value ----
+
+TEST(SettingsCheckTest, DependsOnTheListedInputsOnly) {
+    const TOptRec rec = Changed();
+    const TColorSet colours = ChangedColours();
+    const std::int32_t base = SettingsCheck(rec, colours);
+
+    using RecEdit = std::function<void(TOptRec&, TColorSet&)>;
+    const std::vector<std::pair<const char*, RecEdit>> covered = {
+        {"State", [](TOptRec& r, TColorSet&) { r.State = 4; }},
+        {"ComPort", [](TOptRec& r, TColorSet&) { r.ComPort = 8; }},
+        {"Baud", [](TOptRec& r, TColorSet&) { r.Baud = 28; }},
+        {"MsgPopUp", [](TOptRec& r, TColorSet&) { r.MsgPopUp = 120; }},
+        {"name length", [](TOptRec& r, TColorSet&) { r.Log.FileName += "x"; }},
+        {"AllowPopUp", [](TOptRec& r, TColorSet&) { r.AllowPopUp = false; }},
+        {"Log.Active", [](TOptRec& r, TColorSet&) { r.Log.Active = false; }},
+        {"OneSync", [](TOptRec& r, TColorSet&) { r.OneSync = false; }},
+        {"AllowDiff", [](TOptRec& r, TColorSet&) { r.AllowDiff = true; }},
+        {"Diff", [](TOptRec& r, TColorSet&) { r.Diff = 10; }},
+        {"NormCheck", [](TOptRec& r, TColorSet&) { r.NormCheck = true; }},
+        {"TextColor", [](TOptRec&, TColorSet& c) { c.TextColor = 1; }},
+        {"StateColor", [](TOptRec&, TColorSet& c) { c.StateColor ^= 0x10000u; }},
+        {"ErrColor", [](TOptRec&, TColorSet& c) { c.ErrColor ^= 1u; }},
+        // Two inputs swapped must not cancel out.
+        {"State and ComPort swapped", [](TOptRec& r, TColorSet&) { std::swap(r.State, r.ComPort); }},
+    };
+    for (const auto& [what, edit] : covered) {
+        TOptRec r = rec;
+        TColorSet c = colours;
+        edit(r, c);
+        EXPECT_NE(SettingsCheck(r, c), base) << what;
+    }
+    const std::vector<std::pair<const char*, RecEdit>> ignored = {
+        {"name text", [](TOptRec& r, TColorSet&) { r.Log.FileName[0] = 'Q'; }},
+        {"TimeFormat", [](TOptRec& r, TColorSet&) { r.TimeFormat = 0; }},
+        {"DateFormat", [](TOptRec& r, TColorSet&) { r.DateFormat = 0; }},
+        {"BackColor", [](TOptRec&, TColorSet& c) { c.BackColor = 0; }},
+        {"GridColor", [](TOptRec&, TColorSet& c) { c.GridColor = 0; }},
+        {"Version", [](TOptRec& r, TColorSet&) { r.Version = "v9"; }},
+        {"Replay",
+         [](TOptRec& r, TColorSet&) {
+             r.Replay.Active = 0;
+             r.Replay.FileName = "x";
+         }},
+        {"PortHandle", [](TOptRec& r, TColorSet&) { r.PortHandle = 1; }},
+        {"PopUpCount", [](TOptRec& r, TColorSet&) { r.PopUpCount = 99; }},
+        {"Accepted", [](TOptRec& r, TColorSet&) { r.Accepted = true; }},
+        {"Log.Line",
+         [](TOptRec& r, TColorSet&) {
+             r.Log.Line.RowCount = 9;
+             r.Log.Line.Text = "t";
+         }},
+    };
+    for (const auto& [what, edit] : ignored) {
+        TOptRec r = rec;
+        TColorSet c = colours;
+        edit(r, c);
+        EXPECT_EQ(SettingsCheck(r, c), base) << what;
+    }
+}
+
+// The function is fixed: stores written by one build load in the next.
+TEST(SettingsCheckTest, KnownValue) {
+    TOptRec zero;
+    TColorSet none;
+    // FNV-1a of 56 zero bytes.
+    std::uint32_t h = 2166136261u;
+    for (int i = 0; i < 56; ++i) {
+        h *= 16777619u;
+    }
+    EXPECT_EQ(SettingsCheck(zero, none), static_cast<std::int32_t>(h));
+}
+
+// ---- the help page under the install path ----
+
+class HelpFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = dir_.Path() / "registry.reg";
+        install_ = dir_.Path() / "opt" / "Tempix";
+        WriteFile(install_ / "HTML" / "index.htm", "<html></html>");
+    }
+    // The install path as setup would record it on drive C: ("/" here).
+    std::string WindowsInstallPath() const {
+        std::string p = "C:" + install_.string();
+        for (char& c : p) {
+            if (c == '/') {
+                c = '\\';
+            }
+        }
+        return p;
+    }
+    void StoreInstallPath(FileRegistry& reg, const std::string& path) {
+        ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Valdorn", true));
+        ASSERT_TRUE(reg.WriteString("TEMPIX_InstPath", path));
+        ASSERT_TRUE(reg.CloseKey());
+    }
+    TempDir dir_;
+    fs::path file_;
+    fs::path install_;
+    LinuxShell linux_;
+};
+
+TEST_F(HelpFileTest, PageUnderTheInstallPathIsTaken) {
+    FileRegistry reg(file_.string());
+    StoreInstallPath(reg, WindowsInstallPath());
+    DriveMap map;
+    DriveMapShell shell(linux_, map);
+    Loaded l = Load(reg, shell);
+    EXPECT_EQ(l.HelpFile, WindowsInstallPath() + "\\HTML\\index.htm");
+    EXPECT_FALSE(l.ReadOk); // no settings stored: the help path does not care
+    EXPECT_EQ(map.ToLinux(l.HelpFile), (install_ / "HTML" / "index.htm").string());
+}
+
+TEST_F(HelpFileTest, LinuxInstallPathWorksToo) {
+    FileRegistry reg(file_.string());
+    StoreInstallPath(reg, install_.string());
+    ASSERT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
+    DriveMap map;
+    DriveMapShell shell(linux_, map);
+    Loaded l = Load(reg, shell);
+    EXPECT_EQ(l.HelpFile, install_.string() + "\\HTML\\index.htm");
+    EXPECT_TRUE(l.ReadOk);
+    EXPECT_TRUE(l.CheckOk);
+}
+
+TEST_F(HelpFileTest, DriveMappedInTheStore) {
+    FileRegistry reg(file_.string());
+    ASSERT_TRUE(reg.OpenKey(DriveMapKey, true));
+    ASSERT_TRUE(reg.WriteString("D:", (dir_.Path() / "opt").string()));
+    ASSERT_TRUE(reg.CloseKey());
+    StoreInstallPath(reg, "D:\\Tempix");
+    DriveMap map;
+    EXPECT_TRUE(map.Load(reg).empty());
+    DriveMapShell shell(linux_, map);
+    Loaded l = Load(reg, shell);
+    EXPECT_EQ(l.HelpFile, "D:\\Tempix\\HTML\\index.htm");
+}
+
+TEST_F(HelpFileTest, StaysRelativeWithoutAPage) {
+    struct Case {
+        const char* What;
+        std::function<void(FileRegistry&)> Store;
+    };
+    const std::vector<Case> cases = {
+        {"no install key", [](FileRegistry&) {}},
+        {"no page there",
+         [this](FileRegistry& r) { StoreInstallPath(r, WindowsInstallPath() + "\\elsewhere"); }},
+        {"empty install path", [this](FileRegistry& r) { StoreInstallPath(r, ""); }},
+        {"unmapped drive", [this](FileRegistry& r) { StoreInstallPath(r, "E:\\opt\\Tempix"); }},
+        {"install path of the wrong type",
+         [](FileRegistry& r) {
+             ASSERT_TRUE(r.OpenKey("\\SOFTWARE\\Valdorn", true));
+             ASSERT_TRUE(r.WriteInteger("TEMPIX_InstPath", 1));
+             ASSERT_TRUE(r.CloseKey());
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(file_);
+        FileRegistry reg(file_.string());
+        c.Store(reg);
+        DriveMap map;
+        DriveMapShell shell(linux_, map);
+        Loaded l = Load(reg, shell);
+        EXPECT_EQ(l.HelpFile, DefaultHelpFile) << c.What;
+    }
+}
+
+TEST(HelpFileAskTest, AsksForInstallPathBackslashHelpFile) {
+    MemoryRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Valdorn", true));
+    reg.WriteString("TEMPIX_InstPath", "C:\\Program Files\\Tempix");
+    reg.CloseKey();
+    RecordingShell shell;
+    shell.Existing = {"C:\\Program Files\\Tempix\\HTML\\index.htm"};
+    Loaded l = Load(reg, shell);
+    EXPECT_EQ(l.HelpFile, "C:\\Program Files\\Tempix\\HTML\\index.htm");
+}
+
+} // namespace
+} // namespace tempix

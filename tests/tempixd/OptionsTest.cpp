@@ -1,0 +1,74 @@
+// tempixd's own options and what it leaves for the driver's scan.
+#include "tempixd/Options.h"
+
+#include <gtest/gtest.h>
+
+namespace tempix {
+namespace {
+
+TEST(DaemonOptions, ParsesAndLeavesDriverParameters) {
+    TDaemonOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseDaemonOptions({"-NoReg", "--replay", "a.mfs", "--speed", "max", "--dry-run",
+                                    "--start-time=2024-06-01T10:00Z", "--json", "-PSet,1,28,"},
+                                   o, error))
+        << error;
+    EXPECT_TRUE(o.HaveReplay);
+    EXPECT_EQ(o.ReplayFile, "a.mfs");
+    EXPECT_TRUE(o.SpeedMax);
+    EXPECT_TRUE(o.DryRun);
+    EXPECT_TRUE(o.Json);
+    EXPECT_EQ(o.StartTimeMs, 1717236000000);
+    // The file name is not handed to the scan; -ReFile stands for --replay.
+    EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-NoReg", "-PSet,1,28,", "-ReFile"}));
+}
+
+TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* wordInError;
+    };
+    const Case cases[] = {
+        {{"--speed", "fast"}, "--speed"},
+        {{"--speed", "0"}, "--speed"},
+        {{"--speed"}, "needs a value"},
+        {{"--replay"}, "needs a value"},
+        {{"--dry-run", "--start-time", "2024-06-01 10:00"}, "--start-time"},
+        {{"--start-time", "2024-06-01T10:00Z"}, "--dry-run"},
+        {{"--refuse-set"}, "--dry-run"},
+        {{"--frobnicate"}, "--frobnicate"},
+    };
+    for (const Case& c : cases) {
+        TDaemonOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseDaemonOptions(c.args, o, error)) << c.args[0];
+        EXPECT_NE(error.find(c.wordInError), std::string::npos) << error;
+    }
+}
+
+TEST(DaemonOptions, UtcTimes) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int64_t ms;
+    };
+    const Case cases[] = {
+        {"1970-01-01T00:00Z", true, 0},
+        {"2024-02-29T23:59:59Z", true, 1709251199000},
+        {"2023-02-29T00:00Z", false, 0},
+        {"2024-13-01T00:00Z", false, 0},
+        {"2024-06-01T24:00Z", false, 0},
+        {"2024-06-01T10:00", false, 0},
+        {"2024-06-01T10:00:60Z", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int64_t ms = -1;
+        EXPECT_EQ(ParseUtcTime(c.text, ms), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ms, c.ms) << c.text;
+        }
+    }
+}
+
+} // namespace
+} // namespace tempix

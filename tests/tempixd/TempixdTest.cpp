@@ -1,0 +1,404 @@
+// tempixd as a whole: recordings from the simulator replayed to a set clock.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SharedRecording = std::string(TEMPIX_SOURCE_DIR) + "/../shared/data/msf-2015-08-04-london.mfs";
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/tempixd-test-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RunResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// A started program with its output going to files in a folder of its own;
+// its lock and settings live there too, so that tests can run side by side.
+class Process {
+public:
+    Process(const TempDir& dir, const std::vector<std::string>& argv) : dir_(dir) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("TEMPIX_REGISTRY=", 0) != 0) {
+                env.push_back(entry);
+            }
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + dir.Path());
+        env.push_back("TEMPIX_REGISTRY=" + (dir / "registry.reg"));
+        std::vector<char*> cargv;
+        for (const std::string& a : argv) {
+            cargv.push_back(const_cast<char*>(a.c_str()));
+        }
+        cargv.push_back(nullptr);
+        std::vector<char*> cenv;
+        for (const std::string& e : env) {
+            cenv.push_back(const_cast<char*>(e.c_str()));
+        }
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        outPath_ = dir / ("out-" + std::to_string(counter_) + ".txt");
+        errPath_ = dir / ("err-" + std::to_string(counter_++) + ".txt");
+        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    RunResult Wait() {
+        RunResult r;
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+            r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        pid_ = -1;
+        r.Out = ReadFile(outPath_);
+        r.Err = ReadFile(errPath_);
+        return r;
+    }
+    void Signal(int sig) const { kill(pid_, sig); }
+    std::string Out() const { return ReadFile(outPath_); }
+
+private:
+    const TempDir& dir_;
+    pid_t pid_ = -1;
+    std::string outPath_;
+    std::string errPath_;
+    static inline int counter_ = 0;
+};
+
+RunResult RunProgram(const TempDir& dir, const std::vector<std::string>& argv) { return Process(dir, argv).Wait(); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The value of a key in one of tempixd's flat JSON lines, as raw text.
+std::optional<std::string> Field(const std::string& json, const std::string& key) {
+    const std::string pattern = "\"" + key + "\":";
+    const std::size_t at = json.find(pattern);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::size_t begin = at + pattern.size();
+    std::size_t end = begin;
+    if (json[begin] == '"') {
+        end = json.find('"', begin + 1);
+        return json.substr(begin + 1, end - begin - 1);
+    }
+    while (end < json.size() && json[end] != ',' && json[end] != '}') {
+        ++end;
+    }
+    return json.substr(begin, end - begin);
+}
+
+// "YYYY-MM-DDTHH:MM" of a UTC instant, and of UK civil time.
+std::string IsoMinute(std::time_t t, bool uk) {
+    static const bool londonZone = [] {
+        setenv("TZ", "Europe/London", 1);
+        tzset();
+        return true;
+    }();
+    (void)londonZone;
+    std::tm tm{};
+    if (uk) {
+        localtime_r(&t, &tm); // the tests run with TZ=Europe/London
+    } else {
+        gmtime_r(&t, &tm);
+    }
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M", &tm);
+    return buf;
+}
+
+std::time_t Epoch(int y, int mo, int d, int h, int mi) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    return timegm(&tm);
+}
+
+std::string Simulate(const TempDir& dir, const std::string& name, const std::string& start, int minutes,
+                     const std::vector<std::string>& extra = {}) {
+    const std::string path = dir / name;
+    std::vector<std::string> argv = {SIM_PATH, "--start", start, "--minutes", std::to_string(minutes),
+                                     "--out", path};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const RunResult r = RunProgram(dir, argv);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return path;
+}
+
+RunResult Replay(const TempDir& dir, const std::string& file, const std::string& startTime,
+           const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max",
+                                     "--dry-run", "--start-time", startTime, "--json"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return RunProgram(dir, argv);
+}
+
+// Every minute that a clean recording's replay reports, checked against
+// the true time: the clock is set from the second consecutive perfect
+// minute on, and only ever to the true UTC time. The recording runs
+// through the last hour of summer time (the change warning) into the
+// repeated hour after the change to winter time.
+TEST(TempixdReplay, CleanRecordingSetsTheClockAtTheSecondPerfectMinute) {
+    TempDir dir;
+    const std::time_t start = Epoch(2024, 10, 27, 0, 20);
+    const std::time_t change = Epoch(2024, 10, 27, 1, 0);
+    const std::string file = Simulate(dir, "clean.mfs", "2024-10-27T00:20Z", 70, {"--seed", "7"});
+    const RunResult r = Replay(dir, file, "2024-10-27T01:00Z");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 70U);
+    int sets = 0;
+    int firstSet = 0;
+    for (const std::string& line : lines) {
+        const int n = std::stoi(*Field(line, "n"));
+        // Marker n ends the minute begun at start + (n - 1) minutes and
+        // opens the next: that is the minute the frame described.
+        const std::time_t begun = start + 60 * (n - 1);
+        if (n >= 2 && begun < change) {
+            EXPECT_EQ(Field(line, "Quality"), "43") << line;
+        }
+        if (begun >= change) {
+            // 01:00 to 01:59 GMT right after the change carries no warning
+            // and no summer flag, which the decoder counts as one error:
+            // the repeated hour never sets the clock.
+            EXPECT_EQ(Field(line, "Quality"), "42") << line;
+        }
+        if (Field(line, "Quality") == "43") {
+            EXPECT_EQ(Field(line, "UtcTime"), IsoMinute(begun, false)) << line;
+            EXPECT_EQ(Field(line, "LocalTime"), IsoMinute(begun, true)) << line;
+            EXPECT_EQ(Field(line, "Summer"), "true") << line;
+        }
+        if (Field(line, "Clock")) {
+            EXPECT_EQ(Field(line, "Clock"), "set") << line;
+            EXPECT_EQ(Field(line, "Follows"), "true") << line;
+            EXPECT_EQ(Field(line, "UtcTime"), IsoMinute(begun, false)) << line;
+            if (sets++ == 0) {
+                firstSet = n;
+            }
+        }
+    }
+    // Markers 2 and 3 close the first two perfect minutes.
+    EXPECT_EQ(firstSet, 3);
+    EXPECT_EQ(sets, 38); // the minutes begun 00:22 to 00:59 UTC
+}
+
+TEST(TempixdReplay, RefusedAndFailedSettingsLeaveTheDriverRunning) {
+    TempDir dir;
+    const std::string file = Simulate(dir, "hour.mfs", "2024-06-01T10:00Z", 8, {"--seed", "3"});
+    struct Case {
+        std::string startTime;
+        std::vector<std::string> extra;
+        std::string clock;
+    };
+    const Case cases[] = {
+        // The first setting comes with marker 3, 124.2 s of virtual time
+        // after the start, for the minute 10:02.
+        {"2024-06-01T11:59:56Z", {}, "set"},     // the clock shows 12:02: 120 minutes off
+        {"2024-06-01T12:00:56Z", {}, "refused"}, // 12:03: 121 minutes off
+        {"2024-06-01T10:30Z", {"--refuse-set"}, "failed"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Replay(dir, file, c.startTime, c.extra);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        std::vector<std::string> clocks;
+        for (const std::string& line : Lines(r.Out)) {
+            if (auto clock = Field(line, "Clock")) {
+                clocks.push_back(*clock);
+            }
+        }
+        ASSERT_FALSE(clocks.empty()) << c.startTime;
+        EXPECT_EQ(clocks.front(), c.clock) << c.startTime;
+        // The driver went on to the end: every later minute tried again.
+        EXPECT_EQ(clocks.size(), 6U) << c.startTime;
+    }
+}
+
+TEST(TempixdReplay, ReadableOutputHasTheMinuteReportAndTheSetting) {
+    TempDir dir;
+    const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
+    const RunResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max", "--dry-run",
+                                   "--start-time", "2024-06-01T10:00Z"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Minute 2: Startbit found !  Received 1 correct Minute. Looking for the next one "
+                         "Time of this minute is : 11:01, 01/06/2024GMT+1"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("Minute 3: Startbit found !  Two Times are following ! Received Time is11:02, "
+                         "01/06/2024GMT+1"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("Clock set to 2024-06-01 10:02:00.150 UTC"), std::string::npos) << r.Out;
+}
+
+TEST(TempixdReplay, NoisyRealRecordingRunsToTheEndAndAcceptsOnlyItsOwnDate) {
+    TempDir dir;
+    const RunResult r = Replay(dir, SharedRecording, "2015-08-04T12:00Z");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    // About seven hours: one report per marker found, false ones included.
+    EXPECT_GT(lines.size(), 300U);
+    int perfect = 0;
+    for (const std::string& line : lines) {
+        if (Field(line, "Quality") == "43") {
+            ++perfect;
+            EXPECT_EQ(Field(line, "LocalTime")->substr(0, 10), "2015-08-04") << line;
+        }
+        if (Field(line, "Clock") == "set") {
+            EXPECT_EQ(Field(line, "UtcTime")->substr(0, 10), "2015-08-04") << line;
+        }
+    }
+    EXPECT_GT(perfect, 0);
+}
+
+TEST(TempixdReplay, SameResultsOnScaledRealTimeAsOnVirtualTime) {
+    TempDir dir;
+    const std::string file = Simulate(dir, "four.mfs", "2024-06-01T10:00Z", 4, {"--seed", "9"});
+    const RunResult fast = Replay(dir, file, "2024-06-01T10:00Z");
+    const RunResult scaled = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "40", "--dry-run",
+                                        "--start-time", "2024-06-01T10:00Z", "--json"});
+    ASSERT_EQ(fast.Status, 0) << fast.Err;
+    ASSERT_EQ(scaled.Status, 0) << scaled.Err;
+    // Marker intervals may differ by a poll; what was decoded and set may not.
+    auto strip = [](const std::string& out) {
+        std::string s;
+        for (const std::string& line : Lines(out)) {
+            std::string l = line;
+            const std::size_t at = l.find(",\"MarkerInterval\":");
+            const std::size_t end = l.find(',', at + 1);
+            l.erase(at, end - at);
+            s += l + "\n";
+        }
+        return s;
+    };
+    EXPECT_EQ(strip(fast.Out), strip(scaled.Out));
+}
+
+TEST(TempixdErrors, ExitCodesAndMessages) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inErr;
+    };
+    const Case cases[] = {
+        {{"--replay", dir / "missing.mfs", "--speed", "max", "--dry-run"}, 1, "No such file or directory"},
+        {{"--replay", dir / "missing.mfs", "--speed", "max", "--dry-run"}, 1, "missing.mfs"},
+        {{"--speed", "max", "--dry-run"}, 2, "--replay"},
+        {{"--speed", "warp"}, 2, "--speed"},
+        {{"--bogus"}, 2, "--bogus"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunProgram(dir, argv);
+        EXPECT_EQ(r.Status, c.status) << c.args[0];
+        EXPECT_NE(r.Err.find(c.inErr), std::string::npos) << r.Err;
+    }
+    const RunResult help = RunProgram(dir, {TEMPIXD_PATH, "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--replay FILE"), std::string::npos);
+    const RunResult version = RunProgram(dir, {TEMPIXD_PATH, "--version"});
+    EXPECT_EQ(version.Out, "tempixd v1.0.1\n");
+}
+
+TEST(TempixdErrors, ReFileWithoutATerminalIsACancelledChoice) {
+    TempDir dir;
+    const RunResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "-ReFile", "--dry-run"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+}
+
+// Waits, without sleeping blindly, until the file holds the text.
+bool WaitForText(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+        if (ReadFile(path).find(text) != std::string::npos) {
+            return true;
+        }
+        ::poll(nullptr, 0, 20);
+    }
+    return false;
+}
+
+TEST(TempixdInstance, SecondInstanceLeavesAndTermClosesTheLogProperly) {
+    TempDir dir;
+    const std::string log = dir / "run.log";
+    // Port 1 cannot be opened here, so the driver idles with its log open.
+    Process first(dir, {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--dry-run"});
+    ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
+    const RunResult second = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--dry-run"});
+    EXPECT_EQ(second.Status, 255);
+    EXPECT_EQ(second.Err, "Orvik Skyvane already running\n");
+    first.Signal(SIGTERM);
+    const RunResult r = first.Wait();
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(ReadFile(log).find("* --- Programm has closed !---\r\n"), std::string::npos);
+}
+
+TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
+    TempDir dir;
+    const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
+    const RunResult r = Replay(dir, file, "2024-06-01T10:00Z", {"-PSet,1,28,0,/dev/full,"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Err.find("/dev/full"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
+    EXPECT_EQ(Lines(r.Err).size(), 1U) << r.Err;
+    EXPECT_NE(r.Out.find("\"Clock\":\"set\""), std::string::npos);
+}
+
+} // namespace
