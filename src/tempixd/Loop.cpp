@@ -16,14 +16,13 @@ TDaemonLoop::TDaemonLoop(double speed, TerminationSignals& signals)
 
 void TDaemonLoop::Bind(TPrec1& model) {
     // Systimer only refreshes a window's time display: left unbound here.
-    slots_[0] = {&model.SecTimer, &TPrec1::SecTimerTimer, 0};
-    slots_[1] = {&model.CloseTimer, &TPrec1::CloseTimerTimer, 0};
-    slots_[2] = {&model.TipTimer, &TPrec1::TipTimerTimer, 0};
-    slots_[3] = {&model.MsgTimer, &TPrec1::MsgTimerTimer, 0};
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        slots_[i].Timer->Listener = this;
-        slots_[i].Timer->Tag = static_cast<int>(i);
-        slots_[i].Due = slots_[i].Timer->Enabled ? Now() + slots_[i].Timer->Interval : Never;
+    timers_ = {&model.SecTimer, &model.CloseTimer, &model.TipTimer, &model.MsgTimer};
+    handlers_ = {&TPrec1::SecTimerTimer, &TPrec1::CloseTimerTimer, &TPrec1::TipTimerTimer,
+                 &TPrec1::MsgTimerTimer};
+    for (std::size_t i = 0; i < Slots; ++i) {
+        timers_[i]->Listener = this;
+        timers_[i]->Tag = static_cast<int>(i);
+        due_[i] = timers_[i]->Enabled ? Now() + timers_[i]->Interval : Never;
     }
 }
 
@@ -33,8 +32,9 @@ std::int64_t TDaemonLoop::ScaledNow() {
 }
 
 void TDaemonLoop::TimerChanged(TTimer& timer) {
-    if (timer.Tag >= 0 && static_cast<std::size_t>(timer.Tag) < slots_.size()) {
-        slots_[static_cast<std::size_t>(timer.Tag)].Due = timer.Enabled ? Now() + timer.Interval : Never;
+    const auto slot = static_cast<std::size_t>(timer.Tag);
+    if (slot < Slots && timers_[slot] == &timer) {
+        due_[slot] = timer.Enabled ? Now() + timer.Interval : Never;
     }
 }
 

@@ -33,20 +33,9 @@ public:
 private:
     // A disabled timer is never due.
     static constexpr std::int64_t Never = INT64_MAX;
-    struct Slot {
-        TTimer* Timer = nullptr;
-        void (TPrec1::*Handler)() = nullptr;
-        std::int64_t Due = Never;
-    };
-    Slot* NextDue() {
-        Slot* best = &slots_[0];
-        for (Slot& slot : slots_) {
-            if (slot.Due < best->Due) {
-                best = &slot;
-            }
-        }
-        return best->Due == Never ? nullptr : best;
-    }
+    static constexpr std::size_t SecSlot = 0;
+    static constexpr std::size_t Slots = 4;
+
     bool WaitUntil(std::int64_t due) {
         if (speed_ <= 0.0 && due != Never) {
             // Virtual time: jump to the moment, and now and then look
@@ -57,13 +46,17 @@ private:
         return WaitReal(due);
     }
     bool CheckSignals();
-    std::int64_t ScaledNow();
     bool WaitReal(std::int64_t due);
+    std::int64_t ScaledNow();
     static constexpr std::uint32_t SignalCheckEvery = 4096;
 
+    // The bound timers, their handlers and when each is due next; slot 0
+    // is the poll.
+    std::array<TTimer*, Slots> timers_{};
+    std::array<void (TPrec1::*)(), Slots> handlers_{};
+    std::array<std::int64_t, Slots> due_{Never, Never, Never, Never};
     double speed_;
     TerminationSignals& signals_;
-    std::array<Slot, 4> slots_{};
     std::int64_t virtualNow_;
     std::int64_t startNs_;
     bool interrupted_ = false;
@@ -72,8 +65,14 @@ private:
 
 template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) {
     while (!model.Closed()) {
-        Slot* next = NextDue();
-        if (next == nullptr) {
+        std::size_t next = 0;
+        for (std::size_t i = 1; i < Slots; ++i) {
+            if (due_[i] < due_[next]) {
+                next = i;
+            }
+        }
+        const std::int64_t due = due_[next];
+        if (due == Never) {
             // Nothing will ever run again (no port, no replay): wait for a
             // termination signal and close.
             if (WaitUntil(Never)) {
@@ -81,17 +80,19 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
             }
             continue;
         }
-        if (WaitUntil(next->Due)) {
+        if (WaitUntil(due)) {
             interrupted_ = true;
             model.Close();
             continue;
         }
         // A periodic timer's next period starts now; a handler that changes
         // the timer reschedules it itself.
-        next->Due = (speed_ > 0.0 ? Now() : next->Due) + next->Timer->Interval;
-        (model.*(next->Handler))();
-        if (next->Timer == &model.SecTimer) {
+        due_[next] = (speed_ > 0.0 ? Now() : due) + timers_[next]->Interval;
+        if (next == SecSlot) {
+            model.SecTimerTimer();
             afterPoll();
+        } else {
+            (model.*handlers_[next])();
         }
     }
 }

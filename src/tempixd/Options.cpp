@@ -25,6 +25,7 @@ const char* const DaemonUsage =
     "  --refuse-set         the simulated clock refuses every setting\n"
     "  --json               one JSON object per line for every minute marker\n"
     "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
+    "  --verbose            at every minute marker, the signal timing level on stderr\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n";
 
@@ -106,6 +107,8 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             options.Version = true;
         } else if (arg == "--json") {
             options.Json = true;
+        } else if (arg == "--verbose") {
+            options.Verbose = true;
         } else if (arg == "--dry-run") {
             options.DryRun = true;
         } else if (arg == "--refuse-set") {

@@ -11,6 +11,7 @@ struct TDaemonOptions {
     bool Help = false;
     bool Version = false;
     bool Json = false;
+    bool Verbose = false;
     bool DryRun = false;
     bool RefuseSet = false;
     bool HaveReplay = false;

@@ -68,6 +68,10 @@ void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
         WriteText(state.Previous, clock);
     }
     std::fwrite(text_.data(), 1, text_.size(), out_);
+    if (status_ != nullptr) {
+        std::fprintf(status_, "tempixd: marker %llu: signal timing level %u\n",
+                     static_cast<unsigned long long>(markers_), unsigned{state.Pulse.Level});
+    }
 }
 
 void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {

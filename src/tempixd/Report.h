@@ -11,7 +11,10 @@ namespace tempix {
 
 class TDaemonReport final : public TDriverEvents {
 public:
-    TDaemonReport(std::FILE* out, bool json) : out_(out), json_(json) {}
+    // status, when given, gets a line with the signal timing level at
+    // every marker.
+    TDaemonReport(std::FILE* out, bool json, std::FILE* status = nullptr)
+        : out_(out), status_(status), json_(json) {}
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
     std::uint64_t Markers() const { return markers_; }
 
@@ -20,6 +23,7 @@ private:
     void WriteText(const TMinuteRec& minute, TClockOutcome clock);
 
     std::FILE* out_;
+    std::FILE* status_;
     bool json_;
     std::uint64_t markers_ = 0;
     std::string text_;

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/DriveMap.h"
+#include "platform/FileRegistry.h"
+#include "platform/LinuxSerialPort.h"
+#include "platform/PortMap.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
@@ -71,16 +75,31 @@ int main(int argc, char** argv) {
         clock = simClock.get();
     }
 
-    NoSerialPort port;
-    MemoryRegistry store;
-    LinuxShell shell;
+    const std::string registryPath = RegistryPath(options.RegistryFile, RegistryPathEnv::Current());
+    FileRegistry store(registryPath);
+    // The port and drive maps are how this machine's devices and folders are
+    // found, so they are read also with -NoReg, which skips only the settings.
+    PortMap portMap;
+    DriveMap driveMap;
+    for (const std::string& problem : portMap.Load(store)) {
+        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
+    }
+    for (const std::string& problem : driveMap.Load(store)) {
+        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
+    }
+    if (!store.LastError().empty()) {
+        std::fprintf(stderr, "tempixd: %s\n", store.LastError().c_str());
+    }
+    LinuxSerialPort port(portMap);
+    LinuxShell linuxShell;
+    DriveMapShell shell(linuxShell, driveMap);
     FixedOpenDialog chosen(true, options.ReplayFile);
     ConsoleOpenDialog asked;
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
     TPrec1 model({loop, *clock, port, store, shell, dialog, messages}, options.DriverParams);
-    TDaemonReport report(stdout, options.Json);
+    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
     loop.Bind(model);
 
@@ -91,6 +110,9 @@ int main(int argc, char** argv) {
             model.Close();
             return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
         }
+        if (model.ComRec.State == 4 && !port.LastError().empty()) {
+            std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
+        }
         TReplaySource& replay = model.Replay;
         if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
             !model.CloseTimer.Enabled) {
@@ -98,15 +120,27 @@ int main(int argc, char** argv) {
                               "cannot open replay file");
         }
         std::uint32_t polls = 0;
+        bool vanishedShown = false;
+        // Now and then, not at every poll: a receiver that went away (an
+        // adapter pulled out) is said once, and the driver goes on with its
+        // timing level showing the silence; the simulated clock follows the
+        // 32-bit tick count, and reading it keeps it right across tick wraps.
+        auto housekeeping = [&] {
+            if (!vanishedShown && port.Vanished()) {
+                vanishedShown = true;
+                std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
+            }
+            if (simClock) {
+                simClock->NowMs();
+            }
+        };
         loop.Run(model, [&] {
             // A replay that has used up its file ends the normal way.
             if (model.ReplayDone() && !model.CloseTimer.Enabled) {
                 model.StopSelf();
             }
-            // The simulated clock follows the 32-bit tick count; reading it
-            // now and then keeps it right across tick wraps (every 49 days).
-            if (simClock && (++polls & 0xFFFFF) == 0) {
-                simClock->NowMs();
+            if ((++polls & 7) == 0) {
+                housekeeping();
             }
         });
     } catch (const EInOutError& e) {
