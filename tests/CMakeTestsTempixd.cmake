@@ -4,7 +4,7 @@ add_executable(test_tempixd
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/OptionsTest.cpp
   ${PROJECT_SOURCE_DIR}/src/tempixd/Options.cpp)
 target_include_directories(test_tempixd PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(test_tempixd PRIVATE tempix_decode tempix_platform GTest::gtest GTest::gtest_main)
+target_link_libraries(test_tempixd PRIVATE tempix_corelib GTest::gtest GTest::gtest_main)
 add_dependencies(test_tempixd tempixd tempix-sim)
 target_compile_definitions(test_tempixd PRIVATE
   TEMPIXD_PATH="$<TARGET_FILE:tempixd>"

@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileRegistry.h"
+#include "tempix/settings/OptChange.h"
+#include "tempix/settings/Reg.h"
+#include "tempix/view/ShowImag.h"
+
 extern char** environ;
 
 namespace {
@@ -327,6 +332,45 @@ TEST(TempixdReplay, SameResultsOnScaledRealTimeAsOnVirtualTime) {
         return s;
     };
     EXPECT_EQ(strip(fast.Out), strip(scaled.Out));
+}
+
+// Settings saved to the file by one program are what the next run of
+// tempixd starts with: here the one-sync mode, which ends the replay at
+// the first good setting, and a difference guard of 10 minutes.
+TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
+    TempDir dir;
+    const std::string file = Simulate(dir, "eight.mfs", "2024-06-01T10:00Z", 8, {"--seed", "4"});
+    tempix::TOptRec rec;
+    tempix::SetDefaults(rec);
+    rec.OneSync = true;
+    rec.Diff = 10;
+    tempix::TColorSet colors;
+    tempix::InitColors(colors, tempix::RGB(240, 240, 240));
+    tempix::FileRegistry store(dir / "registry.reg"); // where the run looks (TEMPIX_REGISTRY)
+    ASSERT_TRUE(tempix::SaveSettings(store, rec, colors)) << store.LastError();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string startTime;
+        std::size_t lines;
+        std::string firstClock;
+    };
+    const Case cases[] = {
+        {{}, "2024-06-01T10:00Z", 3U, "set"},           // one-sync: closes after marker 3
+        {{}, "2024-06-01T10:15Z", 8U, "refused"},       // 13 minutes off: over 10
+        {{"-NoReg"}, "2024-06-01T10:15Z", 8U, "set"},   // defaults: 120 minutes allowed
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {TEMPIXD_PATH, "--replay", file, "--speed", "max", "--dry-run",
+                                         "--start-time", c.startTime, "--json"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunProgram(dir, argv);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const std::vector<std::string> lines = Lines(r.Out);
+        EXPECT_EQ(lines.size(), c.lines) << c.startTime << r.Out;
+        ASSERT_GE(lines.size(), 3U);
+        EXPECT_EQ(Field(lines[2], "Clock"), c.firstClock) << lines[2];
+    }
 }
 
 TEST(TempixdErrors, ExitCodesAndMessages) {
