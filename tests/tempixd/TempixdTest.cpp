@@ -35,6 +35,14 @@ public:
     TempDir() {
         char tmpl[] = "/tmp/tempixd-test-XXXXXX";
         path_ = mkdtemp(tmpl);
+        // Every port names a device that is not there, so that no run
+        // touches the serial ports of the machine the tests run on, nor
+        // meets another test holding them.
+        std::ofstream reg(path_ + "/registry.reg", std::ios::binary);
+        reg << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n";
+        for (int n = 1; n <= 20; ++n) {
+            reg << "\"COM" << n << "\"=\"" << path_ << "/no-port-" << n << "\"\r\n";
+        }
     }
     ~TempDir() { fs::remove_all(path_); }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
@@ -441,7 +449,9 @@ TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Err.find("/dev/full"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
-    EXPECT_EQ(Lines(r.Err).size(), 1U) << r.Err;
+    // Said once; the only other line is why port 1 could not be opened.
+    EXPECT_EQ(Lines(r.Err).size(), 2U) << r.Err;
+    EXPECT_NE(r.Err.find("COM1 (" + dir / "no-port-1" + "): cannot open"), std::string::npos) << r.Err;
     EXPECT_NE(r.Out.find("\"Clock\":\"set\""), std::string::npos);
 }
 
