@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/SystemClock.h"
-#include "tempix/decode/TimeFkt.h"
+#include "platform/UtcText.h"
 
 namespace tempix {
 
@@ -35,18 +34,6 @@ bool ParseDouble(const std::string& text, double& value)
     return begin != end && r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
-bool Digits(const std::string& text, std::size_t pos, std::size_t count, unsigned& value)
-{
-    value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (i >= text.size() || text[i] < '0' || text[i] > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    return true;
-}
-
 std::string Number(double v)
 {
     char buf[32];
@@ -58,43 +45,15 @@ std::string Number(double v)
 
 bool ParseUtcStart(const std::string& text, std::int64_t& epochSeconds)
 {
-    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    const bool withSeconds = text.size() == 20;
-    if ((text.size() != 17 && !withSeconds) || !Digits(text, 0, 4, year) || text[4] != '-' ||
-        !Digits(text, 5, 2, month) || text[7] != '-' || !Digits(text, 8, 2, day) || text[10] != 'T' ||
-        !Digits(text, 11, 2, hour) || text[13] != ':' || !Digits(text, 14, 2, minute)) {
+    std::int64_t ms = 0;
+    if (!ParseUtcText(text, ms)) {
         return false;
     }
-    if (withSeconds && (text[16] != ':' || !Digits(text, 17, 2, second))) {
-        return false;
-    }
-    if (text.back() != 'Z') {
-        return false;
-    }
-    if (month < 1 || month > 12 || day < 1 ||
-        day > DaysInMonth(static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year)) || hour > 23 ||
-        minute > 59 || second > 59) {
-        return false;
-    }
-    SYSTEMTIME t;
-    t.Year = static_cast<std::uint16_t>(year);
-    t.Month = static_cast<std::uint16_t>(month);
-    t.Day = static_cast<std::uint16_t>(day);
-    t.Hour = static_cast<std::uint16_t>(hour);
-    t.Minute = static_cast<std::uint16_t>(minute);
-    t.Second = static_cast<std::uint16_t>(second);
-    epochSeconds = UtcToEpochMs(t) / 1000;
+    epochSeconds = ms / 1000;
     return true;
 }
 
-std::string FormatUtc(std::int64_t epochSeconds)
-{
-    const SYSTEMTIME t = EpochMsToUtc(epochSeconds * 1000);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02uZ", unsigned{t.Year}, unsigned{t.Month},
-                  unsigned{t.Day}, unsigned{t.Hour}, unsigned{t.Minute}, unsigned{t.Second});
-    return buf;
-}
+std::string FormatUtc(std::int64_t epochSeconds) { return FormatUtcText(epochSeconds * 1000); }
 
 bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command, std::string& error)
 {

@@ -3,8 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/SystemClock.h"
-#include "tempix/decode/TimeFkt.h"
+#include "platform/UtcText.h"
 
 namespace tempix {
 
@@ -50,52 +49,7 @@ bool Is(const std::string& arg, const std::string& name) {
     return arg == name || (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0);
 }
 
-int Digits(const std::string& s, std::size_t pos, std::size_t count) {
-    int v = 0;
-    for (std::size_t k = pos; k < pos + count; ++k) {
-        if (k >= s.size() || s[k] < '0' || s[k] > '9') {
-            return -1;
-        }
-        v = v * 10 + (s[k] - '0');
-    }
-    return v;
-}
-
 } // namespace
-
-bool ParseUtcTime(const std::string& text, std::int64_t& ms) {
-    // YYYY-MM-DDTHH:MM[:SS]Z
-    if (text.size() != 17 && text.size() != 20) {
-        return false;
-    }
-    const bool seconds = text.size() == 20;
-    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text.back() != 'Z' ||
-        (seconds && text[16] != ':')) {
-        return false;
-    }
-    const int year = Digits(text, 0, 4);
-    const int month = Digits(text, 5, 2);
-    const int day = Digits(text, 8, 2);
-    const int hour = Digits(text, 11, 2);
-    const int minute = Digits(text, 14, 2);
-    const int second = seconds ? Digits(text, 17, 2) : 0;
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 59) {
-        return false;
-    }
-    if (day > DaysInMonth(static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year))) {
-        return false;
-    }
-    SYSTEMTIME t;
-    t.Year = static_cast<std::uint16_t>(year);
-    t.Month = static_cast<std::uint16_t>(month);
-    t.Day = static_cast<std::uint16_t>(day);
-    t.Hour = static_cast<std::uint16_t>(hour);
-    t.Minute = static_cast<std::uint16_t>(minute);
-    t.Second = static_cast<std::uint16_t>(second);
-    ms = UtcToEpochMs(t);
-    return true;
-}
 
 bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -139,7 +93,7 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             if (!TakeValue(args, i, "--start-time", value, error)) {
                 return false;
             }
-            if (!ParseUtcTime(value, options.StartTimeMs)) {
+            if (!ParseUtcText(value, options.StartTimeMs)) {
                 error = "--start-time wants YYYY-MM-DDTHH:MM[:SS]Z, not \"" + value + "\"";
                 return false;
             }

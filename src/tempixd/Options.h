@@ -29,8 +29,6 @@ struct TDaemonOptions {
 // Parses argv after the program name. False with a message in error when
 // an option is wrong.
 bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error);
-// "YYYY-MM-DDTHH:MM[:SS]Z" to ms since the epoch; false when malformed.
-bool ParseUtcTime(const std::string& text, std::int64_t& ms);
 
 extern const char* const DaemonUsage;
 

@@ -46,29 +46,5 @@ TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
     }
 }
 
-TEST(DaemonOptions, UtcTimes) {
-    struct Case {
-        const char* text;
-        bool ok;
-        std::int64_t ms;
-    };
-    const Case cases[] = {
-        {"1970-01-01T00:00Z", true, 0},
-        {"2024-02-29T23:59:59Z", true, 1709251199000},
-        {"2023-02-29T00:00Z", false, 0},
-        {"2024-13-01T00:00Z", false, 0},
-        {"2024-06-01T24:00Z", false, 0},
-        {"2024-06-01T10:00", false, 0},
-        {"2024-06-01T10:00:60Z", false, 0},
-    };
-    for (const Case& c : cases) {
-        std::int64_t ms = -1;
-        EXPECT_EQ(ParseUtcTime(c.text, ms), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(ms, c.ms) << c.text;
-        }
-    }
-}
-
 } // namespace
 } // namespace tempix

@@ -1,0 +1,67 @@
+// Moments in UTC written the way the command lines take them.
+#include "platform/UtcText.h"
+
+#include <cstdio>
+
+#include "platform/SystemClock.h"
+
+namespace tempix {
+
+namespace {
+
+// count decimal digits at pos, or -1.
+int Digits(const std::string& s, std::size_t pos, std::size_t count) {
+    int v = 0;
+    for (std::size_t k = pos; k < pos + count; ++k) {
+        if (k >= s.size() || s[k] < '0' || s[k] > '9') {
+            return -1;
+        }
+        v = v * 10 + (s[k] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+bool ParseUtcText(const std::string& text, std::int64_t& epochMs) {
+    const bool seconds = text.size() == 20;
+    if ((text.size() != 17 && !seconds) || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text.back() != 'Z' || (seconds && text[16] != ':')) {
+        return false;
+    }
+    const int year = Digits(text, 0, 4);
+    const int month = Digits(text, 5, 2);
+    const int day = Digits(text, 8, 2);
+    const int hour = Digits(text, 11, 2);
+    const int minute = Digits(text, 14, 2);
+    const int second = seconds ? Digits(text, 17, 2) : 0;
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59) {
+        return false;
+    }
+    SYSTEMTIME t;
+    t.Year = static_cast<std::uint16_t>(year);
+    t.Month = static_cast<std::uint16_t>(month);
+    t.Day = static_cast<std::uint16_t>(day);
+    t.Hour = static_cast<std::uint16_t>(hour);
+    t.Minute = static_cast<std::uint16_t>(minute);
+    t.Second = static_cast<std::uint16_t>(second);
+    const std::int64_t ms = UtcToEpochMs(t);
+    // A day past the month's end comes back as another date.
+    const SYSTEMTIME back = EpochMsToUtc(ms);
+    if (back.Month != t.Month || back.Day != t.Day) {
+        return false;
+    }
+    epochMs = ms;
+    return true;
+}
+
+std::string FormatUtcText(std::int64_t epochMs) {
+    const SYSTEMTIME t = EpochMsToUtc(epochMs);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02uZ", unsigned{t.Year}, unsigned{t.Month},
+                  unsigned{t.Day}, unsigned{t.Hour}, unsigned{t.Minute}, unsigned{t.Second});
+    return buf;
+}
+
+} // namespace tempix
