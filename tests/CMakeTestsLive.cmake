@@ -1,5 +1,6 @@
 # The whole chain on a live pseudo-terminal, at the real pace: minutes long.
 add_executable(test_live ${CMAKE_CURRENT_SOURCE_DIR}/live/LivePortTest.cpp)
+target_include_directories(test_live PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
 target_link_libraries(test_live PRIVATE GTest::gtest GTest::gtest_main)
 add_dependencies(test_live tempixd tempix-sim)
 target_compile_definitions(test_live PRIVATE

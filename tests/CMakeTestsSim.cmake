@@ -2,6 +2,7 @@
 file(GLOB SIM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sim/*.cpp)
 if(SIM_TEST_SOURCES)
   add_executable(test_sim ${SIM_TEST_SOURCES})
+  target_include_directories(test_sim PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
   target_link_libraries(test_sim PRIVATE tempix_simcore tempix_decode tempix_platform
     GTest::gtest GTest::gtest_main)
   add_dependencies(test_sim tempix-sim)

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
@@ -14,6 +11,8 @@
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/decode/TimeFkt.h"
 
@@ -308,28 +307,8 @@ TEST(MainPoll, MarkerPushesQualityAndCountsMinutes) {
     EXPECT_EQ(d.model.Tips.Minutes, 23U);
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/tempix-main-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(MainLog, SessionLogEndsWithTheClosingBlock) {
-    TempDir dir;
+    test::TempDir dir("tempix-main");
     const std::string log = dir / "session.log";
     Driver d({"-NoReg", "-PSet,1,28,0," + log + ","});
     d.model.FormCreate();
@@ -337,7 +316,7 @@ TEST(MainLog, SessionLogEndsWithTheClosingBlock) {
     d.port.Arrive({0xFC, 0xF0});
     d.PollAfter(3000);
     d.model.Close();
-    const std::string text = ReadFile(log);
+    const std::string text = test::ReadFile(log);
     EXPECT_NE(text.find("* ~~~ Settings !!! ~~~\r\n"), std::string::npos);
     EXPECT_NE(text.find("252,240,\r\n"), std::string::npos);
     const std::string end = "* -------------------------------\r\n* --- Programm has closed !---\r\n"

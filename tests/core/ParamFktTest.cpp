@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -205,27 +206,6 @@ TEST(CommandLine, OnlyTheFirst255ParametersCount) {
 // ---------------------------------------------------------------------------
 // Field 4: the log file is created or emptied during the scan
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tempix-pset-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
 std::size_t OpenDescriptors() {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
@@ -234,8 +214,8 @@ std::size_t OpenDescriptors() {
 std::string PSetWithLog(const std::string& path) { return "-PSet,1,28,0," + path + ",0,0"; }
 
 TEST(PSetLogFile, CreatesTheFileAndClosesIt) {
-    TempDir dir;
-    const std::string path = dir.Path("new.log");
+    test::TempDir dir("tempix-pset");
+    const std::string path = dir.File("new.log");
     TOptRec work = DefaultSettings();
     const std::size_t before = OpenDescriptors();
 
@@ -249,8 +229,8 @@ TEST(PSetLogFile, CreatesTheFileAndClosesIt) {
 }
 
 TEST(PSetLogFile, EmptiesAnExistingFile) {
-    TempDir dir;
-    const std::string path = dir.Path("old.log");
+    test::TempDir dir("tempix-pset");
+    const std::string path = dir.File("old.log");
     std::ofstream(path) << "* an old log\r\n1,2,3,\r\n";
     ASSERT_GT(fs::file_size(path), 0u);
     TOptRec work = DefaultSettings();
@@ -263,8 +243,8 @@ TEST(PSetLogFile, EmptiesAnExistingFile) {
 }
 
 TEST(PSetLogFile, UncreatableFileSwitchesLoggingOff) {
-    TempDir dir;
-    const std::string path = dir.Path("no-such-dir/x.log");
+    test::TempDir dir("tempix-pset");
+    const std::string path = dir.File("no-such-dir/x.log");
     TOptRec work = DefaultSettings();
     work.Log.Active = true; // from an earlier -PSet
     work.Log.FileName = "earlier.log";
@@ -292,8 +272,8 @@ TEST(PSetLogFile, EmptyFieldSwitchesLoggingOff) {
 // A comma cannot be part of the path: it ends field 4, and what follows
 // becomes field 5.
 TEST(PSetLogFile, CommaEndsThePath) {
-    TempDir dir;
-    const std::string head = dir.Path("a");
+    test::TempDir dir("tempix-pset");
+    const std::string head = dir.File("a");
     TOptRec work = DefaultSettings();
 
     ParsePSet("-PSet,1,28,0," + head + ",b.log,1", work);
@@ -306,8 +286,8 @@ TEST(PSetLogFile, CommaEndsThePath) {
 }
 
 TEST(PSetLogFile, PathWithBlanksAndDashes) {
-    TempDir dir;
-    const std::string path = dir.Path("my logs - today.log");
+    test::TempDir dir("tempix-pset");
+    const std::string path = dir.File("my logs - today.log");
     TOptRec work = DefaultSettings();
 
     ParseCommandLine(work, {PSetWithLog(path)});
@@ -318,8 +298,8 @@ TEST(PSetLogFile, PathWithBlanksAndDashes) {
 }
 
 TEST(PSetLogFile, SecondPSetWithoutLogSwitchesItOff) {
-    TempDir dir;
-    const std::string path = dir.Path("first.log");
+    test::TempDir dir("tempix-pset");
+    const std::string path = dir.File("first.log");
     TOptRec work = DefaultSettings();
 
     ParseCommandLine(work, {PSetWithLog(path), "-PSet,1,28,0,,0,0"});

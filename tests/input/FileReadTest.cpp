@@ -5,15 +5,15 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
 #include "platform/TickClock.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -38,35 +38,6 @@ private:
     std::string path_;
 };
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tempix-replay-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string Write(const std::string& name, const std::string& content) const {
-        const fs::path file = path_ / name;
-        std::ofstream out(file, std::ios::binary);
-        out << content;
-        return file.string();
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
 // Opens path as the replay file through the dialog, as start-up does.
 void Open(TReplaySource& source, TOptRec& settings, const std::string& path) {
     ScriptedDialog dialog(true, path);
@@ -78,8 +49,9 @@ void Open(TReplaySource& source, TOptRec& settings, const std::string& path) {
 // Choosing the file
 
 TEST(OpenReplayFile, ConfirmSetsTheReplayRecord) {
-    TempDir dir;
-    const std::string path = dir.Write("a.log", "1,\r\n");
+    test::TempDir dir("tempix-replay");
+    const std::string path = dir.File("a.log");
+    test::WriteFile(path, "1,\r\n");
     TOptRec settings;
     settings.Replay.EndOfFile = 1; // left over; a new choice starts clean
     settings.Replay.BadFormat = 1;
@@ -116,8 +88,8 @@ TEST(OpenReplayFile, CancelReportsFalseAndLeavesTheRecord) {
 // A file that cannot be read is not reported by the choice but by the first
 // read, as the input/output error carrying the system's reason.
 TEST(OpenReplayFile, MissingFileRaisesAtTheFirstRead) {
-    TempDir dir;
-    const std::string path = dir.Path("missing.log");
+    test::TempDir dir("tempix-replay");
+    const std::string path = dir.File("missing.log");
     TOptRec settings;
     TReplaySource source;
     Open(source, settings, path);
@@ -135,8 +107,8 @@ TEST(OpenReplayFile, MissingFileRaisesAtTheFirstRead) {
 }
 
 TEST(OpenReplayFile, UnreadableFileRaisesAtTheFirstRead) {
-    TempDir dir;
-    const std::string path = dir.Path("");
+    test::TempDir dir("tempix-replay");
+    const std::string path = dir.File("");
     TOptRec settings;
     TReplaySource source;
     Open(source, settings, path); // a directory opens but cannot be read as text
@@ -173,8 +145,9 @@ class ReplayTable : public ::testing::TestWithParam<ReplayCase> {};
 
 TEST_P(ReplayTable, DeliversTheseBytes) {
     const ReplayCase& c = GetParam();
-    TempDir dir;
-    const std::string path = dir.Write("case.log", c.Content);
+    test::TempDir dir("tempix-replay");
+    const std::string path = dir.File("case.log");
+    test::WriteFile(path, c.Content);
     TOptRec settings;
     TReplaySource source;
     Open(source, settings, path);
@@ -283,10 +256,11 @@ TEST(ReplayLog, DriverLogDeliversEveryValueOnceInOrder) {
     }
     content += "\r\n* Program closed\r\n";
 
-    TempDir dir;
+    test::TempDir dir("tempix-replay");
     TOptRec settings;
     TReplaySource source;
-    Open(source, settings, dir.Write("driver.log", content));
+    test::WriteFile(dir.File("driver.log"), content);
+    Open(source, settings, dir.File("driver.log"));
 
     std::vector<std::uint8_t> read;
     for (std::size_t i = 0; i < written.size(); ++i) {

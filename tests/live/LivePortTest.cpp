@@ -1,114 +1,31 @@
 // The simulator live on a pseudo-terminal, tempixd reading it as COM1.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/ChildProcess.h"
+#include "support/JsonLine.h"
+#include "support/TempDir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using tempix::test::ChildProcess;
+using tempix::test::Field;
+using tempix::test::Lines;
+using tempix::test::TempDir;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// A program with its standard output and error in files named after it,
+// its runtime folder being the test's own.
+ChildProcess Start(const std::vector<std::string>& argv, const TempDir& dir, const std::string& name) {
+    return ChildProcess(argv, {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / (name + ".out"), dir / (name + ".err"));
 }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::optional<std::string> Field(const std::string& json, const std::string& key) {
-    const std::string pattern = "\"" + key + "\":";
-    const std::size_t at = json.find(pattern);
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::size_t begin = at + pattern.size();
-    if (json[begin] == '"') {
-        return json.substr(begin + 1, json.find('"', begin + 1) - begin - 1);
-    }
-    std::size_t end = begin;
-    while (end < json.size() && json[end] != ',' && json[end] != '}') {
-        ++end;
-    }
-    return json.substr(begin, end - begin);
-}
-
-// A child process with its standard output and error in files.
-struct Child {
-    pid_t Pid = -1;
-    std::string OutPath;
-    std::string ErrPath;
-
-    Child(const std::vector<std::string>& argv, const std::string& dir, const std::string& name) {
-        OutPath = dir + "/" + name + ".out";
-        ErrPath = dir + "/" + name + ".err";
-        std::vector<char*> cargv;
-        for (const std::string& a : argv) {
-            cargv.push_back(const_cast<char*>(a.c_str()));
-        }
-        cargv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-                env.emplace_back(*e);
-            }
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + dir);
-        std::vector<char*> cenv;
-        for (const std::string& e : env) {
-            cenv.push_back(const_cast<char*>(e.c_str()));
-        }
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&Pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
-            Pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (Pid > 0) {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-        }
-    }
-    // Exit status, or -1 while it still runs.
-    int Poll() {
-        int status = 0;
-        if (Pid > 0 && waitpid(Pid, &status, WNOHANG) == Pid) {
-            Pid = -1;
-            Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return Pid > 0 ? -1 : Status;
-    }
-    int Status = -1;
-};
 
 std::time_t ParseIsoUtc(const std::string& text) {
     std::tm tm{};
@@ -120,28 +37,28 @@ std::time_t ParseIsoUtc(const std::string& text) {
 // terminal through the real serial backend, COM1 being mapped to the
 // terminal in a settings file of the test's own.
 TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
-    char tmpl[] = "/tmp/tempix-live-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const TempDir dir("tempix-live");
 
-    Child sim({SIM_PATH, "--start", "now", "--minutes", "4", "--pty", "--jitter-ms", "3", "--seed", "11"}, dir,
-              "sim");
+    ChildProcess sim =
+        Start({SIM_PATH, "--start", "now", "--minutes", "4", "--pty", "--jitter-ms", "3", "--seed", "11"}, dir, "sim");
     std::string slave;
     for (int i = 0; i < 500 && slave.empty(); ++i) {
-        const std::string out = ReadFile(sim.OutPath);
+        const std::string out = sim.Out();
         if (out.rfind("PTY ", 0) == 0 && out.find('\n') != std::string::npos) {
             slave = out.substr(4, out.find('\n') - 4);
         } else {
             ::poll(nullptr, 0, 20);
         }
     }
-    ASSERT_FALSE(slave.empty()) << ReadFile(sim.ErrPath);
+    ASSERT_FALSE(slave.empty()) << sim.Err();
 
-    const std::string registry = dir + "/registry.reg";
+    const std::string registry = dir / "registry.reg";
     std::ofstream(registry) << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n\"COM1\"=\""
                             << slave << "\"\r\n";
 
-    Child driver({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--dry-run", "--json", "--verbose", "--registry", registry},
-                 dir, "tempixd");
+    ChildProcess driver = Start(
+        {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--dry-run", "--json", "--verbose", "--registry", registry}, dir,
+        "tempixd");
 
     // Each JSON line is stamped with the real time at which it was read.
     struct Seen {
@@ -151,32 +68,32 @@ TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
     std::vector<Seen> seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(6);
     while (sim.Poll() < 0 && std::chrono::steady_clock::now() < deadline) {
-        const std::vector<std::string> lines = Lines(ReadFile(driver.OutPath));
+        const std::vector<std::string> lines = Lines(driver.Out());
         for (std::size_t i = seen.size(); i < lines.size(); ++i) {
             seen.push_back({lines[i], std::time(nullptr)});
         }
         ::poll(nullptr, 0, 100);
-        ASSERT_LT(driver.Poll(), 0) << ReadFile(driver.ErrPath);
+        ASSERT_LT(driver.Poll(), 0) << driver.Err();
     }
-    ASSERT_EQ(sim.Status, 0) << ReadFile(sim.ErrPath);
+    ASSERT_EQ(sim.Poll(), 0) << sim.Err();
     // The simulator has closed its terminal: like a receiver pulled out,
     // which the driver says once and survives.
     const std::string gone = "COM1 (" + slave + "): the device is gone";
-    for (int i = 0; i < 500 && ReadFile(driver.ErrPath).find(gone) == std::string::npos; ++i) {
+    for (int i = 0; i < 500 && driver.Err().find(gone) == std::string::npos; ++i) {
         ::poll(nullptr, 0, 20);
     }
     ::poll(nullptr, 0, 1000);
-    ASSERT_LT(driver.Poll(), 0) << ReadFile(driver.ErrPath);
-    kill(driver.Pid, SIGTERM);
+    ASSERT_LT(driver.Poll(), 0) << driver.Err();
+    driver.Signal(SIGTERM);
     while (driver.Poll() < 0) {
         ::poll(nullptr, 0, 20);
     }
-    EXPECT_EQ(driver.Status, 0);
-    const std::vector<std::string> lines = Lines(ReadFile(driver.OutPath));
+    EXPECT_EQ(driver.Poll(), 0);
+    const std::vector<std::string> lines = Lines(driver.Out());
     for (std::size_t i = seen.size(); i < lines.size(); ++i) {
         seen.push_back({lines[i], std::time(nullptr)});
     }
-    ASSERT_GE(seen.size(), 3U) << ReadFile(driver.ErrPath);
+    ASSERT_GE(seen.size(), 3U) << driver.Err();
 
     // Every minute after the first (begun before the driver listened) is
     // perfect: no byte dropped, no marker missed.
@@ -202,7 +119,7 @@ TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
     EXPECT_EQ(firstSet, 3);
 
     // The signal timing level is at its maximum once the clock is set.
-    const std::vector<std::string> status = Lines(ReadFile(driver.ErrPath));
+    const std::vector<std::string> status = Lines(driver.Err());
     int levels = 0;
     for (const std::string& s : status) {
         const std::size_t at = s.find("signal timing level ");
@@ -217,8 +134,7 @@ TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
     for (const std::string& s : status) {
         goneLines += s.find(gone) != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(goneLines, 1) << ReadFile(driver.ErrPath);
-    fs::remove_all(dir);
+    EXPECT_EQ(goneLines, 1) << driver.Err();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include "LogTestUtil.h"
 #include "platform/EInOutError.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -87,7 +89,7 @@ TEST(LogEntry, RowRules) {
         {"first text line of a fresh line state", false, {std::string("a")}, "\r\n* a\r\n"},
         {"first value of a fresh line state", false, {5}, "5,"},
     };
-    test::LogDir dir;
+    test::TempDir dir("tempix-log");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File("entry.log");
@@ -97,12 +99,12 @@ TEST(LogEntry, RowRules) {
         line.LineClosed = c.startClosed;
         Feed(file, line, c.entries);
         TextClose(file);
-        EXPECT_EQ(test::ReadAll(path), c.bytes);
+        EXPECT_EQ(test::ReadFile(path), c.bytes);
     }
 }
 
 TEST(LogEntry, LineStateAfterEachKindOfEntry) {
-    test::LogDir dir;
+    test::TempDir dir("tempix-log");
     TextFile file;
     ASSERT_TRUE(TextCreate(file, dir.File("state.log")));
     TLogTyp line = DefaultLine();

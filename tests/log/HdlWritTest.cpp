@@ -9,6 +9,8 @@
 
 #include "LogTestUtil.h"
 #include "platform/EInOutError.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -63,7 +65,7 @@ protected:
             TextClose(live_.Log.LogFile);
         }
     }
-    std::string Content() const { return test::ReadAll(path_); }
+    std::string Content() const { return test::ReadFile(path_); }
 
     void Sample(std::uint8_t value) {
         decoder_.Pulse.Marker = false;
@@ -77,7 +79,7 @@ protected:
         LogSample(decoder_, live_.Log);
     }
 
-    test::LogDir dir_;
+    test::TempDir dir_{"tempix-log"};
     std::string path_;
     TOptRec live_;
     TDecoderState decoder_;
@@ -109,7 +111,7 @@ TEST_F(LogFileTest, ShortSessionMatchesTheRecordedLog) {
     TextClose(live_.Log.LogFile);
     live_.Log.Active = false;
 
-    const std::string expected = test::ReadAll(TEMPIX_SOURCE_DIR "/tests/log/data/short-session.log");
+    const std::string expected = test::ReadFile(TEMPIX_SOURCE_DIR "/tests/log/data/short-session.log");
     ASSERT_FALSE(expected.empty()) << "golden file missing";
     EXPECT_EQ(Content(), expected);
 }
@@ -223,7 +225,7 @@ TEST(LogSettings, LinesForEachSetting) {
           "* PopUp Window off . ",
           "* Allowed time difference : 10 min.", "* Normal Checklevel . "}},
     };
-    test::LogDir dir;
+    test::TempDir dir("tempix-log");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File("settings.log");
@@ -234,7 +236,7 @@ TEST(LogSettings, LinesForEachSetting) {
         live.Log.Line.LineClosed = true;
         LogSettings(live);
         TextClose(live.Log.LogFile);
-        const std::string content = test::ReadAll(path);
+        const std::string content = test::ReadFile(path);
         EXPECT_EQ(content.substr(0, 2), "* ");
         EXPECT_EQ(SettingsLines(content), c.lines);
     }

@@ -1,44 +1,13 @@
-// Test helpers of the log tests: a scratch folder, file reading and a fixed clock.
+// Test helpers of the log tests: set moments and a fixed clock.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/SystemClock.h"
 
 namespace tempix::test {
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class LogDir {
-public:
-    LogDir() {
-        std::string pattern = "/tmp/tempix-log-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        path_ = pattern;
-    }
-    ~LogDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    LogDir(const LogDir&) = delete;
-    LogDir& operator=(const LogDir&) = delete;
-
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second = 0) {
     SYSTEMTIME t;

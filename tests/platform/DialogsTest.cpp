@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -143,7 +143,7 @@ TEST(ConsoleOpenDialog, Answers)
 
 TEST(ConsoleMessageBox, WritesCaptionAndTextToStandardError)
 {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("stderr.txt");
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(file, 0);

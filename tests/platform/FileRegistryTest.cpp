@@ -11,9 +11,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
+
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -23,33 +24,14 @@ using namespace std::string_literals;
 
 const char* SettingsKey = "\\SOFTWARE\\Valdorn\\Tempix";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 class FileRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tempix-reg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ / "registry.reg";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
-    fs::path file_;
+    test::TempDir tmp_{"tempix-reg"};
+    fs::path dir_ = tmp_.Path();
+    fs::path file_ = dir_ / "registry.reg";
 };
 
 // ---- the format ----
@@ -65,7 +47,7 @@ TEST_F(FileRegistryTest, SavedValuesReadBackAndFileIsCanonical) {
         EXPECT_TRUE(reg.WriteString("Utf8", "Gr\xc3\xbc\xc3\x9f"));
         EXPECT_TRUE(reg.CloseKey());
     }
-    EXPECT_EQ(ReadAll(file_), "REGEDIT4\n"
+    EXPECT_EQ(ReadFile(file_), "REGEDIT4\n"
                               "\n"
                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
                               "\"State\"=dword:00000002\n"
@@ -174,7 +156,7 @@ TEST_F(FileRegistryTest, UnnamedValueRoundTrips) {
     EXPECT_EQ(s, "default");
     EXPECT_TRUE(reg.WriteInteger("n", 1));
     EXPECT_TRUE(reg.CloseKey());
-    EXPECT_EQ(ReadAll(file_),
+    EXPECT_EQ(ReadFile(file_),
               "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\n@=\"default\"\n\"n\"=dword:00000001\n");
 }
 
@@ -241,13 +223,13 @@ TEST_F(FileRegistryTest, UnparsableFileIsKeptAsBadAtTheNextSave) {
     EXPECT_FALSE(reg.ReadInteger("State", n)); // the torn content is not taken
     EXPECT_EQ(reg.GetValueNames(), std::vector<std::string>{});
     EXPECT_TRUE(reg.WriteInteger("Baud", 28));
-    EXPECT_EQ(ReadAll(file_), torn); // nothing happens before the commit
+    EXPECT_EQ(ReadFile(file_), torn); // nothing happens before the commit
     EXPECT_TRUE(reg.CloseKey());
     EXPECT_NE(reg.LastError().find("line 4"), std::string::npos) << reg.LastError();
     EXPECT_NE(reg.LastError().find("registry.reg.bad"), std::string::npos) << reg.LastError();
 
-    EXPECT_EQ(ReadAll(dir_ / "registry.reg.bad"), torn);
-    EXPECT_EQ(ReadAll(file_),
+    EXPECT_EQ(ReadFile(dir_ / "registry.reg.bad"), torn);
+    EXPECT_EQ(ReadFile(file_),
               "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"Baud\"=dword:0000001c\n");
 
     // The file is sound again: the next save keeps the .bad and adds nothing.
@@ -256,7 +238,7 @@ TEST_F(FileRegistryTest, UnparsableFileIsKeptAsBadAtTheNextSave) {
     EXPECT_TRUE(reg.WriteInteger("State", 1));
     EXPECT_TRUE(reg.CloseKey());
     EXPECT_EQ(reg.LastError(), "");
-    EXPECT_EQ(ReadAll(dir_ / "registry.reg.bad"), torn);
+    EXPECT_EQ(ReadFile(dir_ / "registry.reg.bad"), torn);
 }
 
 // ---- the semantics of keys and commits ----
@@ -276,7 +258,7 @@ TEST_F(FileRegistryTest, CreatedKeyWithoutValuesIsStored) {
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Valdorn\\", true));
     EXPECT_TRUE(reg.CloseKey());
-    EXPECT_EQ(ReadAll(file_), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn]\n");
+    EXPECT_EQ(ReadFile(file_), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn]\n");
     EXPECT_TRUE(reg.OpenKey("software\\valdorn", false));
     EXPECT_TRUE(reg.CloseKey());
     EXPECT_FALSE(reg.OpenKey(SettingsKey, false)); // a parent key is not its child
@@ -287,7 +269,7 @@ TEST_F(FileRegistryTest, OpeningWithoutWritesLeavesTheFileAlone) {
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
     EXPECT_TRUE(reg.CloseKey());
-    EXPECT_EQ(ReadAll(file_), "REGEDIT4\n; hand comment\n" + SampleBody);
+    EXPECT_EQ(ReadFile(file_), "REGEDIT4\n; hand comment\n" + SampleBody);
 }
 
 TEST_F(FileRegistryTest, TypesAreChecked) {
@@ -332,7 +314,7 @@ TEST_F(FileRegistryTest, NamesMatchInAnyCaseAndKeepTheirWrittenCase) {
     EXPECT_TRUE(reg.WriteInteger("State", 3));
     EXPECT_TRUE(reg.WriteInteger("ComPort", 2));
     EXPECT_TRUE(reg.CloseKey());
-    EXPECT_EQ(ReadAll(file_), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\valdorn\\TEMPIX]\n"
+    EXPECT_EQ(ReadFile(file_), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\valdorn\\TEMPIX]\n"
                               "\"state\"=dword:00000003\n\"ComPort\"=dword:00000002\n");
 }
 
@@ -357,7 +339,7 @@ TEST_F(FileRegistryTest, WritesAreCommittedAtCloseOnTopOfOtherSaves) {
     EXPECT_TRUE(second.CloseKey());
 
     EXPECT_TRUE(first.CloseKey());
-    EXPECT_EQ(ReadAll(file_), "REGEDIT4\n\n"
+    EXPECT_EQ(ReadFile(file_), "REGEDIT4\n\n"
                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
                               "\"Baud\"=dword:0000001c\n"
                               "\"Shared\"=dword:00000001\n"
@@ -371,7 +353,7 @@ TEST_F(FileRegistryTest, OpeningAnotherKeyCommitsTheOpenOne) {
     ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
     EXPECT_TRUE(reg.WriteInteger("State", 1));
     ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Valdorn", true));
-    EXPECT_NE(ReadAll(file_).find("\"State\"=dword:00000001"), std::string::npos);
+    EXPECT_NE(ReadFile(file_).find("\"State\"=dword:00000001"), std::string::npos);
     EXPECT_TRUE(reg.CloseKey());
 }
 
@@ -442,7 +424,7 @@ TEST_F(FileRegistryTest, ReadOnlyFolderRefusesCreateButReads) {
     EXPECT_TRUE(reg.WriteInteger("State", 2));
     EXPECT_FALSE(reg.CloseKey()); // the commit cannot happen
     EXPECT_FALSE(reg.LastError().empty());
-    EXPECT_NE(ReadAll(file_).find("dword:00000001"), std::string::npos);
+    EXPECT_NE(ReadFile(file_).find("dword:00000001"), std::string::npos);
 }
 
 TEST_F(FileRegistryTest, CommitThatCannotWriteFailsAndKeepsTheOldFile) {
@@ -457,7 +439,7 @@ TEST_F(FileRegistryTest, CommitThatCannotWriteFailsAndKeepsTheOldFile) {
     WriteFile(sub, "now a file");
     EXPECT_FALSE(reg.CloseKey());
     EXPECT_FALSE(reg.LastError().empty());
-    EXPECT_EQ(ReadAll(sub), "now a file");
+    EXPECT_EQ(ReadFile(sub), "now a file");
 }
 
 // ---- two programs at once ----
@@ -547,7 +529,7 @@ TEST_F(FileRegistryTest, ConcurrentSavesLeaveOneWholeSave) {
             }
         }
         if (fs::exists(file_)) {
-            std::string text = ReadAll(file_);
+            std::string text = ReadFile(file_);
             // A child's own key may be the only one yet.
             if (text.find("Tempix]") != std::string::npos) {
                 std::string fault = CheckWhole(text);
@@ -559,7 +541,7 @@ TEST_F(FileRegistryTest, ConcurrentSavesLeaveOneWholeSave) {
             ++looks;
         }
     }
-    EXPECT_EQ(CheckWhole(ReadAll(file_)), "");
+    EXPECT_EQ(CheckWhole(ReadFile(file_)), "");
     FileRegistry reg(file_.string());
     for (int c = 1; c <= Children; ++c) {
         ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Child" + std::to_string(c), false))

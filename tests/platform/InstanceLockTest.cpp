@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -93,7 +93,7 @@ private:
 
 TEST(InstanceLock, SecondProcessIsRefusedWhileHeld)
 {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.Path(), "Tempix");
     ASSERT_TRUE(lock.Acquire()) << "errno " << lock.LastError();
     EXPECT_EQ(AcquireInChild(dir.Path(), "Tempix"), 0);
@@ -105,7 +105,7 @@ TEST(InstanceLock, SecondProcessIsRefusedWhileHeld)
 
 TEST(InstanceLock, AcquireTwiceInTheSameObjectKeepsIt)
 {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.Path(), "Tempix");
     ASSERT_TRUE(lock.Acquire());
     EXPECT_TRUE(lock.Acquire());
@@ -114,7 +114,7 @@ TEST(InstanceLock, AcquireTwiceInTheSameObjectKeepsIt)
 
 TEST(InstanceLock, DestructorReleases)
 {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     {
         InstanceLock lock(dir.Path(), "Tempix");
         ASSERT_TRUE(lock.Acquire());
@@ -126,7 +126,7 @@ TEST(InstanceLock, FreeAgainWhenTheHolderEnds)
 {
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "holder killed" : "holder exits");
-        test::TempDir dir;
+        test::TempDir dir("tempix-platform");
         Holder holder(dir.Path(), "Tempix");
         ASSERT_TRUE(holder.Held());
         InstanceLock lock(dir.Path(), "Tempix");
@@ -141,7 +141,7 @@ TEST(InstanceLock, FreeAgainWhenTheHolderEnds)
 // and keep it after the driver has ended.
 TEST(InstanceLock, DescriptorIsClosedOnExec)
 {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.Path(), "Tempix");
     ASSERT_TRUE(lock.Acquire());
     int found = 0;
@@ -159,7 +159,7 @@ TEST(InstanceLock, DescriptorIsClosedOnExec)
 
 TEST(InstanceLock, AFolderThatCannotHoldTheFileIsAnError)
 {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.File("missing"), "Tempix");
     EXPECT_FALSE(lock.Acquire());
     EXPECT_EQ(lock.LastError(), ENOENT);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempDir.h"
 #include "platform/Registry.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -108,7 +108,7 @@ TEST(PortMapTest, LoadWithoutTheKeyKeepsTheDefaultsAndCreatesNothing) {
 }
 
 TEST(PortMapTest, TtyNameFollowsLinks) {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     std::ofstream(dir.File("ttyUSB7")).put('x');
     fs::create_directory(dir.File("by-id"));
     fs::create_symlink("../ttyUSB7", dir.File("by-id/usb-receiver-port0"));
@@ -129,7 +129,7 @@ public:
     const std::string& Root() const { return dir_.Path(); }
 
 private:
-    test::TempDir dir_;
+    test::TempDir dir_{"tempix-platform"};
 };
 
 TEST(PortMapTest, DriverComesFromTheDeviceLink) {
@@ -170,7 +170,7 @@ TEST(PortMapTest, PortListHoldsMappedPortsWithADriverOrAStoredDevice) {
 }
 
 TEST(PortMapTest, PortListWithoutSysfsIsEmpty) {
-    test::TempDir empty;
+    test::TempDir empty("tempix-platform");
     EXPECT_TRUE(ListSerialComm(PortMap(), empty.Path()).empty());
 }
 

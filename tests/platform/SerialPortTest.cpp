@@ -18,8 +18,8 @@
 #include <numeric>
 #include <vector>
 
-#include "TempDir.h"
 #include "platform/Registry.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -314,7 +314,7 @@ TEST_F(SerialPortTest, PortHeldExclusivelyElsewhereIsInUse) {
 }
 
 TEST_F(SerialPortTest, PortsThatCannotBeOpenedSayWhy) {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     PortMap map;
     map.SetDevicePath(1, dir.File("no-such-device"));
     map.SetDevicePath(2, "/dev/null");
@@ -366,7 +366,7 @@ TEST_F(SerialPortTest, AdaptersThatClampTheRateAreRefused) {
         {"ftdi_sio", true}, {"serial8250", false}, {"cdc_acm", false}, {"port", false},
     };
     for (const auto& c : cases) {
-        test::TempDir sys;
+        test::TempDir sys("tempix-platform");
         const fs::path device = fs::path(sys.Path()) / "class" / "tty" / tty / "device";
         fs::create_directories(device);
         fs::create_symlink(std::string("../../../../bus/usb-serial/drivers/") + c.Driver, device / "driver");

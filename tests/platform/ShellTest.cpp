@@ -11,14 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
 
 TEST(LinuxShell, FileExists)
 {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     std::ofstream(dir.File("index.htm")) << "<html></html>";
     ASSERT_EQ(::mkdir(dir.File("HTML").c_str(), 0755), 0);
     ASSERT_EQ(::symlink(dir.File("index.htm").c_str(), dir.File("link.htm").c_str()), 0);
@@ -83,7 +83,7 @@ protected:
         return text;
     }
 
-    test::TempDir dir_;
+    test::TempDir dir_{"tempix-platform"};
     std::string fifo_;
     std::string oldPath_;
 };
@@ -116,7 +116,7 @@ TEST_F(FakeXdgOpen, OpensOneDocumentAfterAnother)
 
 TEST_F(FakeXdgOpen, FalseWhenXdgOpenCannotBeStarted)
 {
-    test::TempDir empty;
+    test::TempDir empty("tempix-platform");
     ::setenv("PATH", empty.Path().c_str(), 1);
     LinuxShell shell;
     EXPECT_FALSE(shell.OpenDocument(dir_.File("index.htm")));

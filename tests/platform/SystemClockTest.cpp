@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,8 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TempDir.h"
 #include "platform/TickClock.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -487,14 +487,6 @@ std::vector<std::string> ProbeArgs(const SYSTEMTIME& t)
             std::to_string(t.Milliseconds)};
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string Expected(int result, int error)
 {
     return "result=" + std::to_string(result) + " errno=" + std::to_string(error) + "\n";
@@ -537,7 +529,7 @@ protected:
         return {};
     }
 
-    test::TempDir dir_;
+    test::TempDir dir_{"tempix-platform"};
     std::string skipReason_;
 };
 
@@ -559,7 +551,7 @@ TEST_F(LinuxSystemClockSet, PassesTheTimeToClockSettime)
         const std::int64_t ms = UtcToEpochMs(t);
         std::ostringstream want;
         want << CLOCK_REALTIME << ' ' << ms / 1000 << ' ' << (ms % 1000) * 1'000'000 << '\n';
-        EXPECT_EQ(ReadAll(log), want.str()) << ::testing::PrintToString(t);
+        EXPECT_EQ(test::ReadFile(log), want.str()) << ::testing::PrintToString(t);
     }
 }
 
@@ -570,7 +562,7 @@ TEST_F(LinuxSystemClockSet, AFailedSettingIsFalse)
     ASSERT_TRUE(r.Started);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, Expected(0, EPERM));
-    EXPECT_FALSE(ReadAll(log).empty());
+    EXPECT_FALSE(test::ReadFile(log).empty());
 }
 
 TEST_F(LinuxSystemClockSet, ATimeThatDoesNotExistIsNotPassedOn)
@@ -580,7 +572,7 @@ TEST_F(LinuxSystemClockSet, ATimeThatDoesNotExistIsNotPassedOn)
     ASSERT_TRUE(r.Started);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, Expected(0, EINVAL));
-    EXPECT_EQ(ReadAll(log), "");
+    EXPECT_EQ(test::ReadFile(log), "");
 }
 
 TEST_F(LinuxSystemClockSet, RefusedWithoutTheRightToSetTheClock)

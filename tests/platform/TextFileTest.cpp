@@ -6,29 +6,21 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <sys/resource.h>
 
-#include "TempDir.h"
 #include "platform/EInOutError.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // Runs op, which must raise EInOutError, and hands back the error.
 template <typename Op>
@@ -45,18 +37,18 @@ EInOutError Raised(Op op) {
 // --- Writing ---------------------------------------------------------------
 
 TEST(TextFileWrite, CreateEmptiesAnExistingFile) {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("old.log");
-    WriteAll(path, "earlier content\r\n");
+    WriteFile(path, "earlier content\r\n");
     TextFile f;
     ASSERT_TRUE(TextCreate(f, path));
-    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(ReadFile(path), "");
     TextClose(f);
-    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(ReadFile(path), "");
 }
 
 TEST(TextFileWrite, CreateFailsWithoutRaising) {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::vector<std::string> names = {"", dir.File("no-such-dir/x.log"), dir.Path()};
     for (const std::string& name : names) {
         SCOPED_TRACE("name: \"" + name + "\"");
@@ -67,26 +59,26 @@ TEST(TextFileWrite, CreateFailsWithoutRaising) {
 }
 
 TEST(TextFileWrite, LinesEndWithCrLfAndEachWriteIsInTheFileAtOnce) {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("t.log");
     TextFile f;
     ASSERT_TRUE(TextCreate(f, path));
     TextWrite(f, "12,");
-    EXPECT_EQ(ReadAll(path), "12,");
+    EXPECT_EQ(ReadFile(path), "12,");
     TextNewLine(f);
-    EXPECT_EQ(ReadAll(path), "12,\r\n");
+    EXPECT_EQ(ReadFile(path), "12,\r\n");
     TextWriteLn(f, "* text");
-    EXPECT_EQ(ReadAll(path), "12,\r\n* text\r\n");
+    EXPECT_EQ(ReadFile(path), "12,\r\n* text\r\n");
     TextWriteLn(f, "");
     TextWrite(f, "");
     TextClose(f);
-    EXPECT_EQ(ReadAll(path), "12,\r\n* text\r\n\r\n");
+    EXPECT_EQ(ReadFile(path), "12,\r\n* text\r\n\r\n");
 }
 
 TEST(TextFileWrite, ACopyOfTheRecordDoesNotDisturbTheOriginal) {
     // The settings copies carry the live record's descriptor along; creating
     // a file through a copy must leave the original open and writable.
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     TextFile live;
     ASSERT_TRUE(TextCreate(live, dir.File("live.log")));
     TextFile copy = live;
@@ -94,13 +86,13 @@ TEST(TextFileWrite, ACopyOfTheRecordDoesNotDisturbTheOriginal) {
     TextClose(copy);
     TextWriteLn(live, "still here");
     TextClose(live);
-    EXPECT_EQ(ReadAll(dir.File("live.log")), "still here\r\n");
+    EXPECT_EQ(ReadFile(dir.File("live.log")), "still here\r\n");
 }
 
 TEST(TextFileWrite, EmptyingTheOpenFileLeavesNoHoleOfZeroBytes) {
     // The test of a file name creates it again, also when it is the log
     // being written; the log must go on at the new end of the file.
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("live.log");
     TextFile live;
     ASSERT_TRUE(TextCreate(live, path));
@@ -111,7 +103,7 @@ TEST(TextFileWrite, EmptyingTheOpenFileLeavesNoHoleOfZeroBytes) {
     TextClose(probe);
     TextWrite(live, "240,");
     TextClose(live);
-    EXPECT_EQ(ReadAll(path), "240,");
+    EXPECT_EQ(ReadFile(path), "240,");
 }
 
 TEST(TextFileWrite, FullDeviceRaisesNoSpaceForEveryKindOfWrite) {
@@ -150,7 +142,7 @@ TEST(TextFileWrite, WritesAndCloseOfAFileNeverOpenedRaiseBadDescriptor) {
 TEST(TextFileWrite, APartialWriteIsContinuedUntilTheSystemRefuses) {
     // A file size limit makes the kernel take only part of a write; the rest
     // must be tried again, and the refusal of that retry must surface.
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("limited.log");
     TextFile f;
     ASSERT_TRUE(TextCreate(f, path));
@@ -167,7 +159,7 @@ TEST(TextFileWrite, APartialWriteIsContinuedUntilTheSystemRefuses) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(e.ErrorCode, EFBIG);
-    EXPECT_EQ(ReadAll(path), "0123456789");
+    EXPECT_EQ(ReadFile(path), "0123456789");
     TextClose(f);
 }
 
@@ -199,11 +191,11 @@ TEST(TextReader, SplitsLinesAtLineFeedAndDropsTheCarriageReturnBeforeIt) {
         {"empty file", "", {}},
         {"lone LF", "\n", {""}},
     };
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File("r.log");
-        WriteAll(path, c.content);
+        WriteFile(path, c.content);
         TextReader r;
         ASSERT_TRUE(r.Open(path));
         EXPECT_EQ(ReadLines(r), c.lines);
@@ -216,9 +208,9 @@ TEST(TextReader, LinesAcrossTheReadBlockBoundary) {
     const std::size_t block = 1 << 16;
     const std::string first(block - 1, 'a');
     const std::string longLine(3 * block + 17, 'b');
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("big.log");
-    WriteAll(path, first + "\r\n" + longLine + "\r\n" + "12,\r\n");
+    WriteFile(path, first + "\r\n" + longLine + "\r\n" + "12,\r\n");
     TextReader r;
     ASSERT_TRUE(r.Open(path));
     const std::vector<std::string> lines = ReadLines(r);
@@ -229,9 +221,9 @@ TEST(TextReader, LinesAcrossTheReadBlockBoundary) {
 }
 
 TEST(TextReader, ReadingPastTheEndGivesEmptyLines) {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("r.log");
-    WriteAll(path, "7,\r\n");
+    WriteFile(path, "7,\r\n");
     TextReader r;
     ASSERT_TRUE(r.Open(path));
     std::string line = "old";
@@ -244,7 +236,7 @@ TEST(TextReader, ReadingPastTheEndGivesEmptyLines) {
 }
 
 TEST(TextReader, AMissingFileRaisesAtTheFirstReadWithItsErrorCode) {
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     const std::string path = dir.File("missing.log");
     TextReader r;
     EXPECT_FALSE(r.Open(path));
@@ -262,16 +254,16 @@ TEST(TextReader, AMissingFileRaisesAtTheFirstReadWithItsErrorCode) {
 
 TEST(TextReader, AFailingReadRaisesWithItsErrorCode) {
     // A folder opens for reading, but reading it fails.
-    test::TempDir dir;
+    test::TempDir dir("tempix-platform");
     TextReader r;
     ASSERT_TRUE(r.Open(dir.Path()));
     EXPECT_EQ(Raised([&] { (void)r.Eof(); }).ErrorCode, EISDIR);
 }
 
 TEST(TextReader, ReopeningStartsAfresh) {
-    test::TempDir dir;
-    WriteAll(dir.File("a.log"), "1,\r\n2,\r\n");
-    WriteAll(dir.File("b.log"), "3,\r\n");
+    test::TempDir dir("tempix-platform");
+    WriteFile(dir.File("a.log"), "1,\r\n2,\r\n");
+    WriteFile(dir.File("b.log"), "3,\r\n");
     TextReader r;
     ASSERT_TRUE(r.Open(dir.File("a.log")));
     std::string line;

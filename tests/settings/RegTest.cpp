@@ -3,17 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "platform/DriveMap.h"
 #include "platform/FileRegistry.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
@@ -169,46 +168,13 @@ MemoryRegistry SavedChanged() {
     return reg;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tempix-regstore-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) != nullptr) {
-            path_ = tmpl;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 // Replaces the one line of a value in a registry file.
 void EditLine(const fs::path& file, const std::string& from, const std::string& to) {
-    std::string text = ReadAll(file);
+    std::string text = test::ReadFile(file);
     std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " not in\n" << text;
     text.replace(at, from.size(), to);
-    WriteFile(file, text);
+    test::WriteFile(file, text);
 }
 
 // ---- saving ----
@@ -302,9 +268,9 @@ TEST(SaveSettingsTest, OverAnOldSaveTheFailedValueStaysOldAndTheCheckCatchesIt) 
 }
 
 TEST(SaveSettingsTest, FailedCommitOfTheFileFailsTheSave) {
-    TempDir dir;
-    WriteFile(dir.Path() / "plain", "a file where the folder should be");
-    FileRegistry reg((dir.Path() / "plain" / "registry.reg").string());
+    test::TempDir dir("tempix-regstore");
+    test::WriteFile(dir / "plain", "a file where the folder should be");
+    FileRegistry reg(dir / "plain/registry.reg");
     EXPECT_FALSE(SaveSettings(reg, Changed(), ChangedColours()));
 }
 
@@ -317,9 +283,9 @@ protected:
         if (std::string(GetParam()) == "Memory") {
             return std::make_unique<MemoryRegistry>();
         }
-        return std::make_unique<FileRegistry>((dir_.Path() / "registry.reg").string());
+        return std::make_unique<FileRegistry>(dir_ / "registry.reg");
     }
-    TempDir dir_;
+    test::TempDir dir_{"tempix-regstore"};
 };
 
 TEST_P(RoundTrip, EveryStoredFieldComesBack) {
@@ -379,12 +345,12 @@ TEST(LoadSettingsTest, EmptyRegistryChangesNothing) {
 }
 
 TEST(LoadSettingsTest, MissingFileIsAMissingKey) {
-    TempDir dir;
-    FileRegistry reg((dir.Path() / "registry.reg").string());
+    test::TempDir dir("tempix-regstore");
+    FileRegistry reg(dir / "registry.reg");
     Loaded l = Load(reg);
     EXPECT_FALSE(l.ReadOk);
     ExpectStoredFieldsEqual(l.Rec, Defaults());
-    EXPECT_FALSE(fs::exists(dir.Path() / "registry.reg"));
+    EXPECT_FALSE(fs::exists(dir / "registry.reg"));
 }
 
 TEST(LoadSettingsTest, KeyThatRefusesOpeningLoadsAsMissing) {
@@ -594,8 +560,8 @@ TEST(LoadSettingsTest, ColoursWithTheHighBitSplitAndJoinBack) {
 
 // The file as a person edits it.
 TEST(LoadSettingsTest, HandEditsOfTheFile) {
-    TempDir dir;
-    fs::path file = dir.Path() / "registry.reg";
+    test::TempDir dir("tempix-regstore");
+    fs::path file = dir / "registry.reg";
     FileRegistry reg(file.string());
     ASSERT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
 
@@ -623,17 +589,17 @@ TEST(LoadSettingsTest, HandEditsOfTheFile) {
 }
 
 TEST(LoadSettingsTest, UnreadableFileLoadsAsMissingAndIsKeptAtTheNextSave) {
-    TempDir dir;
-    fs::path file = dir.Path() / "registry.reg";
-    WriteFile(file,
-              "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"State\"=dword:1\n\"Baud\"=dw");
+    test::TempDir dir("tempix-regstore");
+    fs::path file = dir / "registry.reg";
+    test::WriteFile(file,
+                    "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"State\"=dword:1\n\"Baud\"=dw");
     FileRegistry reg(file.string());
     Loaded l = Load(reg);
     EXPECT_FALSE(l.ReadOk);
     ExpectStoredFieldsEqual(l.Rec, Defaults());
     EXPECT_NE(reg.LastError().find("line 4"), std::string::npos) << reg.LastError();
     ASSERT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
-    EXPECT_TRUE(fs::exists(dir.Path() / "registry.reg.bad"));
+    EXPECT_TRUE(fs::exists(dir / "registry.reg.bad"));
     Loaded again = Load(reg);
     EXPECT_TRUE(again.ReadOk);
     EXPECT_TRUE(again.CheckOk);
@@ -717,9 +683,10 @@ TEST(SettingsCheckTest, KnownValue) {
 class HelpFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file_ = dir_.Path() / "registry.reg";
-        install_ = dir_.Path() / "opt" / "Tempix";
-        WriteFile(install_ / "HTML" / "index.htm", "<html></html>");
+        file_ = dir_ / "registry.reg";
+        install_ = fs::path(dir_.Path()) / "opt" / "Tempix";
+        fs::create_directories(install_ / "HTML");
+        test::WriteFile(install_ / "HTML" / "index.htm", "<html></html>");
     }
     // The install path as setup would record it on drive C: ("/" here).
     std::string WindowsInstallPath() const {
@@ -736,7 +703,7 @@ protected:
         ASSERT_TRUE(reg.WriteString("TEMPIX_InstPath", path));
         ASSERT_TRUE(reg.CloseKey());
     }
-    TempDir dir_;
+    test::TempDir dir_{"tempix-regstore"};
     fs::path file_;
     fs::path install_;
     LinuxShell linux_;
@@ -768,7 +735,7 @@ TEST_F(HelpFileTest, LinuxInstallPathWorksToo) {
 TEST_F(HelpFileTest, DriveMappedInTheStore) {
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey(DriveMapKey, true));
-    ASSERT_TRUE(reg.WriteString("D:", (dir_.Path() / "opt").string()));
+    ASSERT_TRUE(reg.WriteString("D:", dir_ / "opt"));
     ASSERT_TRUE(reg.CloseKey());
     StoreInstallPath(reg, "D:\\Tempix");
     DriveMap map;

@@ -7,27 +7,21 @@
 
 #include "SimTestUtil.h"
 #include "sim/SimOptions.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace tempix {
 namespace {
 
 namespace fs = std::filesystem;
-using simtest::ReadAll;
 using simtest::RunChars;
+using test::ReadFile;
 
 class SimLog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        simtest::UseLondon();
-        dir_ = fs::temp_directory_path() /
-               ("tempix-simlog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    void SetUp() override { simtest::UseLondon(); }
+    test::TempDir tmp_{"tempix-simlog"};
+    fs::path dir_ = tmp_.Path();
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -85,7 +79,7 @@ TEST_F(SimLog, FileHoldsHeaderThenEveryCharacterInRows)
     ASSERT_TRUE(WriteSimLog(command.Options, SimLogHeader(command), path, stats, error)) << error;
     EXPECT_FALSE(fs::exists(path + ".part"));
 
-    const std::string text = ReadAll(path);
+    const std::string text = ReadFile(path);
     EXPECT_EQ(stats.Bytes, text.size());
     const std::vector<std::string> lines = Lines(text);
     ASSERT_GE(lines.size(), 4u);

@@ -1,9 +1,7 @@
-// Helpers shared by the simulator's tests: the UK zone, decoding a run, reading files.
+// Helpers shared by the simulator's tests: the UK zone and decoding a run.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,14 +50,6 @@ inline std::vector<TMinuteRec> DecodeRun(const TSimOptions& options, bool normCh
         }
     }
     return minutes;
-}
-
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 } // namespace tempix::simtest

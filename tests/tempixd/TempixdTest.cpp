@@ -1,158 +1,63 @@
 // tempixd as a whole: recordings from the simulator replayed to a set clock.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/FileRegistry.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/JsonLine.h"
+#include "support/TempDir.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
 #include "tempix/view/ShowImag.h"
 
-extern char** environ;
-
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string SharedRecording = std::string(TEMPIX_SOURCE_DIR) + "/../shared/data/msf-2015-08-04-london.mfs";
 
-class TempDir {
+using tempix::test::ChildProcess;
+using tempix::test::ChildResult;
+using tempix::test::Field;
+using tempix::test::Lines;
+using tempix::test::ReadFile;
+
+// The folder of one test's runs. Its lock and settings live there too, so
+// that tests can run side by side.
+class RunDir : public tempix::test::TempDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/tempixd-test-XXXXXX";
-        path_ = mkdtemp(tmpl);
+    RunDir() : TempDir("tempixd-test") {
         // Every port names a device that is not there, so that no run
         // touches the serial ports of the machine the tests run on, nor
         // meets another test holding them.
-        std::ofstream reg(path_ + "/registry.reg", std::ios::binary);
+        std::ofstream reg(File("registry.reg"), std::ios::binary);
         reg << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n";
         for (int n = 1; n <= 20; ++n) {
-            reg << "\"COM" << n << "\"=\"" << path_ << "/no-port-" << n << "\"\r\n";
+            reg << "\"COM" << n << "\"=\"" << Path() << "/no-port-" << n << "\"\r\n";
         }
     }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
+
+    // Starts a program with its output going to files of its own here.
+    ChildProcess Start(const std::vector<std::string>& argv) {
+        const std::string run = std::to_string(runs_++);
+        return ChildProcess(
+            argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Path(), "TEMPIX_REGISTRY=" + File("registry.reg")},
+            File("out-" + run + ".txt"), File("err-" + run + ".txt"));
+    }
 
 private:
-    std::string path_;
+    int runs_ = 0;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct RunResult {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// A started program with its output going to files in a folder of its own;
-// its lock and settings live there too, so that tests can run side by side.
-class Process {
-public:
-    Process(const TempDir& dir, const std::vector<std::string>& argv) : dir_(dir) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("TEMPIX_REGISTRY=", 0) != 0) {
-                env.push_back(entry);
-            }
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + dir.Path());
-        env.push_back("TEMPIX_REGISTRY=" + (dir / "registry.reg"));
-        std::vector<char*> cargv;
-        for (const std::string& a : argv) {
-            cargv.push_back(const_cast<char*>(a.c_str()));
-        }
-        cargv.push_back(nullptr);
-        std::vector<char*> cenv;
-        for (const std::string& e : env) {
-            cenv.push_back(const_cast<char*>(e.c_str()));
-        }
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        outPath_ = dir / ("out-" + std::to_string(counter_) + ".txt");
-        errPath_ = dir / ("err-" + std::to_string(counter_++) + ".txt");
-        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    RunResult Wait() {
-        RunResult r;
-        int status = 0;
-        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
-            r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        pid_ = -1;
-        r.Out = ReadFile(outPath_);
-        r.Err = ReadFile(errPath_);
-        return r;
-    }
-    void Signal(int sig) const { kill(pid_, sig); }
-    std::string Out() const { return ReadFile(outPath_); }
-
-private:
-    const TempDir& dir_;
-    pid_t pid_ = -1;
-    std::string outPath_;
-    std::string errPath_;
-    static inline int counter_ = 0;
-};
-
-RunResult RunProgram(const TempDir& dir, const std::vector<std::string>& argv) { return Process(dir, argv).Wait(); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The value of a key in one of tempixd's flat JSON lines, as raw text.
-std::optional<std::string> Field(const std::string& json, const std::string& key) {
-    const std::string pattern = "\"" + key + "\":";
-    const std::size_t at = json.find(pattern);
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    std::size_t begin = at + pattern.size();
-    std::size_t end = begin;
-    if (json[begin] == '"') {
-        end = json.find('"', begin + 1);
-        return json.substr(begin + 1, end - begin - 1);
-    }
-    while (end < json.size() && json[end] != ',' && json[end] != '}') {
-        ++end;
-    }
-    return json.substr(begin, end - begin);
-}
+ChildResult RunProgram(RunDir& dir, const std::vector<std::string>& argv) { return dir.Start(argv).Wait(); }
 
 // "YYYY-MM-DDTHH:MM" of a UTC instant, and of UK civil time.
 std::string IsoMinute(std::time_t t, bool uk) {
@@ -183,18 +88,18 @@ std::time_t Epoch(int y, int mo, int d, int h, int mi) {
     return timegm(&tm);
 }
 
-std::string Simulate(const TempDir& dir, const std::string& name, const std::string& start, int minutes,
+std::string Simulate(RunDir& dir, const std::string& name, const std::string& start, int minutes,
                      const std::vector<std::string>& extra = {}) {
     const std::string path = dir / name;
     std::vector<std::string> argv = {SIM_PATH, "--start", start, "--minutes", std::to_string(minutes),
                                      "--out", path};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    const RunResult r = RunProgram(dir, argv);
+    const ChildResult r = RunProgram(dir, argv);
     EXPECT_EQ(r.Status, 0) << r.Err;
     return path;
 }
 
-RunResult Replay(const TempDir& dir, const std::string& file, const std::string& startTime,
+ChildResult Replay(RunDir& dir, const std::string& file, const std::string& startTime,
            const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max",
                                      "--dry-run", "--start-time", startTime, "--json"};
@@ -208,11 +113,11 @@ RunResult Replay(const TempDir& dir, const std::string& file, const std::string&
 // through the last hour of summer time (the change warning) into the
 // repeated hour after the change to winter time.
 TEST(TempixdReplay, CleanRecordingSetsTheClockAtTheSecondPerfectMinute) {
-    TempDir dir;
+    RunDir dir;
     const std::time_t start = Epoch(2024, 10, 27, 0, 20);
     const std::time_t change = Epoch(2024, 10, 27, 1, 0);
     const std::string file = Simulate(dir, "clean.mfs", "2024-10-27T00:20Z", 70, {"--seed", "7"});
-    const RunResult r = Replay(dir, file, "2024-10-27T01:00Z");
+    const ChildResult r = Replay(dir, file, "2024-10-27T01:00Z");
     ASSERT_EQ(r.Status, 0) << r.Err;
     const std::vector<std::string> lines = Lines(r.Out);
     ASSERT_EQ(lines.size(), 70U);
@@ -252,7 +157,7 @@ TEST(TempixdReplay, CleanRecordingSetsTheClockAtTheSecondPerfectMinute) {
 }
 
 TEST(TempixdReplay, RefusedAndFailedSettingsLeaveTheDriverRunning) {
-    TempDir dir;
+    RunDir dir;
     const std::string file = Simulate(dir, "hour.mfs", "2024-06-01T10:00Z", 8, {"--seed", "3"});
     struct Case {
         std::string startTime;
@@ -267,7 +172,7 @@ TEST(TempixdReplay, RefusedAndFailedSettingsLeaveTheDriverRunning) {
         {"2024-06-01T10:30Z", {"--refuse-set"}, "failed"},
     };
     for (const Case& c : cases) {
-        const RunResult r = Replay(dir, file, c.startTime, c.extra);
+        const ChildResult r = Replay(dir, file, c.startTime, c.extra);
         ASSERT_EQ(r.Status, 0) << r.Err;
         std::vector<std::string> clocks;
         for (const std::string& line : Lines(r.Out)) {
@@ -283,9 +188,9 @@ TEST(TempixdReplay, RefusedAndFailedSettingsLeaveTheDriverRunning) {
 }
 
 TEST(TempixdReplay, ReadableOutputHasTheMinuteReportAndTheSetting) {
-    TempDir dir;
+    RunDir dir;
     const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
-    const RunResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max", "--dry-run",
+    const ChildResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max", "--dry-run",
                                    "--start-time", "2024-06-01T10:00Z"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find("Minute 2: Startbit found !  Received 1 correct Minute. Looking for the next one "
@@ -300,8 +205,8 @@ TEST(TempixdReplay, ReadableOutputHasTheMinuteReportAndTheSetting) {
 }
 
 TEST(TempixdReplay, NoisyRealRecordingRunsToTheEndAndAcceptsOnlyItsOwnDate) {
-    TempDir dir;
-    const RunResult r = Replay(dir, SharedRecording, "2015-08-04T12:00Z");
+    RunDir dir;
+    const ChildResult r = Replay(dir, SharedRecording, "2015-08-04T12:00Z");
     ASSERT_EQ(r.Status, 0) << r.Err;
     const std::vector<std::string> lines = Lines(r.Out);
     // About seven hours: one report per marker found, false ones included.
@@ -320,10 +225,10 @@ TEST(TempixdReplay, NoisyRealRecordingRunsToTheEndAndAcceptsOnlyItsOwnDate) {
 }
 
 TEST(TempixdReplay, SameResultsOnScaledRealTimeAsOnVirtualTime) {
-    TempDir dir;
+    RunDir dir;
     const std::string file = Simulate(dir, "four.mfs", "2024-06-01T10:00Z", 4, {"--seed", "9"});
-    const RunResult fast = Replay(dir, file, "2024-06-01T10:00Z");
-    const RunResult scaled = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "40", "--dry-run",
+    const ChildResult fast = Replay(dir, file, "2024-06-01T10:00Z");
+    const ChildResult scaled = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "40", "--dry-run",
                                         "--start-time", "2024-06-01T10:00Z", "--json"});
     ASSERT_EQ(fast.Status, 0) << fast.Err;
     ASSERT_EQ(scaled.Status, 0) << scaled.Err;
@@ -346,7 +251,7 @@ TEST(TempixdReplay, SameResultsOnScaledRealTimeAsOnVirtualTime) {
 // tempixd starts with: here the one-sync mode, which ends the replay at
 // the first good setting, and a difference guard of 10 minutes.
 TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
-    TempDir dir;
+    RunDir dir;
     const std::string file = Simulate(dir, "eight.mfs", "2024-06-01T10:00Z", 8, {"--seed", "4"});
     tempix::TOptRec rec;
     tempix::SetDefaults(rec);
@@ -372,7 +277,7 @@ TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
         std::vector<std::string> argv = {TEMPIXD_PATH, "--replay", file, "--speed", "max", "--dry-run",
                                          "--start-time", c.startTime, "--json"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const RunResult r = RunProgram(dir, argv);
+        const ChildResult r = RunProgram(dir, argv);
         ASSERT_EQ(r.Status, 0) << r.Err;
         const std::vector<std::string> lines = Lines(r.Out);
         EXPECT_EQ(lines.size(), c.lines) << c.startTime << r.Out;
@@ -382,7 +287,7 @@ TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
 }
 
 TEST(TempixdErrors, ExitCodesAndMessages) {
-    TempDir dir;
+    RunDir dir;
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -398,20 +303,20 @@ TEST(TempixdErrors, ExitCodesAndMessages) {
     for (const Case& c : cases) {
         std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const RunResult r = RunProgram(dir, argv);
+        const ChildResult r = RunProgram(dir, argv);
         EXPECT_EQ(r.Status, c.status) << c.args[0];
         EXPECT_NE(r.Err.find(c.inErr), std::string::npos) << r.Err;
     }
-    const RunResult help = RunProgram(dir, {TEMPIXD_PATH, "--help"});
+    const ChildResult help = RunProgram(dir, {TEMPIXD_PATH, "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("--replay FILE"), std::string::npos);
-    const RunResult version = RunProgram(dir, {TEMPIXD_PATH, "--version"});
+    const ChildResult version = RunProgram(dir, {TEMPIXD_PATH, "--version"});
     EXPECT_EQ(version.Out, "tempixd v1.0.1\n");
 }
 
 TEST(TempixdErrors, ReFileWithoutATerminalIsACancelledChoice) {
-    TempDir dir;
-    const RunResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "-ReFile", "--dry-run"});
+    RunDir dir;
+    const ChildResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "-ReFile", "--dry-run"});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "");
 }
@@ -428,24 +333,24 @@ bool WaitForText(const std::string& path, const std::string& text) {
 }
 
 TEST(TempixdInstance, SecondInstanceLeavesAndTermClosesTheLogProperly) {
-    TempDir dir;
+    RunDir dir;
     const std::string log = dir / "run.log";
     // Port 1 cannot be opened here, so the driver idles with its log open.
-    Process first(dir, {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--dry-run"});
+    ChildProcess first = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--dry-run"});
     ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
-    const RunResult second = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--dry-run"});
+    const ChildResult second = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--dry-run"});
     EXPECT_EQ(second.Status, 255);
     EXPECT_EQ(second.Err, "Orvik Skyvane already running\n");
     first.Signal(SIGTERM);
-    const RunResult r = first.Wait();
+    const ChildResult r = first.Wait();
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(ReadFile(log).find("* --- Programm has closed !---\r\n"), std::string::npos);
 }
 
 TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
-    TempDir dir;
+    RunDir dir;
     const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
-    const RunResult r = Replay(dir, file, "2024-06-01T10:00Z", {"-PSet,1,28,0,/dev/full,"});
+    const ChildResult r = Replay(dir, file, "2024-06-01T10:00Z", {"-PSet,1,28,0,/dev/full,"});
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Err.find("/dev/full"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
