@@ -39,13 +39,14 @@ bool ParseUtcText(const std::string& text, std::int64_t& epochMs) {
         minute < 0 || minute > 59 || second < 0 || second > 59) {
         return false;
     }
+    const auto field = [](int v) { return static_cast<std::uint16_t>(v); };
     SYSTEMTIME t;
-    t.Year = static_cast<std::uint16_t>(year);
-    t.Month = static_cast<std::uint16_t>(month);
-    t.Day = static_cast<std::uint16_t>(day);
-    t.Hour = static_cast<std::uint16_t>(hour);
-    t.Minute = static_cast<std::uint16_t>(minute);
-    t.Second = static_cast<std::uint16_t>(second);
+    t.Year = field(year);
+    t.Month = field(month);
+    t.Day = field(day);
+    t.Hour = field(hour);
+    t.Minute = field(minute);
+    t.Second = field(second);
     const std::int64_t ms = UtcToEpochMs(t);
     // A day past the month's end comes back as another date.
     const SYSTEMTIME back = EpochMsToUtc(ms);

@@ -13,6 +13,7 @@
 #include "platform/TickClock.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
+#include "support/Times.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/decode/TimeFkt.h"
 
@@ -27,16 +28,7 @@ public:
     std::vector<std::string> Shown;
 };
 
-SYSTEMTIME Utc(std::uint16_t y, std::uint16_t mo, std::uint16_t d, std::uint16_t h, std::uint16_t mi) {
-    SYSTEMTIME t;
-    t.Year = y;
-    t.Month = mo;
-    t.Day = d;
-    t.Hour = h;
-    t.Minute = mi;
-    t.Milliseconds = 150;
-    return t;
-}
+SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) { return test::MakeTime(y, mo, d, h, mi, 0, 150); }
 
 // A driver on test doubles: a manual tick clock, a simulated system clock,
 // a scripted port, an in-memory registry.

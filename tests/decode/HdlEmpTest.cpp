@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MsfFrame.h"
+#include "support/Times.h"
 
 namespace tempix {
 namespace {
@@ -20,15 +21,7 @@ using test::TFrame;
 using TRegister = std::array<std::uint8_t, 7>;
 
 SYSTEMTIME Time(unsigned y, unsigned mo, unsigned d, unsigned dow, unsigned h, unsigned mi) {
-    SYSTEMTIME t{};
-    t.Year = static_cast<std::uint16_t>(y);
-    t.Month = static_cast<std::uint16_t>(mo);
-    t.Day = static_cast<std::uint16_t>(d);
-    t.DayOfWeek = static_cast<std::uint16_t>(dow);
-    t.Hour = static_cast<std::uint16_t>(h);
-    t.Minute = static_cast<std::uint16_t>(mi);
-    t.Milliseconds = 150;
-    return t;
+    return test::MakeTime(int(y), int(mo), int(d), int(h), int(mi), 0, 150, int(dow));
 }
 
 // The decoder as the poll cycle drives it: one byte per step, ticks 1000 ms apart unless set.

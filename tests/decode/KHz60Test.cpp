@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MsfFrame.h"
+#include "support/Times.h"
 
 namespace tempix {
 namespace {
@@ -16,15 +17,7 @@ using test::FrameRegister;
 using test::TFrame;
 
 SYSTEMTIME Time(unsigned y, unsigned mo, unsigned d, unsigned dow, unsigned h, unsigned mi) {
-    SYSTEMTIME t{};
-    t.Year = static_cast<std::uint16_t>(y);
-    t.Month = static_cast<std::uint16_t>(mo);
-    t.Day = static_cast<std::uint16_t>(d);
-    t.DayOfWeek = static_cast<std::uint16_t>(dow);
-    t.Hour = static_cast<std::uint16_t>(h);
-    t.Minute = static_cast<std::uint16_t>(mi);
-    t.Milliseconds = 150;
-    return t;
+    return test::MakeTime(int(y), int(mo), int(d), int(h), int(mi), 0, 150, int(dow));
 }
 
 // A minute record whose time fields hold a value no decoding produces, to see what is kept.

@@ -1,5 +1,6 @@
 // Tests of the calendar helpers: month lengths, weekdays, stepping, distances and the UK summer-time window.
 #include "tempix/decode/TimeFkt.h"
+#include "support/Times.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ namespace {
 
 SYSTEMTIME Time(unsigned y, unsigned mo, unsigned d, unsigned h = 0, unsigned mi = 0, unsigned s = 0,
                 unsigned dow = 0) {
-    SYSTEMTIME t{};
-    t.Year = static_cast<std::uint16_t>(y);
-    t.Month = static_cast<std::uint16_t>(mo);
-    t.Day = static_cast<std::uint16_t>(d);
-    t.DayOfWeek = static_cast<std::uint16_t>(dow);
-    t.Hour = static_cast<std::uint16_t>(h);
-    t.Minute = static_cast<std::uint16_t>(mi);
-    t.Second = static_cast<std::uint16_t>(s);
-    return t;
+    return test::MakeTime(int(y), int(mo), int(d), int(h), int(mi), int(s), 0, int(dow));
 }
 
 TEST(DaysInMonth, Table) {

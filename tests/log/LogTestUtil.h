@@ -6,18 +6,12 @@
 #include <utility>
 
 #include "platform/SystemClock.h"
+#include "support/Times.h"
 
 namespace tempix::test {
 
 inline SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second = 0) {
-    SYSTEMTIME t;
-    t.Year = static_cast<std::uint16_t>(year);
-    t.Month = static_cast<std::uint16_t>(month);
-    t.Day = static_cast<std::uint16_t>(day);
-    t.Hour = static_cast<std::uint16_t>(hour);
-    t.Minute = static_cast<std::uint16_t>(minute);
-    t.Second = static_cast<std::uint16_t>(second);
-    return t;
+    return MakeTime(year, month, day, hour, minute, second);
 }
 
 // A clock that always shows the same moment and counts how often it was read.

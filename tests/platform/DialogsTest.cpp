@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace tempix {
@@ -35,20 +36,7 @@ TEST(FixedOpenDialog, CancelLeavesTheNameAlone)
     EXPECT_EQ(dialog.Calls(), 2);
 }
 
-std::string ReadUntilEof(int fd)
-{
-    std::string text;
-    pollfd p{fd, POLLIN, 0};
-    char buffer[256];
-    while (::poll(&p, 1, 20'000) == 1) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
+using test::ReadUntilEof;
 
 struct ConsoleAnswer {
     bool Started = false;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace tempix {
@@ -68,20 +69,7 @@ protected:
     }
 
     // What the stand-in wrote, once it has closed the FIFO.
-    std::string Received(int fd)
-    {
-        std::string text;
-        pollfd p{fd, POLLIN, 0};
-        char buffer[512];
-        while (::poll(&p, 1, 20'000) == 1) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return text;
-    }
+    static std::string Received(int fd) { return test::ReadUntilEof(fd); }
 
     test::TempDir dir_{"tempix-platform"};
     std::string fifo_;

@@ -19,6 +19,7 @@
 #include "platform/TickClock.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
+#include "support/Times.h"
 
 extern char** environ;
 
@@ -40,20 +41,7 @@ static void PrintTo(const SYSTEMTIME& t, std::ostream* os)
 
 namespace {
 
-SYSTEMTIME Make(int year, int month, int day, int hour, int minute, int second, int ms,
-                int dayOfWeek = 0)
-{
-    SYSTEMTIME t;
-    t.Year = static_cast<std::uint16_t>(year);
-    t.Month = static_cast<std::uint16_t>(month);
-    t.DayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
-    t.Day = static_cast<std::uint16_t>(day);
-    t.Hour = static_cast<std::uint16_t>(hour);
-    t.Minute = static_cast<std::uint16_t>(minute);
-    t.Second = static_cast<std::uint16_t>(second);
-    t.Milliseconds = static_cast<std::uint16_t>(ms);
-    return t;
-}
+using test::MakeTime;
 
 std::int64_t RealtimeMs()
 {
@@ -100,21 +88,21 @@ struct ConversionCase {
 };
 
 const ConversionCase kConversions[] = {
-    {"Epoch", Make(1970, 1, 1, 0, 0, 0, 0, 4), 0},
-    {"LastMsBeforeEpoch", Make(1969, 12, 31, 23, 59, 59, 999, 3), -1},
-    {"LeapDay2000", Make(2000, 2, 29, 12, 0, 0, 0, 2), 951'825'600'000},
-    {"AfterLeapDay2000", Make(2000, 3, 1, 0, 0, 0, 0, 3), 951'868'800'000},
-    {"End of Feb 1900 (no leap year)", Make(1900, 2, 28, 23, 59, 59, 0, 3), -2'203'891'201'000},
-    {"Mar 1900", Make(1900, 3, 1, 0, 0, 0, 0, 4), -2'203'891'200'000},
-    {"Feb 28 2100 (no leap year)", Make(2100, 2, 28, 12, 30, 0, 0, 0), 4'107'501'000'000},
-    {"Mar 1 2100", Make(2100, 3, 1, 0, 0, 0, 0, 1), 4'107'542'400'000},
-    {"LeapDay2024LastMs", Make(2024, 2, 29, 23, 59, 59, 999, 4), 1'709'251'199'999},
-    {"Past 32-bit seconds", Make(2038, 1, 19, 3, 14, 8, 0, 2), 2'147'483'648'000},
-    {"Windows epoch", Make(1601, 1, 1, 0, 0, 0, 0, 1), -11'644'473'600'000},
-    {"LeapDay2400", Make(2400, 2, 29, 6, 7, 8, 9, 2), 13'574'585'228'009},
-    {"Year 9999 end", Make(9999, 12, 31, 23, 59, 59, 999, 5), 253'402'300'799'999},
-    {"Received minute", Make(2026, 12, 22, 5, 33, 51, 150, 2), 1'797'917'631'150},
-    {"Year 1", Make(1, 1, 1, 0, 0, 0, 0, 1), -62'135'596'800'000},
+    {"Epoch", MakeTime(1970, 1, 1, 0, 0, 0, 0, 4), 0},
+    {"LastMsBeforeEpoch", MakeTime(1969, 12, 31, 23, 59, 59, 999, 3), -1},
+    {"LeapDay2000", MakeTime(2000, 2, 29, 12, 0, 0, 0, 2), 951'825'600'000},
+    {"AfterLeapDay2000", MakeTime(2000, 3, 1, 0, 0, 0, 0, 3), 951'868'800'000},
+    {"End of Feb 1900 (no leap year)", MakeTime(1900, 2, 28, 23, 59, 59, 0, 3), -2'203'891'201'000},
+    {"Mar 1900", MakeTime(1900, 3, 1, 0, 0, 0, 0, 4), -2'203'891'200'000},
+    {"Feb 28 2100 (no leap year)", MakeTime(2100, 2, 28, 12, 30, 0, 0, 0), 4'107'501'000'000},
+    {"Mar 1 2100", MakeTime(2100, 3, 1, 0, 0, 0, 0, 1), 4'107'542'400'000},
+    {"LeapDay2024LastMs", MakeTime(2024, 2, 29, 23, 59, 59, 999, 4), 1'709'251'199'999},
+    {"Past 32-bit seconds", MakeTime(2038, 1, 19, 3, 14, 8, 0, 2), 2'147'483'648'000},
+    {"Windows epoch", MakeTime(1601, 1, 1, 0, 0, 0, 0, 1), -11'644'473'600'000},
+    {"LeapDay2400", MakeTime(2400, 2, 29, 6, 7, 8, 9, 2), 13'574'585'228'009},
+    {"Year 9999 end", MakeTime(9999, 12, 31, 23, 59, 59, 999, 5), 253'402'300'799'999},
+    {"Received minute", MakeTime(2026, 12, 22, 5, 33, 51, 150, 2), 1'797'917'631'150},
+    {"Year 1", MakeTime(1, 1, 1, 0, 0, 0, 0, 1), -62'135'596'800'000},
 };
 
 TEST(SystemClockConversion, UtcToEpochMsTable)
@@ -133,7 +121,7 @@ TEST(SystemClockConversion, EpochMsToUtcTableWithDayOfWeek)
 
 TEST(SystemClockConversion, UtcToEpochMsIgnoresDayOfWeek)
 {
-    SYSTEMTIME t = Make(2026, 12, 22, 5, 33, 51, 150, 6);
+    SYSTEMTIME t = MakeTime(2026, 12, 22, 5, 33, 51, 150, 6);
     EXPECT_EQ(UtcToEpochMs(t), 1'797'917'631'150);
 }
 
@@ -142,10 +130,10 @@ TEST(SystemClockConversion, UtcToEpochMsIgnoresDayOfWeek)
 TEST(SystemClockConversion, EveryDayOfEightCenturies)
 {
     const std::int64_t dayMs = 86'400'000;
-    const std::int64_t first = UtcToEpochMs(Make(1600, 1, 1, 0, 0, 0, 0));
-    const std::int64_t last = UtcToEpochMs(Make(2400, 12, 31, 0, 0, 0, 0));
+    const std::int64_t first = UtcToEpochMs(MakeTime(1600, 1, 1, 0, 0, 0, 0));
+    const std::int64_t last = UtcToEpochMs(MakeTime(2400, 12, 31, 0, 0, 0, 0));
     SYSTEMTIME previous = EpochMsToUtc(first - dayMs);
-    EXPECT_EQ(previous, Make(1599, 12, 31, 0, 0, 0, 0, 5));
+    EXPECT_EQ(previous, MakeTime(1599, 12, 31, 0, 0, 0, 0, 5));
     int daysInYear = 0;
     int failures = 0;
     for (std::int64_t ms = first; ms <= last && failures < 5; ms += dayMs) {
@@ -168,7 +156,7 @@ TEST(SystemClockConversion, EveryDayOfEightCenturies)
         }
         previous = t;
     }
-    EXPECT_EQ(previous, Make(2400, 12, 31, 12, 34, 56, 789, 0));
+    EXPECT_EQ(previous, MakeTime(2400, 12, 31, 12, 34, 56, 789, 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -181,15 +169,15 @@ struct LocalCase {
 };
 
 const LocalCase kLondon[] = {
-    {"Last winter ms before spring change", 1'774'745'999'500, Make(2026, 3, 29, 0, 59, 59, 500, 0)},
-    {"Spring change", 1'774'746'000'000, Make(2026, 3, 29, 2, 0, 0, 0, 0)},
-    {"Last summer ms before autumn change", 1'792'889'999'999, Make(2026, 10, 25, 1, 59, 59, 999, 0)},
-    {"Autumn change", 1'792'890'000'000, Make(2026, 10, 25, 1, 0, 0, 0, 0)},
-    {"Summer evening is next day locally", 1'782'948'600'000, Make(2026, 7, 2, 0, 30, 0, 0, 4)},
-    {"Winter equals UTC", 1'798'759'800'000, Make(2026, 12, 31, 23, 30, 0, 0, 4)},
+    {"Last winter ms before spring change", 1'774'745'999'500, MakeTime(2026, 3, 29, 0, 59, 59, 500, 0)},
+    {"Spring change", 1'774'746'000'000, MakeTime(2026, 3, 29, 2, 0, 0, 0, 0)},
+    {"Last summer ms before autumn change", 1'792'889'999'999, MakeTime(2026, 10, 25, 1, 59, 59, 999, 0)},
+    {"Autumn change", 1'792'890'000'000, MakeTime(2026, 10, 25, 1, 0, 0, 0, 0)},
+    {"Summer evening is next day locally", 1'782'948'600'000, MakeTime(2026, 7, 2, 0, 30, 0, 0, 4)},
+    {"Winter equals UTC", 1'798'759'800'000, MakeTime(2026, 12, 31, 23, 30, 0, 0, 4)},
     // 1968 to 1971 the UK kept GMT+1 all year; a negative instant rounds
     // down to its second.
-    {"Before the epoch", -1, Make(1970, 1, 1, 0, 59, 59, 999, 4)},
+    {"Before the epoch", -1, MakeTime(1970, 1, 1, 0, 59, 59, 999, 4)},
 };
 
 TEST(SystemClockLocal, EpochMsToLocalInLondon)
@@ -272,28 +260,28 @@ TEST(SimulatedSystemClock, SettingRebasesAndIsRecorded)
     ManualTickClock ticks(77);
     SimulatedSystemClock clock(ticks, 0);
     ticks.Advance(500);
-    const SYSTEMTIME received = Make(2026, 12, 22, 5, 34, 0, 150, 2);
+    const SYSTEMTIME received = MakeTime(2026, 12, 22, 5, 34, 0, 150, 2);
     ASSERT_TRUE(clock.SetSystemTime(received));
     EXPECT_EQ(clock.SetCount(), 1);
     EXPECT_EQ(clock.LastSet(), received);
     EXPECT_EQ(clock.GetSystemTime(), received);
     ticks.Advance(61'000);
-    EXPECT_EQ(clock.GetSystemTime(), Make(2026, 12, 22, 5, 35, 1, 150, 2));
+    EXPECT_EQ(clock.GetSystemTime(), MakeTime(2026, 12, 22, 5, 35, 1, 150, 2));
 }
 
 TEST(SimulatedSystemClock, RefusingLeavesTheTimeButCountsTheAsk)
 {
     ManualTickClock ticks;
     SimulatedSystemClock clock(ticks, 1'000'000);
-    const SYSTEMTIME first = Make(2026, 1, 1, 0, 0, 0, 150, 4);
+    const SYSTEMTIME first = MakeTime(2026, 1, 1, 0, 0, 0, 150, 4);
     ASSERT_TRUE(clock.SetSystemTime(first));
     clock.SetRefuse(true);
-    EXPECT_FALSE(clock.SetSystemTime(Make(2027, 1, 1, 0, 0, 0, 150)));
+    EXPECT_FALSE(clock.SetSystemTime(MakeTime(2027, 1, 1, 0, 0, 0, 150)));
     EXPECT_EQ(clock.SetCount(), 2);
     EXPECT_EQ(clock.LastSet(), first);
     EXPECT_EQ(clock.GetSystemTime(), first);
     clock.SetRefuse(false);
-    EXPECT_TRUE(clock.SetSystemTime(Make(2027, 1, 1, 0, 0, 0, 150)));
+    EXPECT_TRUE(clock.SetSystemTime(MakeTime(2027, 1, 1, 0, 0, 0, 150)));
     EXPECT_EQ(clock.GetSystemTime().Year, 2027);
 }
 
@@ -303,16 +291,16 @@ TEST(SimulatedSystemClock, RefusesTimesThatDoNotExist)
         const char* Name;
         SYSTEMTIME Time;
     } invalid[] = {
-        {"month 0", Make(2026, 0, 1, 0, 0, 0, 0)},
-        {"month 13", Make(2026, 13, 1, 0, 0, 0, 0)},
-        {"day 0", Make(2026, 1, 0, 0, 0, 0, 0)},
-        {"Feb 29 in 2100", Make(2100, 2, 29, 0, 0, 0, 0)},
-        {"Feb 30 in 2000", Make(2000, 2, 30, 0, 0, 0, 0)},
-        {"Apr 31", Make(2026, 4, 31, 0, 0, 0, 0)},
-        {"hour 24", Make(2026, 1, 1, 24, 0, 0, 0)},
-        {"minute 60", Make(2026, 1, 1, 0, 60, 0, 0)},
-        {"second 60", Make(2026, 1, 1, 0, 0, 60, 0)},
-        {"ms 1000", Make(2026, 1, 1, 0, 0, 0, 1000)},
+        {"month 0", MakeTime(2026, 0, 1, 0, 0, 0, 0)},
+        {"month 13", MakeTime(2026, 13, 1, 0, 0, 0, 0)},
+        {"day 0", MakeTime(2026, 1, 0, 0, 0, 0, 0)},
+        {"Feb 29 in 2100", MakeTime(2100, 2, 29, 0, 0, 0, 0)},
+        {"Feb 30 in 2000", MakeTime(2000, 2, 30, 0, 0, 0, 0)},
+        {"Apr 31", MakeTime(2026, 4, 31, 0, 0, 0, 0)},
+        {"hour 24", MakeTime(2026, 1, 1, 24, 0, 0, 0)},
+        {"minute 60", MakeTime(2026, 1, 1, 0, 60, 0, 0)},
+        {"second 60", MakeTime(2026, 1, 1, 0, 0, 60, 0)},
+        {"ms 1000", MakeTime(2026, 1, 1, 0, 0, 0, 1000)},
     };
     ManualTickClock ticks;
     SimulatedSystemClock clock(ticks, 1'000'000);
@@ -320,7 +308,7 @@ TEST(SimulatedSystemClock, RefusesTimesThatDoNotExist)
         EXPECT_FALSE(clock.SetSystemTime(c.Time)) << c.Name;
         EXPECT_EQ(clock.NowMs(), 1'000'000) << c.Name;
     }
-    EXPECT_TRUE(clock.SetSystemTime(Make(2000, 2, 29, 23, 59, 59, 999)));
+    EXPECT_TRUE(clock.SetSystemTime(MakeTime(2000, 2, 29, 23, 59, 59, 999)));
 }
 
 TEST(SimulatedSystemClock, LocalTimeComesFromTheZone)
@@ -328,7 +316,7 @@ TEST(SimulatedSystemClock, LocalTimeComesFromTheZone)
     ScopedTz tz("Europe/London");
     ManualTickClock ticks;
     SimulatedSystemClock clock(ticks, 1'782'948'600'000); // 2026-07-01 23:30 UTC
-    EXPECT_EQ(clock.GetLocalTime(), Make(2026, 7, 2, 0, 30, 0, 0, 4));
+    EXPECT_EQ(clock.GetLocalTime(), MakeTime(2026, 7, 2, 0, 30, 0, 0, 4));
 }
 
 // ---------------------------------------------------------------------------
@@ -536,10 +524,10 @@ protected:
 TEST_F(LinuxSystemClockSet, PassesTheTimeToClockSettime)
 {
     const SYSTEMTIME cases[] = {
-        Make(2026, 12, 22, 5, 34, 0, 150),
-        Make(2000, 2, 29, 23, 59, 59, 999),
-        Make(2100, 3, 1, 0, 0, 0, 0),
-        Make(2038, 1, 19, 3, 14, 8, 1),
+        MakeTime(2026, 12, 22, 5, 34, 0, 150),
+        MakeTime(2000, 2, 29, 23, 59, 59, 999),
+        MakeTime(2100, 3, 1, 0, 0, 0, 0),
+        MakeTime(2038, 1, 19, 3, 14, 8, 1),
     };
     int n = 0;
     for (const auto& t : cases) {
@@ -558,7 +546,7 @@ TEST_F(LinuxSystemClockSet, PassesTheTimeToClockSettime)
 TEST_F(LinuxSystemClockSet, AFailedSettingIsFalse)
 {
     const std::string log = dir_.File("settime.log");
-    const RunResult r = RunProgram(ProbeArgs(Make(2026, 12, 22, 5, 34, 0, 150)), FakeEnvironment(log, EPERM));
+    const RunResult r = RunProgram(ProbeArgs(MakeTime(2026, 12, 22, 5, 34, 0, 150)), FakeEnvironment(log, EPERM));
     ASSERT_TRUE(r.Started);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, Expected(0, EPERM));
@@ -568,7 +556,7 @@ TEST_F(LinuxSystemClockSet, AFailedSettingIsFalse)
 TEST_F(LinuxSystemClockSet, ATimeThatDoesNotExistIsNotPassedOn)
 {
     const std::string log = dir_.File("settime.log");
-    const RunResult r = RunProgram(ProbeArgs(Make(2100, 2, 29, 0, 0, 0, 0)), FakeEnvironment(log, 0));
+    const RunResult r = RunProgram(ProbeArgs(MakeTime(2100, 2, 29, 0, 0, 0, 0)), FakeEnvironment(log, 0));
     ASSERT_TRUE(r.Started);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, Expected(0, EINVAL));
@@ -589,7 +577,7 @@ TEST_F(LinuxSystemClockSet, RefusedWithoutTheRightToSetTheClock)
 // not move the clock either.
 TEST_F(LinuxSystemClockSet, ProbeRefusesToRunWithoutTheFake)
 {
-    const RunResult r = RunWithoutCapability(ProbeArgs(Make(2026, 12, 22, 5, 34, 0, 150)));
+    const RunResult r = RunWithoutCapability(ProbeArgs(MakeTime(2026, 12, 22, 5, 34, 0, 150)));
     if (!skipReason_.empty()) {
         GTEST_SKIP() << skipReason_;
     }

@@ -1,6 +1,9 @@
 // Reading and writing whole files in tests.
 #pragma once
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +20,22 @@ inline std::string ReadFile(const std::string& path) {
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// What a descriptor delivers until its writer closes it, or until nothing
+// comes for 20 seconds (a hung writer fails the test instead of hanging it).
+inline std::string ReadUntilEof(int fd) {
+    std::string text;
+    pollfd p{fd, POLLIN, 0};
+    char buffer[512];
+    while (::poll(&p, 1, 20'000) == 1) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
 }
 
 } // namespace tempix::test
