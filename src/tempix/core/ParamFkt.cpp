@@ -113,10 +113,9 @@ void ParsePSet(const std::string& param, TOptRec& work) {
         work.Log.Active = false;
     }
 
-    // Field 5 and whatever follows the comma that ends it both decide
-    // OneSync; the second one has the last word.
-    const std::string field5 = ExtractField(s, ',', ',');
-    work.OneSync = field5 == "1";
+    // Field 5 is taken out but decides nothing: OneSync is whatever follows
+    // the comma that ends it, when that is exactly "1".
+    ExtractField(s, ',', ',');
     s.erase(0, std::min<std::size_t>(2, s.size()));
     work.OneSync = s == "1";
 }
