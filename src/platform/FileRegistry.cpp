@@ -19,22 +19,6 @@ constexpr const char* Root = "HKEY_LOCAL_MACHINE";
 constexpr const char* Header4 = "REGEDIT4";
 constexpr const char* Header5 = "Windows Registry Editor Version 5.00";
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool SameKey(const std::string& a, const std::string& b) {
     return NormaliseKey(a) == NormaliseKey(b);
 }
@@ -67,23 +51,6 @@ FileRegistry::FileKey& EnsureKey(FileRegistry::Content& c, const std::string& ke
     }
     c.Keys.push_back({key, {}});
     return c.Keys.back();
-}
-
-RegValue* FindValue(FileRegistry::FileKey& k, const std::string& name) {
-    for (auto& [n, v] : k.Values) {
-        if (SameName(n, name)) {
-            return &v;
-        }
-    }
-    return nullptr;
-}
-
-void SetValue(FileRegistry::FileKey& k, const std::string& name, const RegValue& value) {
-    if (RegValue* v = FindValue(k, name)) {
-        *v = value;
-    } else {
-        k.Values.emplace_back(name, value);
-    }
 }
 
 // UTF-16LE (a file saved by the Windows registry editor) to UTF-8. Unpaired
@@ -410,7 +377,7 @@ std::optional<FileRegistry::Content> FileRegistry::Parse(const std::string& raw,
                 return fail("key deletions (\"[-...]\") are not supported in the store");
             }
             std::size_t rootLen = std::strlen(Root);
-            if (path.size() < rootLen || !SameName(path.substr(0, rootLen), Root) ||
+            if (path.size() < rootLen || !SameRegName(path.substr(0, rootLen), Root) ||
                 (path.size() > rootLen && path[rootLen] != '\\')) {
                 return fail("key \"" + path + "\" is not under HKEY_LOCAL_MACHINE");
             }
@@ -447,7 +414,7 @@ std::optional<FileRegistry::Content> FileRegistry::Parse(const std::string& raw,
             if (!ReadQuoted(line, p, value.Text)) {
                 return fail("text of \"" + name + "\" without closing quote");
             }
-        } else if (line.size() - p >= 6 && SameName(line.substr(p, 6), "dword:")) {
+        } else if (line.size() - p >= 6 && SameRegName(line.substr(p, 6), "dword:")) {
             p += 6;
             std::size_t q = p;
             while (q < line.size() && !IsSpace(line[q]) && line[q] != ';') {
@@ -471,7 +438,7 @@ std::optional<FileRegistry::Content> FileRegistry::Parse(const std::string& raw,
         if (!OnlyCommentLeft(line, p)) {
             return fail("unexpected text after the value of \"" + name + "\"");
         }
-        SetValue(*current, name, value);
+        SetValue(current->Values, name, std::move(value));
     }
     if (!headerSeen) {
         lineNo = lineNo == 0 ? 1 : lineNo;
@@ -617,7 +584,7 @@ bool FileRegistry::Commit() {
     }
     FileKey& k = EnsureKey(now, openKey_);
     for (const auto& w : pending_) {
-        SetValue(k, w.Name, w.Value);
+        SetValue(k.Values, w.Name, w.Value);
     }
     std::string text = Format(now);
 
@@ -687,16 +654,8 @@ bool FileRegistry::Commit() {
 }
 
 bool FileRegistry::ReadInteger(const std::string& name, std::int32_t& value) {
-    if (!open_) {
-        return false;
-    }
-    FileKey* k = FindKey(content_, openKey_);
-    RegValue* v = k ? FindValue(*k, name) : nullptr;
-    if (v == nullptr || v->Kind != RegValue::Type::Dword) {
-        return false;
-    }
-    value = static_cast<std::int32_t>(v->Dword);
-    return true;
+    FileKey* k = open_ ? FindKey(content_, openKey_) : nullptr;
+    return k != nullptr && ReadDwordValue(FindValue(k->Values, name), value);
 }
 
 bool FileRegistry::ReadString(const std::string& name, std::string& value) {
@@ -704,26 +663,15 @@ bool FileRegistry::ReadString(const std::string& name, std::string& value) {
         return false;
     }
     FileKey* k = FindKey(content_, openKey_);
-    RegValue* v = k ? FindValue(*k, name) : nullptr;
-    if (v == nullptr) {
-        value.clear();
-        return true;
-    }
-    if (v->Kind != RegValue::Type::String) {
-        return false;
-    }
-    value = v->Text;
-    return true;
+    return ReadTextValue(k ? FindValue(k->Values, name) : nullptr, value);
 }
 
 bool FileRegistry::WriteInteger(const std::string& name, std::int32_t value) {
     if (!open_) {
         return false;
     }
-    RegValue v;
-    v.Kind = RegValue::Type::Dword;
-    v.Dword = static_cast<std::uint32_t>(value);
-    SetValue(EnsureKey(content_, openKey_), name, v);
+    const RegValue v = RegValue::OfDword(value);
+    SetValue(EnsureKey(content_, openKey_).Values, name, v);
     pending_.push_back({openKey_, name, v});
     return true;
 }
@@ -736,10 +684,8 @@ bool FileRegistry::WriteString(const std::string& name, const std::string& value
         lastError_ = "value \"" + name + "\": a text with a NUL byte cannot be stored";
         return false;
     }
-    RegValue v;
-    v.Kind = RegValue::Type::String;
-    v.Text = value;
-    SetValue(EnsureKey(content_, openKey_), name, v);
+    const RegValue v = RegValue::OfText(value);
+    SetValue(EnsureKey(content_, openKey_).Values, name, v);
     pending_.push_back({openKey_, name, v});
     return true;
 }

@@ -71,7 +71,7 @@ public:
     // One key of the file, with its name as written.
     struct FileKey {
         std::string Name; // without the root, e.g. "SOFTWARE\Valdorn\Tempix"
-        std::vector<std::pair<std::string, RegValue>> Values;
+        RegValues Values;
     };
     // The whole content, keys in file order.
     struct Content {

@@ -7,29 +7,6 @@ namespace tempix {
 
 namespace {
 
-char AsciiUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Value names match without regard to case, like the Windows registry.
-bool SameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
-
-RegValue* FindValue(RegData::Key& key, const std::string& name)
-{
-    for (auto& [stored, value] : key.Values) {
-        if (SameName(stored, name)) {
-            return &value;
-        }
-    }
-    return nullptr;
-}
-
 // Writes a value into an open key unless its name is refused: replaced in
 // place when the name exists (in any case), appended otherwise.
 bool StoreValue(RegData::Key* key, const std::vector<std::string>& refuseWrite,
@@ -39,32 +16,15 @@ bool StoreValue(RegData::Key* key, const std::vector<std::string>& refuseWrite,
         return false;
     }
     const bool refused = std::any_of(refuseWrite.begin(), refuseWrite.end(),
-                                     [&](const std::string& r) { return SameName(r, name); });
+                                     [&](const std::string& r) { return SameRegName(r, name); });
     if (refused) {
         return false;
     }
-    // The stored name keeps its case; the type follows the write.
-    if (RegValue* existing = FindValue(*key, name)) {
-        *existing = std::move(value);
-    } else {
-        key->Values.emplace_back(name, std::move(value));
-    }
+    SetValue(key->Values, name, std::move(value));
     return true;
 }
 
 } // namespace
-
-std::string NormaliseKey(const std::string& key)
-{
-    const auto first = key.find_first_not_of('\\');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = key.find_last_not_of('\\');
-    std::string result = key.substr(first, last - first + 1);
-    std::transform(result.begin(), result.end(), result.begin(), AsciiUpper);
-    return result;
-}
 
 bool MemoryRegistry::OpenKey(const std::string& key, bool create)
 {
@@ -97,48 +57,22 @@ bool MemoryRegistry::CloseKey()
 
 bool MemoryRegistry::ReadInteger(const std::string& name, std::int32_t& value)
 {
-    if (open_ == nullptr) {
-        return false;
-    }
-    const RegValue* stored = FindValue(*open_, name);
-    if (stored == nullptr || stored->Kind != RegValue::Type::Dword) {
-        return false;
-    }
-    value = static_cast<std::int32_t>(stored->Dword);
-    return true;
+    return open_ != nullptr && ReadDwordValue(FindValue(open_->Values, name), value);
 }
 
 bool MemoryRegistry::ReadString(const std::string& name, std::string& value)
 {
-    if (open_ == nullptr) {
-        return false;
-    }
-    const RegValue* stored = FindValue(*open_, name);
-    if (stored == nullptr) {
-        value.clear();
-        return true;
-    }
-    if (stored->Kind != RegValue::Type::String) {
-        return false;
-    }
-    value = stored->Text;
-    return true;
+    return open_ != nullptr && ReadTextValue(FindValue(open_->Values, name), value);
 }
 
 bool MemoryRegistry::WriteInteger(const std::string& name, std::int32_t value)
 {
-    RegValue stored;
-    stored.Kind = RegValue::Type::Dword;
-    stored.Dword = static_cast<std::uint32_t>(value);
-    return StoreValue(open_, RefuseWrite, name, std::move(stored));
+    return StoreValue(open_, RefuseWrite, name, RegValue::OfDword(value));
 }
 
 bool MemoryRegistry::WriteString(const std::string& name, const std::string& value)
 {
-    RegValue stored;
-    stored.Kind = RegValue::Type::String;
-    stored.Text = value;
-    return StoreValue(open_, RefuseWrite, name, std::move(stored));
+    return StoreValue(open_, RefuseWrite, name, RegValue::OfText(value));
 }
 
 std::vector<std::string> MemoryRegistry::GetValueNames()

@@ -35,18 +35,38 @@ struct RegValue {
     enum class Type { Dword, String } Kind = Type::Dword;
     std::uint32_t Dword = 0;
     std::string Text;
+
+    static RegValue OfDword(std::int32_t value);
+    static RegValue OfText(std::string text);
 };
+
+// The named values of one key, in stored order.
+using RegValues = std::vector<std::pair<std::string, RegValue>>;
 
 // Keys by normalised path (no leading or trailing "\", upper case), each
 // an ordered list of named values.
 struct RegData {
     struct Key {
-        std::vector<std::pair<std::string, RegValue>> Values;
+        RegValues Values;
     };
     std::map<std::string, Key> Keys;
 };
 
 std::string NormaliseKey(const std::string& key);
+// Key and value names match without regard to (ASCII) case.
+bool SameRegName(const std::string& a, const std::string& b);
+
+// The rules every store follows for the values of a key.
+// The value of that name; nullptr when there is none.
+RegValue* FindValue(RegValues& values, const std::string& name);
+// Replaces the value of that name, whose stored name keeps its case, or
+// appends it. The type follows the write.
+void SetValue(RegValues& values, const std::string& name, RegValue value);
+// ReadInteger on a found value (or nullptr): false when missing or no DWORD.
+bool ReadDwordValue(const RegValue* stored, std::int32_t& value);
+// ReadString on a found value (or nullptr): missing is empty text and true;
+// false when it is no string.
+bool ReadTextValue(const RegValue* stored, std::string& value);
 
 // A registry in memory, for tests and runs without a store. A key can be
 // marked as refusing access or writes to test those failure paths.
