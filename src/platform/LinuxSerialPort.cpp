@@ -32,6 +32,9 @@ bool HungUp(int fd) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// Handles are the descriptor plus one, so that 0 never names an open port.
+std::uint32_t HandleOf(int fd) { return static_cast<std::uint32_t>(fd) + 1U; }
+
 } // namespace
 
 const char* ClampingDriverReason(const std::string& driver) {
@@ -146,7 +149,7 @@ void LinuxSerialPort::OpenPort(std::uint32_t& handle, const std::string& name, s
         return;
     }
     open_.push_back({fd, false, label});
-    handle = static_cast<std::uint32_t>(fd) + 1U;
+    handle = HandleOf(fd);
     failed = 0;
 }
 
@@ -211,27 +214,23 @@ bool LinuxSerialPort::SetLine(int fd, const std::string& label, std::int32_t bau
 }
 
 void LinuxSerialPort::ClosePort(std::uint32_t handle) {
-    const auto it = std::find_if(open_.begin(), open_.end(), [&](const OpenHandle& h) {
-        return static_cast<std::uint32_t>(h.Fd) + 1U == handle;
-    });
+    const auto it = std::find_if(open_.begin(), open_.end(),
+                                 [&](const OpenHandle& h) { return HandleOf(h.Fd) == handle; });
     if (it == open_.end())
         return; // not ours: never close a descriptor someone else owns
     Release(it->Fd);
     open_.erase(it);
 }
 
-LinuxSerialPort::OpenHandle* LinuxSerialPort::Find(std::uint32_t handle) {
-    for (OpenHandle& h : open_)
-        if (static_cast<std::uint32_t>(h.Fd) + 1U == handle)
+const LinuxSerialPort::OpenHandle* LinuxSerialPort::Find(std::uint32_t handle) const {
+    for (const OpenHandle& h : open_)
+        if (HandleOf(h.Fd) == handle)
             return &h;
     return nullptr;
 }
 
-const LinuxSerialPort::OpenHandle* LinuxSerialPort::Find(std::uint32_t handle) const {
-    for (const OpenHandle& h : open_)
-        if (static_cast<std::uint32_t>(h.Fd) + 1U == handle)
-            return &h;
-    return nullptr;
+LinuxSerialPort::OpenHandle* LinuxSerialPort::Find(std::uint32_t handle) {
+    return const_cast<OpenHandle*>(std::as_const(*this).Find(handle));
 }
 
 bool LinuxSerialPort::Vanished() const {
