@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/WriteAll.h"
+
 namespace tempix {
 
 namespace {
@@ -219,21 +221,6 @@ bool ReadWholeFile(const std::string& path, std::string& text, int& err) {
         text.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
     return true;
 }
 

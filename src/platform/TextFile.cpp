@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/EInOutError.h"
+#include "platform/WriteAll.h"
 
 namespace tempix {
 
@@ -25,42 +25,6 @@ constexpr char LineEnd[] = "\r\n";
     what += "\": ";
     what += std::generic_category().message(err);
     throw EInOutError(err, name, what);
-}
-
-// Hands every byte of the pieces to the system, however the kernel splits
-// the write and whatever signals interrupt it; false with errno set when a
-// write fails.
-bool WriteAll(int fd, iovec* iov, int count) {
-    while (count > 0) {
-        const ssize_t n = ::writev(fd, iov, count);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            // No progress on a non-empty write: report it rather than spin.
-            errno = EIO;
-            return false;
-        }
-        auto left = static_cast<std::size_t>(n);
-        while (count > 0 && left >= iov->iov_len) {
-            left -= iov->iov_len;
-            ++iov;
-            --count;
-        }
-        if (count > 0) {
-            iov->iov_base = static_cast<char*>(iov->iov_base) + left;
-            iov->iov_len -= left;
-        }
-        // Skip empty pieces so that a finished write is not retried.
-        while (count > 0 && iov->iov_len == 0) {
-            ++iov;
-            --count;
-        }
-    }
-    return true;
 }
 
 void Write(TextFile& file, std::string_view text, bool lineEnd) {
