@@ -216,7 +216,7 @@ std::int64_t SimulatedSystemClock::NowMs()
     // Advance by the signed 32-bit tick difference at every reading, so the
     // clock runs on past a tick wrap and for longer than 2^31 ms in all.
     const std::uint32_t now = ticks_.GetTickCount();
-    baseMs_ += static_cast<std::int32_t>(now - baseTick_);
+    baseMs_ += TickDiff(now, baseTick_);
     baseTick_ = now;
     return baseMs_;
 }

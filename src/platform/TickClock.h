@@ -5,13 +5,18 @@
 
 namespace tempix {
 
-// Only differences of tick counts mean anything; take them modulo 2^32 and
-// read them as signed 32-bit numbers.
+// Only differences of tick counts mean anything (TickDiff below).
 class TickClock {
 public:
     virtual ~TickClock() = default;
     virtual std::uint32_t GetTickCount() = 0;
 };
+
+// later - earlier in milliseconds: taken modulo 2^32 and read as a signed
+// 32-bit number, so it stays right across a wrap of the count.
+constexpr std::int32_t TickDiff(std::uint32_t later, std::uint32_t earlier) {
+    return static_cast<std::int32_t>(later - earlier);
+}
 
 // CLOCK_MONOTONIC in milliseconds, truncated to 32 bits.
 class LinuxTickClock final : public TickClock {

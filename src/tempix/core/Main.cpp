@@ -14,15 +14,6 @@
 
 namespace tempix {
 
-namespace {
-
-// Differences of tick counts, modulo 2^32, read as signed 32-bit numbers.
-std::int32_t TickDiff(std::uint32_t later, std::uint32_t earlier) {
-    return static_cast<std::int32_t>(later - earlier);
-}
-
-} // namespace
-
 TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     : sys_(services), params_(std::move(params)) {
     View = &nullView_;

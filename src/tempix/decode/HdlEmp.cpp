@@ -1,6 +1,7 @@
 // Receive handler: counts the seconds of each minute, classifies the pulses and closes the minute at its marker.
 #include "tempix/decode/HdlEmp.h"
 
+#include "platform/TickClock.h"
 #include "tempix/decode/KHz60.h"
 
 namespace tempix {
@@ -8,11 +9,6 @@ namespace tempix {
 namespace {
 
 constexpr std::uint8_t kMarker = 0x00;
-
-// Difference of two tick counts: modulo 2^32, read as a signed number.
-constexpr std::int32_t TickDiff(std::uint32_t later, std::uint32_t earlier) {
-    return static_cast<std::int32_t>(later - earlier);
-}
 
 constexpr bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
     return value >= low && value <= high;
