@@ -95,15 +95,6 @@ CivilDate CivilFromDays(std::int64_t days)
     return date;
 }
 
-// The same checks the original system call makes: a time it could not
-// represent is refused, not wrapped into another day.
-bool IsValidTime(const SYSTEMTIME& t)
-{
-    return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
-           t.Day <= DaysInMonth(t.Year, t.Month) && t.Hour < 24 && t.Minute < 60 &&
-           t.Second < 60 && t.Milliseconds < 1000;
-}
-
 std::int64_t RealtimeNowMs()
 {
     timespec ts{};
@@ -123,6 +114,13 @@ std::string LocalZoneName()
 }
 
 } // namespace
+
+bool IsValidTime(const SYSTEMTIME& t)
+{
+    return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
+           t.Day <= DaysInMonth(t.Year, t.Month) && t.Hour < 24 && t.Minute < 60 &&
+           t.Second < 60 && t.Milliseconds < 1000;
+}
 
 std::int64_t UtcToEpochMs(const SYSTEMTIME& utc)
 {

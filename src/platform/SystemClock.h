@@ -64,6 +64,10 @@ private:
     SYSTEMTIME lastSet_{};
 };
 
+// A calendar time that exists: month 1..12, a day of that month, hours,
+// minutes, seconds and milliseconds in range. Setting the clock refuses
+// any other rather than wrap it into another day.
+bool IsValidTime(const SYSTEMTIME& t);
 // Conversions between SYSTEMTIME (UTC) and milliseconds since the epoch.
 std::int64_t UtcToEpochMs(const SYSTEMTIME& utc);
 SYSTEMTIME EpochMsToUtc(std::int64_t ms);

@@ -35,8 +35,8 @@ bool ParseUtcText(const std::string& text, std::int64_t& epochMs) {
     const int hour = Digits(text, 11, 2);
     const int minute = Digits(text, 14, 2);
     const int second = seconds ? Digits(text, 17, 2) : 0;
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59) {
+    // Digits gives -1 for anything but digits.
+    if (year < 1970 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) {
         return false;
     }
     const auto field = [](int v) { return static_cast<std::uint16_t>(v); };
@@ -47,13 +47,10 @@ bool ParseUtcText(const std::string& text, std::int64_t& epochMs) {
     t.Hour = field(hour);
     t.Minute = field(minute);
     t.Second = field(second);
-    const std::int64_t ms = UtcToEpochMs(t);
-    // A day past the month's end comes back as another date.
-    const SYSTEMTIME back = EpochMsToUtc(ms);
-    if (back.Month != t.Month || back.Day != t.Day) {
+    if (!IsValidTime(t)) {
         return false;
     }
-    epochMs = ms;
+    epochMs = UtcToEpochMs(t);
     return true;
 }
 
