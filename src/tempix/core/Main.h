@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tempix/core/Controls.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/SQArr.h"
@@ -51,13 +52,6 @@ class TDriverEvents {
 public:
     virtual ~TDriverEvents() = default;
     virtual void ByteDone(const TDecoderState& /*state*/, TClockOutcome /*clock*/) {}
-};
-
-// A label's state as far as the model decides it.
-struct TLabel {
-    std::string Caption;
-    std::uint32_t FontColor = 0;
-    bool Bold = false;
 };
 
 // The services the driver uses, supplied by the front end.
