@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tempix/core/Controls.h"
+#include "tempix/view/Controls.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/SQArr.h"
