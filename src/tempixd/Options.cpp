@@ -19,6 +19,8 @@ const char* const DaemonUsage =
     "Options:\n"
     "  --replay FILE        replay FILE (what -ReFile asks for on the terminal)\n"
     "  --speed max|N        run on virtual time as fast as possible, or N times real time\n"
+    "  --every-poll         on virtual time run every poll, also those that would\n"
+    "                       change nothing (slower, with the same results)\n"
     "  --dry-run            set a simulated system clock instead of the real one\n"
     "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
     "  --refuse-set         the simulated clock refuses every setting\n"
@@ -63,6 +65,8 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             options.Json = true;
         } else if (arg == "--verbose") {
             options.Verbose = true;
+        } else if (arg == "--every-poll") {
+            options.EveryPoll = true;
         } else if (arg == "--dry-run") {
             options.DryRun = true;
         } else if (arg == "--refuse-set") {

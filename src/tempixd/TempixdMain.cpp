@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     }
 
     TerminationSignals signals;
-    TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals);
+    TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
 
     LinuxSystemClock realClock;
     std::unique_ptr<SimulatedSystemClock> simClock;

@@ -1,6 +1,9 @@
 // The main window model: start-up, the poll cycle, clock setting, shutdown.
 #include "tempix/core/Main.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
 #include "platform/SerialPort.h"
@@ -128,6 +131,7 @@ void TPrec1::Poll() {
         Decoder.Previous.Follows = false;
         View->ShowImpulseBits(pulse.RxByte);
         View->ShowImpulseLength(pulse.RxByte);
+        impulseCleared_ = false;
         if (pulse.Marker) {
             ++Tips.Minutes;
         }
@@ -136,9 +140,36 @@ void TPrec1::Poll() {
         DropLevel();
         UpdateDisplays();
         View->ClearImpulse();
+        impulseCleared_ = true;
     }
     SecTimer.SetInterval(300);
     SecTimer.SetEnabled(true);
+}
+
+std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
+    constexpr std::int64_t Long = INT32_MAX;
+    std::int64_t span = Long;
+    if (ComRec.Replay.Active != 0) {
+        // DueSeconds takes a value once a whole second lies between NextTick
+        // and the tick, either way.
+        const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
+        if (elapsed <= -1000 || elapsed >= 1000) {
+            return 0;
+        }
+        span = 1000 - elapsed;
+    } else if (ComRec.State == 1) {
+        // Bytes from the port come when they come.
+        return 0;
+    }
+    const TPulseState& pulse = Decoder.Pulse;
+    const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
+    if (silent <= 2000) {
+        span = std::min(span, 2001 - silent);
+    } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || !impulseCleared_) {
+        // The no-data branch still lowers the level or clears the displays.
+        return 0;
+    }
+    return static_cast<std::uint32_t>(span);
 }
 
 void TPrec1::CheckSetClock() {

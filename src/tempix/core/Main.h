@@ -82,6 +82,10 @@ public:
     void Close();
 
     void Poll();
+    // How long, in milliseconds from tick on, polls would take no byte and
+    // change nothing (0: a poll at tick has work). A loop on virtual time
+    // jumps over those polls; their results are the same as running them.
+    std::uint32_t PollIdleSpan(std::uint32_t tick) const;
     void StartPolling(std::uint32_t firstInterval);
     std::uint8_t DueSeconds(std::uint32_t& nextTick);
     void StepLevel();
@@ -137,6 +141,9 @@ private:
     TStatusView nullView_;
     TClockOutcome outcome_ = TClockOutcome::None;
     bool closed_ = false;
+    // The no-data branch has run since the last byte, so the pulse
+    // displays are cleared.
+    bool impulseCleared_ = false;
 };
 
 } // namespace tempix
