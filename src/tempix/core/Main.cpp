@@ -34,6 +34,9 @@ void TPrec1::FormCreate() {
 
     TOptRec work = ComRec;
     UseRegistry = ParseCommandLine(work, params_);
+    if (ReplayChosen) {
+        work.Replay.Active = 1;
+    }
     if (work.Replay.Active != 0) {
         if (!Replay.OpenReplayFile(work, sys_.OpenDialog1, sys_.Ticks)) {
             Enabled = false;

@@ -113,6 +113,9 @@ public:
     std::string HelpFile = DefaultHelpFile;
     bool Enabled = true; // the main window accepts input
     bool UseRegistry = true;
+    // The front end chose replay itself (tempixd --replay): replay whatever
+    // the parameters hold, also beyond the 255 that the scan looks at.
+    bool ReplayChosen = false;
 
     TTimer SecTimer;
     TTimer CloseTimer;
