@@ -215,7 +215,9 @@ TEST(TempixdReplay, NoisyRealRecordingRunsToTheEndAndAcceptsOnlyItsOwnDate) {
     EXPECT_GT(lines.size(), 300U);
     int perfect = 0;
     for (const std::string& line : lines) {
-        if (Field(line, "Quality") == "43") {
+        const bool decoded = Field(line, "Quality") == "43" && Field(line, "TimingOk") == "true";
+        EXPECT_EQ(Field(line, "LocalTime").has_value(), decoded) << line;
+        if (decoded) {
             ++perfect;
             EXPECT_EQ(Field(line, "LocalTime")->substr(0, 10), "2015-08-04") << line;
         }
