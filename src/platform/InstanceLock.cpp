@@ -32,7 +32,8 @@ std::string Octal(unsigned mode) {
 
 } // namespace
 
-LockPlace DefaultLockPlace(const std::string& name, const char* runtimeDir, unsigned uid, const std::string& tmp) {
+LockPlace DefaultLockPlace(const std::string& name, const char* runtimeDir, unsigned uid,
+                           const std::string& tmp) {
     if (runtimeDir != nullptr && *runtimeDir != '\0') {
         return {runtimeDir, std::string(runtimeDir) + "/" + name + ".lock", false};
     }

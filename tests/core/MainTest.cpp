@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
+#include "decode/MsfFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedSerialPort.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
-#include "decode/MsfFrame.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "support/Times.h"
@@ -166,15 +166,15 @@ TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndTheWholeCount) {
         std::uint32_t nextAfter;
     };
     const Case cases[] = {
-        {10000, 9999, 0, 10000},                 // not yet due
-        {10000, 10999, 0, 10000},                // under a full second
-        {10000, 11000, 1, 11000},                // one value
-        {10000, 12500, 2, 12000},                // a late poll takes two
+        {10000, 9999, 0, 10000},                    // not yet due
+        {10000, 10999, 0, 10000},                   // under a full second
+        {10000, 11000, 1, 11000},                   // one value
+        {10000, 12500, 2, 12000},                   // a late poll takes two
         {0xFFFFFC18U, 0x000003E8U, 2, 0x000003E8U}, // across the wrap
-        {10000, 8000, 0, 10000},                 // a poll before nextTick takes nothing
-        {0, 256000, 256, 256000},                // 256 s of backlog are all due at once
+        {10000, 8000, 0, 10000},                    // a poll before nextTick takes nothing
+        {0, 256000, 256, 256000},                   // 256 s of backlog are all due at once
         {0, 257900, 257, 257000},
-        {0, 3600500, 3600, 3600000},             // and so is an hour
+        {0, 3600500, 3600, 3600000}, // and so is an hour
     };
     for (const Case& c : cases) {
         d.ticks.Set(c.now);

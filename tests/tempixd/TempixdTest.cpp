@@ -49,10 +49,11 @@ public:
     // its instance lock in this folder unless another one is given.
     ChildProcess Start(const std::vector<std::string>& argv, const std::string& runtimeDir = "") {
         const std::string run = std::to_string(runs_++);
-        return ChildProcess(argv,
-                            std::vector<std::string>{"XDG_RUNTIME_DIR=" + (runtimeDir.empty() ? Path() : runtimeDir),
-                                                     "TEMPIX_REGISTRY=" + File("registry.reg")},
-                            File("out-" + run + ".txt"), File("err-" + run + ".txt"));
+        return ChildProcess(
+            argv,
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + (runtimeDir.empty() ? Path() : runtimeDir),
+                                     "TEMPIX_REGISTRY=" + File("registry.reg")},
+            File("out-" + run + ".txt"), File("err-" + run + ".txt"));
     }
 
 private:

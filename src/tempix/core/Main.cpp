@@ -118,7 +118,8 @@ void TPrec1::Poll() {
     const bool replay = ComRec.Replay.Active != 0;
     // All bytes due are taken: those of a backlog share this one tick, so
     // their minutes fail the timing window and none of them sets the clock.
-    const std::uint32_t n = replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+    const std::uint32_t n =
+        replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
