@@ -62,9 +62,9 @@ inline std::string Describe(const std::optional<TColor>& c) {
 // differing pixels and how many differ.
 inline ::testing::AssertionResult SamePicture(const TRasterCanvas& canvas, const TExpected& expected) {
     if (canvas.Width() != expected.Width() || canvas.Height() != expected.Height()) {
-        return ::testing::AssertionFailure() << "size " << canvas.Width() << " x " << canvas.Height()
-                                             << ", expected " << expected.Width() << " x "
-                                             << expected.Height();
+        return ::testing::AssertionFailure()
+               << "size " << canvas.Width() << " x " << canvas.Height() << ", expected " << expected.Width()
+               << " x " << expected.Height();
     }
     int wrong = 0;
     std::ostringstream first;

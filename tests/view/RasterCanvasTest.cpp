@@ -126,7 +126,8 @@ TEST(RasterCanvas, RectangleClearsPixels) {
     canvas.Rectangle(1, 1, 3, 4);
     canvas.Rectangle(4, -2, 10, 2);
     TExpected expected(6, 5);
-    expected.Paint({{0, 0, 3, 0, Red}, {0, 1, 0, 3, Red}, {3, 1, 3, 3, Red}, {0, 4, 5, 4, Red}, {4, 2, 5, 3, Red}});
+    expected.Paint(
+        {{0, 0, 3, 0, Red}, {0, 1, 0, 3, Red}, {3, 1, 3, 3, Red}, {0, 4, 5, 4, Red}, {4, 2, 5, 3, Red}});
     EXPECT_TRUE(SamePicture(canvas, expected));
 }
 

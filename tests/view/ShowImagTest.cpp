@@ -39,7 +39,7 @@ TEST(Colors, QualityColorRunsFromRedToGreen) {
         int q;
         TColor color;
     };
-    const Case cases[] = {{1, RGB(210, 0, 0)},    {2, RGB(208, 5, 0)},    {31, RGB(150, 150, 0)},
+    const Case cases[] = {{1, RGB(210, 0, 0)},    {2, RGB(208, 5, 0)},   {31, RGB(150, 150, 0)},
                           {32, RGB(138, 151, 0)}, {42, RGB(18, 161, 0)}, {43, RGB(6, 162, 0)}};
     for (const Case& c : cases) {
         EXPECT_EQ(QualityColor(static_cast<std::uint8_t>(c.q)), c.color) << c.q;
@@ -104,11 +104,11 @@ TEST(Layout, TimingFromPictureSize) {
         TPoint bad, ok;
     };
     const Case cases[] = {
-        {205, 45, 6, 21, 192, 27, {1, 30}, {187, 30}}, {133, 25, 3, 1, 99, 7, {1, 10}, {94, 10}},
-        {134, 26, 4, 2, 130, 8, {1, 11}, {125, 11}},   {164, 10, 4, 1, 130, 7, {1, 10}, {125, 10}},
-        {165, 27, 5, 3, 161, 9, {1, 12}, {156, 12}},   {195, 45, 5, 21, 161, 27, {1, 30}, {156, 30}},
-        {196, 45, 6, 21, 192, 27, {1, 30}, {187, 30}}, {226, 45, 6, 21, 192, 27, {1, 30}, {187, 30}},
-        {227, 45, 7, 21, 223, 27, {1, 30}, {218, 30}}, {257, 45, 7, 21, 223, 27, {1, 30}, {218, 30}},
+        {205, 45, 6, 21, 192, 27, {1, 30}, {187, 30}},  {133, 25, 3, 1, 99, 7, {1, 10}, {94, 10}},
+        {134, 26, 4, 2, 130, 8, {1, 11}, {125, 11}},    {164, 10, 4, 1, 130, 7, {1, 10}, {125, 10}},
+        {165, 27, 5, 3, 161, 9, {1, 12}, {156, 12}},    {195, 45, 5, 21, 161, 27, {1, 30}, {156, 30}},
+        {196, 45, 6, 21, 192, 27, {1, 30}, {187, 30}},  {226, 45, 6, 21, 192, 27, {1, 30}, {187, 30}},
+        {227, 45, 7, 21, 223, 27, {1, 30}, {218, 30}},  {257, 45, 7, 21, 223, 27, {1, 30}, {218, 30}},
         {258, 100, 8, 76, 254, 82, {1, 85}, {249, 85}}, {0, 0, 3, 1, 99, 7, {1, 10}, {94, 10}},
     };
     for (const Case& c : cases) {
@@ -135,13 +135,13 @@ struct THistoryPicture {
 std::vector<TBlock> MainHistoryFrame() {
     const TColorSet c = Colors();
     return {
-        {4, 4, 4, 90, c.GridColor},     {4, 4, 305, 4, c.GridColor},     // grid
-        {306, 5, 306, 90, c.TextColor}, {5, 91, 305, 91, c.TextColor},   // axes
-        {306, 5, 309, 5, c.TextColor},  {306, 49, 309, 49, c.TextColor}, // 100%, 50%
-        {306, 91, 309, 91, c.TextColor},                                 // 0
-        {5, 91, 5, 94, c.TextColor},    {150, 91, 150, 94, c.TextColor}, // -1h, -30min
-        {306, 91, 306, 94, c.TextColor},                                 // now
-        {5, 5, 305, 90, WindowColor},                                    // plot
+        {4, 4, 4, 90, c.GridColor},      {4, 4, 305, 4, c.GridColor},     // grid
+        {306, 5, 306, 90, c.TextColor},  {5, 91, 305, 91, c.TextColor},   // axes
+        {306, 5, 309, 5, c.TextColor},   {306, 49, 309, 49, c.TextColor}, // 100%, 50%
+        {306, 91, 309, 91, c.TextColor},                                  // 0
+        {5, 91, 5, 94, c.TextColor},     {150, 91, 150, 94, c.TextColor}, // -1h, -30min
+        {306, 91, 306, 94, c.TextColor},                                  // now
+        {5, 5, 305, 90, WindowColor},                                     // plot
     };
 }
 
@@ -176,9 +176,9 @@ TEST(HistoryFrame, NarrowPicture) {
     THistoryPicture p(279, 110);
     DrawHistoryFrame(p.canvas, p.layout, c);
     const std::vector<TBlock> frame = {
-        {4, 4, 4, 47, c.GridColor},     {4, 4, 185, 4, c.GridColor},     {186, 5, 186, 47, c.TextColor},
-        {5, 48, 185, 48, c.TextColor},  {186, 5, 189, 5, c.TextColor},   {186, 27, 189, 27, c.TextColor},
-        {186, 48, 189, 48, c.TextColor}, {5, 48, 5, 51, c.TextColor},     {90, 48, 90, 51, c.TextColor},
+        {4, 4, 4, 47, c.GridColor},      {4, 4, 185, 4, c.GridColor},   {186, 5, 186, 47, c.TextColor},
+        {5, 48, 185, 48, c.TextColor},   {186, 5, 189, 5, c.TextColor}, {186, 27, 189, 27, c.TextColor},
+        {186, 48, 189, 48, c.TextColor}, {5, 48, 5, 51, c.TextColor},   {90, 48, 90, 51, c.TextColor},
         {186, 48, 186, 51, c.TextColor}, {3, 5, 183, 47, WindowColor},
     };
     EXPECT_TRUE(SamePicture(p.canvas, TExpected(279, 110).Paint(frame)));
@@ -191,9 +191,9 @@ TEST(HistoryFrame, WidePicture) {
     THistoryPicture p(520, 240);
     DrawHistoryFrame(p.canvas, p.layout, c);
     const std::vector<TBlock> frame = {
-        {4, 4, 4, 219, c.GridColor},      {4, 4, 485, 4, c.GridColor},       {486, 5, 486, 219, c.TextColor},
-        {5, 220, 485, 220, c.TextColor},  {486, 5, 489, 5, c.TextColor},     {486, 115, 489, 115, c.TextColor},
-        {486, 220, 489, 220, c.TextColor}, {5, 220, 5, 223, c.TextColor},     {240, 220, 240, 223, c.TextColor},
+        {4, 4, 4, 219, c.GridColor},       {4, 4, 485, 4, c.GridColor},   {486, 5, 486, 219, c.TextColor},
+        {5, 220, 485, 220, c.TextColor},   {486, 5, 489, 5, c.TextColor}, {486, 115, 489, 115, c.TextColor},
+        {486, 220, 489, 220, c.TextColor}, {5, 220, 5, 223, c.TextColor}, {240, 220, 240, 223, c.TextColor},
         {486, 220, 486, 223, c.TextColor}, {8, 5, 488, 219, WindowColor},
     };
     EXPECT_TRUE(SamePicture(p.canvas, TExpected(520, 240).Paint(frame)));

@@ -46,7 +46,9 @@ void TRasterCanvas::Plot(int x, int y) {
     transparent_[i] = 0;
 }
 
-void TRasterCanvas::MoveTo(int x, int y) { pos_ = {x, y}; }
+void TRasterCanvas::MoveTo(int x, int y) {
+    pos_ = {x, y};
+}
 
 // Bresenham from the pen position; the end point itself is not painted, so
 // joined lines paint every pixel once.
@@ -94,10 +96,16 @@ void TRasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     });
 }
 
-void TRasterCanvas::TextOut(int x, int y, const std::string& text) { texts_.push_back({x, y, text}); }
+void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
+    texts_.push_back({x, y, text});
+}
 
-bool TRasterCanvas::IsTransparent(int x, int y) const { return transparent_[IndexOf(x, y)] != 0; }
+bool TRasterCanvas::IsTransparent(int x, int y) const {
+    return transparent_[IndexOf(x, y)] != 0;
+}
 
-TColor TRasterCanvas::Pixel(int x, int y) const { return pixels_[IndexOf(x, y)]; }
+TColor TRasterCanvas::Pixel(int x, int y) const {
+    return pixels_[IndexOf(x, y)];
+}
 
 } // namespace tempix

@@ -38,10 +38,10 @@ struct TPoint {
 
 // Where the quality history's parts go, from the picture's size.
 struct THistoryLayout {
-    int cw = 0; // column width of one minute's bar, pixels
-    int uh = 0; // pixels per quality point
-    int xR = 0; // x of the right axis
-    int yB = 0; // y of the bottom axis
+    int cw = 0;       // column width of one minute's bar, pixels
+    int uh = 0;       // pixels per quality point
+    int xR = 0;       // x of the right axis
+    int yB = 0;       // y of the bottom axis
     TPoint Text100;   // "100%"
     TPoint Text50;    // "50%"
     TPoint Text0;     // "0"
@@ -51,10 +51,10 @@ struct THistoryLayout {
 
 // Where the signal-timing picture's parts go, from the picture's size.
 struct TTimingLayout {
-    int cw = 0; // cell width, pixels
-    int bh = 0; // bar height, pixels
-    int xR = 0; // x of the frame's right edge
-    int yB = 0; // y of the frame's bottom edge
+    int cw = 0;     // cell width, pixels
+    int bh = 0;     // bar height, pixels
+    int xR = 0;     // x of the frame's right edge
+    int yB = 0;     // y of the frame's bottom edge
     TPoint TextBad; // "Bad"
     TPoint TextOk;  // "Ok"
 };
