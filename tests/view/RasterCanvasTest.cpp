@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -111,7 +112,19 @@ TEST(RasterCanvas, LinesAreClippedToTheBitmap) {
     canvas.LineTo(2, 100);
     canvas.MoveTo(-5, -5);
     canvas.LineTo(-1, 20); // wholly outside
-    EXPECT_TRUE(SamePicture(canvas, TExpected(5, 4).Paint({{0, 1, 4, 1, Red}, {2, 0, 2, 3, Red}})));
+    canvas.MoveTo(4, 3);
+    canvas.LineTo(-2000000000, 3); // leftwards from the corner, far beyond the edge
+    canvas.MoveTo(INT_MIN, 0);
+    canvas.LineTo(INT_MAX, 0);
+    canvas.MoveTo(1, INT_MAX);
+    canvas.LineTo(1, INT_MIN);
+    canvas.MoveTo(3, -1);
+    canvas.LineTo(3, 0); // ends where the bitmap begins: paints nothing
+    EXPECT_TRUE(SamePicture(canvas, TExpected(5, 4).Paint({{0, 1, 4, 1, Red},
+                                                           {2, 0, 2, 3, Red},
+                                                           {0, 3, 4, 3, Red},
+                                                           {0, 0, 4, 0, Red},
+                                                           {1, 0, 1, 3, Red}})));
 }
 
 // The clear brush leaves the covered pixels transparent, up to but not
