@@ -9,6 +9,31 @@
 
 #include "tempix/view/RasterCanvas.h"
 
+namespace tempix {
+
+// Readable points, layouts and texts in failure messages, the same in every test file.
+inline void PrintTo(const TPoint& p, std::ostream* out) {
+    *out << "(" << p.X << ", " << p.Y << ")";
+}
+
+inline void PrintTo(const THistoryLayout& l, std::ostream* out) {
+    *out << "cw " << l.cw << ", uh " << l.uh << ", xR " << l.xR << ", yB " << l.yB << ", texts "
+         << ::testing::PrintToString(l.Text100) << ::testing::PrintToString(l.Text50)
+         << ::testing::PrintToString(l.Text0) << ::testing::PrintToString(l.Text1h)
+         << ::testing::PrintToString(l.Text30min);
+}
+
+inline void PrintTo(const TTimingLayout& l, std::ostream* out) {
+    *out << "cw " << l.cw << ", bh " << l.bh << ", xR " << l.xR << ", yB " << l.yB << ", texts "
+         << ::testing::PrintToString(l.TextBad) << ::testing::PrintToString(l.TextOk);
+}
+
+inline void PrintTo(const TCanvasText& t, std::ostream* out) {
+    *out << "\"" << t.Text << "\" at (" << t.X << ", " << t.Y << ")";
+}
+
+} // namespace tempix
+
 namespace tempix::test {
 
 // Pixels x0..x1, y0..y1 (both ends included) in one colour.

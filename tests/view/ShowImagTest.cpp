@@ -10,6 +10,7 @@
 #include "tempix/view/RasterCanvas.h"
 
 namespace tempix {
+
 namespace {
 
 using test::SamePicture;
@@ -65,62 +66,47 @@ TEST(Colors, TimingColorRunsFromRedToGreen) {
 
 TEST(Layout, HistoryFromPictureSize) {
     struct Case {
-        int w, h, cw, uh, xR, yB;
-        TPoint t100, t50, t0, t1h, t30min;
+        int w, h;
+        THistoryLayout expected;
     };
     const Case cases[] = {
-        {341, 111, 5, 2, 306, 91, {312, 0}, {312, 44}, {308, 94}, {0, 97}, {140, 97}},
-        {279, 110, 3, 1, 186, 48, {192, 0}, {192, 22}, {188, 51}, {0, 54}, {80, 54}},
-        {280, 111, 4, 2, 246, 91, {252, 0}, {252, 44}, {248, 94}, {0, 97}, {110, 97}},
-        {339, 153, 4, 2, 246, 91, {252, 0}, {252, 44}, {248, 94}, {0, 97}, {110, 97}},
-        {340, 154, 5, 3, 306, 134, {312, 0}, {312, 66}, {308, 137}, {0, 140}, {140, 140}},
-        {399, 196, 5, 3, 306, 134, {312, 0}, {312, 66}, {308, 137}, {0, 140}, {140, 140}},
-        {400, 197, 6, 4, 366, 177, {372, 0}, {372, 88}, {368, 180}, {0, 183}, {170, 183}},
-        {459, 239, 6, 4, 366, 177, {372, 0}, {372, 88}, {368, 180}, {0, 183}, {170, 183}},
-        {460, 240, 7, 5, 426, 220, {432, 0}, {432, 110}, {428, 223}, {0, 226}, {200, 226}},
-        {519, 900, 7, 5, 426, 220, {432, 0}, {432, 110}, {428, 223}, {0, 226}, {200, 226}},
-        {520, 240, 8, 5, 486, 220, {492, 0}, {492, 110}, {488, 223}, {0, 226}, {230, 226}},
-        {0, 0, 3, 1, 186, 48, {192, 0}, {192, 22}, {188, 51}, {0, 54}, {80, 54}},
+        {341, 111, {5, 2, 306, 91, {312, 0}, {312, 44}, {308, 94}, {0, 97}, {140, 97}}},
+        {279, 110, {3, 1, 186, 48, {192, 0}, {192, 22}, {188, 51}, {0, 54}, {80, 54}}},
+        {280, 111, {4, 2, 246, 91, {252, 0}, {252, 44}, {248, 94}, {0, 97}, {110, 97}}},
+        {339, 153, {4, 2, 246, 91, {252, 0}, {252, 44}, {248, 94}, {0, 97}, {110, 97}}},
+        {340, 154, {5, 3, 306, 134, {312, 0}, {312, 66}, {308, 137}, {0, 140}, {140, 140}}},
+        {399, 196, {5, 3, 306, 134, {312, 0}, {312, 66}, {308, 137}, {0, 140}, {140, 140}}},
+        {400, 197, {6, 4, 366, 177, {372, 0}, {372, 88}, {368, 180}, {0, 183}, {170, 183}}},
+        {459, 239, {6, 4, 366, 177, {372, 0}, {372, 88}, {368, 180}, {0, 183}, {170, 183}}},
+        {460, 240, {7, 5, 426, 220, {432, 0}, {432, 110}, {428, 223}, {0, 226}, {200, 226}}},
+        {519, 900, {7, 5, 426, 220, {432, 0}, {432, 110}, {428, 223}, {0, 226}, {200, 226}}},
+        {520, 240, {8, 5, 486, 220, {492, 0}, {492, 110}, {488, 223}, {0, 226}, {230, 226}}},
+        {0, 0, {3, 1, 186, 48, {192, 0}, {192, 22}, {188, 51}, {0, 54}, {80, 54}}},
     };
     for (const Case& c : cases) {
         THistoryLayout l;
         LayoutHistory(l, c.w, c.h);
-        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        EXPECT_EQ(l.cw, c.cw);
-        EXPECT_EQ(l.uh, c.uh);
-        EXPECT_EQ(l.xR, c.xR);
-        EXPECT_EQ(l.yB, c.yB);
-        EXPECT_EQ(l.Text100, c.t100);
-        EXPECT_EQ(l.Text50, c.t50);
-        EXPECT_EQ(l.Text0, c.t0);
-        EXPECT_EQ(l.Text1h, c.t1h);
-        EXPECT_EQ(l.Text30min, c.t30min);
+        EXPECT_EQ(l, c.expected) << c.w << " x " << c.h;
     }
 }
 
 TEST(Layout, TimingFromPictureSize) {
     struct Case {
-        int w, h, cw, bh, xR, yB;
-        TPoint bad, ok;
+        int w, h;
+        TTimingLayout expected;
     };
     const Case cases[] = {
-        {205, 45, 6, 21, 192, 27, {1, 30}, {187, 30}},  {133, 25, 3, 1, 99, 7, {1, 10}, {94, 10}},
-        {134, 26, 4, 2, 130, 8, {1, 11}, {125, 11}},    {164, 10, 4, 1, 130, 7, {1, 10}, {125, 10}},
-        {165, 27, 5, 3, 161, 9, {1, 12}, {156, 12}},    {195, 45, 5, 21, 161, 27, {1, 30}, {156, 30}},
-        {196, 45, 6, 21, 192, 27, {1, 30}, {187, 30}},  {226, 45, 6, 21, 192, 27, {1, 30}, {187, 30}},
-        {227, 45, 7, 21, 223, 27, {1, 30}, {218, 30}},  {257, 45, 7, 21, 223, 27, {1, 30}, {218, 30}},
-        {258, 100, 8, 76, 254, 82, {1, 85}, {249, 85}}, {0, 0, 3, 1, 99, 7, {1, 10}, {94, 10}},
+        {205, 45, {6, 21, 192, 27, {1, 30}, {187, 30}}},  {133, 25, {3, 1, 99, 7, {1, 10}, {94, 10}}},
+        {134, 26, {4, 2, 130, 8, {1, 11}, {125, 11}}},    {164, 10, {4, 1, 130, 7, {1, 10}, {125, 10}}},
+        {165, 27, {5, 3, 161, 9, {1, 12}, {156, 12}}},    {195, 45, {5, 21, 161, 27, {1, 30}, {156, 30}}},
+        {196, 45, {6, 21, 192, 27, {1, 30}, {187, 30}}},  {226, 45, {6, 21, 192, 27, {1, 30}, {187, 30}}},
+        {227, 45, {7, 21, 223, 27, {1, 30}, {218, 30}}},  {257, 45, {7, 21, 223, 27, {1, 30}, {218, 30}}},
+        {258, 100, {8, 76, 254, 82, {1, 85}, {249, 85}}}, {0, 0, {3, 1, 99, 7, {1, 10}, {94, 10}}},
     };
     for (const Case& c : cases) {
         TTimingLayout l;
         LayoutTiming(l, c.w, c.h);
-        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        EXPECT_EQ(l.cw, c.cw);
-        EXPECT_EQ(l.bh, c.bh);
-        EXPECT_EQ(l.xR, c.xR);
-        EXPECT_EQ(l.yB, c.yB);
-        EXPECT_EQ(l.TextBad, c.bad);
-        EXPECT_EQ(l.TextOk, c.ok);
+        EXPECT_EQ(l, c.expected) << c.w << " x " << c.h;
     }
 }
 
@@ -169,34 +155,51 @@ TEST(HistoryFrame, RedrawClearsThePicture) {
     EXPECT_EQ(p.canvas.Texts(), MainHistoryTexts);
 }
 
-// The narrowest layout: the plot area starts at x = 3 and covers the grid
-// line at x = 4 below its top pixel, as the drawing order has it.
-TEST(HistoryFrame, NarrowPicture) {
+// The frame at the narrowest and the widest layout. Narrow: the plot area
+// starts at x = 3 and covers the grid line at x = 4 below its top pixel.
+// Wide: the plot area reaches x = 61 * 8 = 488 and covers the right axis
+// and the first pixels of the upper ticks. Both as the drawing order has it.
+TEST(HistoryFrame, AtTheLayoutEnds) {
     const TColorSet c = Colors();
-    THistoryPicture p(279, 110);
-    DrawHistoryFrame(p.canvas, p.layout, c);
-    const std::vector<TBlock> frame = {
-        {4, 4, 4, 47, c.GridColor},      {4, 4, 185, 4, c.GridColor},   {186, 5, 186, 47, c.TextColor},
-        {5, 48, 185, 48, c.TextColor},   {186, 5, 189, 5, c.TextColor}, {186, 27, 189, 27, c.TextColor},
-        {186, 48, 189, 48, c.TextColor}, {5, 48, 5, 51, c.TextColor},   {90, 48, 90, 51, c.TextColor},
-        {186, 48, 186, 51, c.TextColor}, {3, 5, 183, 47, WindowColor},
+    const TColor grid = c.GridColor;
+    const TColor text = c.TextColor;
+    struct Case {
+        int w, h;
+        std::vector<TBlock> frame;
     };
-    EXPECT_TRUE(SamePicture(p.canvas, TExpected(279, 110).Paint(frame)));
-}
-
-// The widest layout: the plot area reaches x = 61 * 8 = 488 and so covers the
-// right axis and the first pixels of the upper ticks, as the drawing order has it.
-TEST(HistoryFrame, WidePicture) {
-    const TColorSet c = Colors();
-    THistoryPicture p(520, 240);
-    DrawHistoryFrame(p.canvas, p.layout, c);
-    const std::vector<TBlock> frame = {
-        {4, 4, 4, 219, c.GridColor},       {4, 4, 485, 4, c.GridColor},   {486, 5, 486, 219, c.TextColor},
-        {5, 220, 485, 220, c.TextColor},   {486, 5, 489, 5, c.TextColor}, {486, 115, 489, 115, c.TextColor},
-        {486, 220, 489, 220, c.TextColor}, {5, 220, 5, 223, c.TextColor}, {240, 220, 240, 223, c.TextColor},
-        {486, 220, 486, 223, c.TextColor}, {8, 5, 488, 219, WindowColor},
+    const Case cases[] = {
+        {279,
+         110,
+         {{4, 4, 4, 47, grid},
+          {4, 4, 185, 4, grid},
+          {186, 5, 186, 47, text},
+          {5, 48, 185, 48, text},
+          {186, 5, 189, 5, text},
+          {186, 27, 189, 27, text},
+          {186, 48, 189, 48, text},
+          {5, 48, 5, 51, text},
+          {90, 48, 90, 51, text},
+          {186, 48, 186, 51, text},
+          {3, 5, 183, 47, WindowColor}}},
+        {520,
+         240,
+         {{4, 4, 4, 219, grid},
+          {4, 4, 485, 4, grid},
+          {486, 5, 486, 219, text},
+          {5, 220, 485, 220, text},
+          {486, 5, 489, 5, text},
+          {486, 115, 489, 115, text},
+          {486, 220, 489, 220, text},
+          {5, 220, 5, 223, text},
+          {240, 220, 240, 223, text},
+          {486, 220, 486, 223, text},
+          {8, 5, 488, 219, WindowColor}}},
     };
-    EXPECT_TRUE(SamePicture(p.canvas, TExpected(520, 240).Paint(frame)));
+    for (const Case& k : cases) {
+        THistoryPicture p(k.w, k.h);
+        DrawHistoryFrame(p.canvas, p.layout, c);
+        EXPECT_TRUE(SamePicture(p.canvas, TExpected(k.w, k.h).Paint(k.frame))) << k.w << " x " << k.h;
+    }
 }
 
 // Bar of minute i (1 oldest .. 60 newest) with quality q in the 341 x 111

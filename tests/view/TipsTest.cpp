@@ -8,6 +8,12 @@
 #include <vector>
 
 namespace tempix {
+
+// Only this file compares choices, so its printer lives here.
+void PrintTo(const THintChoice& c, std::ostream* out) {
+    *out << "hint " << int(c.Hint) << ", class " << int(c.ColorClass);
+}
+
 namespace {
 
 constexpr TColor Marker = RGB(1, 2, 3); // a colour no class sets

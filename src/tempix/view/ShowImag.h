@@ -47,6 +47,7 @@ struct THistoryLayout {
     TPoint Text0;     // "0"
     TPoint Text1h;    // "-1h"
     TPoint Text30min; // "-30min"
+    friend bool operator==(const THistoryLayout&, const THistoryLayout&) = default;
 };
 
 // Where the signal-timing picture's parts go, from the picture's size.
@@ -57,6 +58,7 @@ struct TTimingLayout {
     int yB = 0;     // y of the frame's bottom edge
     TPoint TextBad; // "Bad"
     TPoint TextOk;  // "Ok"
+    friend bool operator==(const TTimingLayout&, const TTimingLayout&) = default;
 };
 
 void LayoutHistory(THistoryLayout& layout, int width, int height);
