@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string SharedRecording = std::string(TEMPIX_SOURCE_DIR) + "/../shared/data/msf-2015-08-04-london.mfs";
+const std::string LondonRecording = std::string(TEMPIX_SOURCE_DIR) + "/tests/data/msf-2015-08-04-london.mfs";
 
 using tempix::test::ChildProcess;
 using tempix::test::ChildResult;
@@ -45,11 +45,14 @@ public:
         }
     }
 
-    // Starts a program with its output going to files of its own here.
-    ChildProcess Start(const std::vector<std::string>& argv) {
+    // Starts a program with its output going to files of its own here, and
+    // its instance lock in this folder unless another one is given.
+    ChildProcess Start(const std::vector<std::string>& argv, const std::string& runtimeDir = "") {
         const std::string run = std::to_string(runs_++);
         return ChildProcess(
-            argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Path(), "TEMPIX_REGISTRY=" + File("registry.reg")},
+            argv,
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + (runtimeDir.empty() ? Path() : runtimeDir),
+                                     "TEMPIX_REGISTRY=" + File("registry.reg")},
             File("out-" + run + ".txt"), File("err-" + run + ".txt"));
     }
 
@@ -206,14 +209,16 @@ TEST(TempixdReplay, ReadableOutputHasTheMinuteReportAndTheSetting) {
 
 TEST(TempixdReplay, NoisyRealRecordingRunsToTheEndAndAcceptsOnlyItsOwnDate) {
     RunDir dir;
-    const ChildResult r = Replay(dir, SharedRecording, "2015-08-04T12:00Z");
+    const ChildResult r = Replay(dir, LondonRecording, "2015-08-04T12:00Z");
     ASSERT_EQ(r.Status, 0) << r.Err;
     const std::vector<std::string> lines = Lines(r.Out);
     // About seven hours: one report per marker found, false ones included.
     EXPECT_GT(lines.size(), 300U);
     int perfect = 0;
     for (const std::string& line : lines) {
-        if (Field(line, "Quality") == "43") {
+        const bool decoded = Field(line, "Quality") == "43" && Field(line, "TimingOk") == "true";
+        EXPECT_EQ(Field(line, "LocalTime").has_value(), decoded) << line;
+        if (decoded) {
             ++perfect;
             EXPECT_EQ(Field(line, "LocalTime")->substr(0, 10), "2015-08-04") << line;
         }
@@ -344,8 +349,26 @@ TEST(TempixdErrors, ExitCodesAndMessages) {
     const ChildResult help = RunProgram(dir, {TEMPIXD_PATH, "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("--replay FILE"), std::string::npos);
-    const ChildResult version = RunProgram(dir, {TEMPIXD_PATH, "--version"});
-    EXPECT_EQ(version.Out, "tempixd v1.0.1\n");
+}
+
+// Both programs name their version and their licence, the one the LICENSE
+// file holds.
+TEST(TempixdErrors, VersionSaysTheLicence) {
+    RunDir dir;
+    const std::string licence = "License GPL-3.0-or-later: GNU GPL version 3 or later";
+    const std::pair<const char*, const char*> programs[] = {{TEMPIXD_PATH, "tempixd v1.0.1\n"},
+                                                            {SIM_PATH, "tempix-sim v1.0.1\n"}};
+    for (const auto& [path, first] : programs) {
+        const ChildResult version = RunProgram(dir, {path, "--version"});
+        EXPECT_EQ(version.Status, 0) << path;
+        EXPECT_EQ(version.Out.rfind(first, 0), 0u) << version.Out;
+        EXPECT_NE(version.Out.find("\n" + licence), std::string::npos) << version.Out;
+        EXPECT_NE(version.Out.find("NO WARRANTY"), std::string::npos) << version.Out;
+    }
+    const std::string text = ReadFile(std::string(TEMPIX_SOURCE_DIR) + "/LICENSE");
+    EXPECT_NE(text.find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
+    EXPECT_NE(text.find("Version 3, 29 June 2007"), std::string::npos);
+    EXPECT_NE(ReadFile(std::string(TEMPIX_SOURCE_DIR) + "/README.md").find(licence), std::string::npos);
 }
 
 TEST(TempixdErrors, ReFileWithoutATerminalIsACancelledChoice) {
@@ -381,6 +404,55 @@ TEST(TempixdInstance, SecondInstanceLeavesAndTermClosesTheLogProperly) {
     EXPECT_NE(ReadFile(log).find("* --- Programm has closed !---\r\n"), std::string::npos);
 }
 
+// A dry-run replay touches neither the port nor the real clock, so it
+// runs while the driver does; any other second start still leaves.
+TEST(TempixdInstance, DryRunReplayRunsBesideARunningDriver) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
+    const std::string log = dir / "run.log";
+    ChildProcess first = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--dry-run"});
+    ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
+    const ChildResult replay = Replay(dir, file, "2024-06-01T10:00Z");
+    EXPECT_EQ(replay.Status, 0) << replay.Err;
+    EXPECT_EQ(Lines(replay.Out).size(), 4U) << replay.Out;
+    EXPECT_NE(replay.Out.find("\"Clock\":\"set\""), std::string::npos);
+    // Replay on the real clock (no --dry-run) would set it: it takes the lock.
+    const ChildResult real = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max"});
+    EXPECT_EQ(real.Status, 255);
+    EXPECT_EQ(real.Err, "Orvik Skyvane already running\n");
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait().Status, 0);
+}
+
+// A lock that cannot be taken at all is said with its reason; it is not
+// another instance running.
+TEST(TempixdInstance, ALockThatCannotBeTakenIsSaidAsSuch) {
+    RunDir dir;
+    const ChildResult r = dir.Start({TEMPIXD_PATH, "-NoReg", "--dry-run"}, dir / "missing").Wait();
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(dir / "missing/Tempix.lock"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("No such file or directory"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("already running"), std::string::npos) << r.Err;
+}
+
+// --replay works whatever the number of parameters before it; the driver's
+// own are scanned up to the 255th.
+TEST(TempixdReplay, ReplayWorksBehindManyParameters) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 3, {"--seed", "5"});
+    for (const std::size_t filler : {254U, 300U}) {
+        std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg"};
+        argv.insert(argv.end(), filler, "x");
+        for (const char* a : {"--replay", file.c_str(), "--speed", "max", "--dry-run", "--start-time",
+                              "2024-06-01T10:00Z", "--json"}) {
+            argv.emplace_back(a);
+        }
+        const ChildResult r = RunProgram(dir, argv);
+        EXPECT_EQ(r.Status, 0) << filler << ": " << r.Err;
+        EXPECT_EQ(Lines(r.Out).size(), 3U) << filler << ": " << r.Out;
+    }
+}
+
 TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
     RunDir dir;
     const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
@@ -388,9 +460,8 @@ TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Err.find("/dev/full"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
-    // Said once; the only other line is why port 1 could not be opened.
-    EXPECT_EQ(Lines(r.Err).size(), 2U) << r.Err;
-    EXPECT_NE(r.Err.find("COM1 (" + dir / "no-port-1" + "): cannot open"), std::string::npos) << r.Err;
+    // Said once, and nothing else: a dry-run replay leaves port 1 alone.
+    EXPECT_EQ(Lines(r.Err).size(), 1U) << r.Err;
     EXPECT_NE(r.Out.find("\"Clock\":\"set\""), std::string::npos);
 }
 

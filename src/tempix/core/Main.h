@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tempix/core/About.h"
 #include "tempix/view/Controls.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
@@ -67,7 +68,7 @@ struct TDriverServices {
 
 class TPrec1 {
 public:
-    static constexpr const char* VersionText = "v1.0.1";
+    static constexpr const char* VersionText = ProductVersion;
 
     TPrec1(TDriverServices services, std::vector<std::string> params);
 
@@ -87,7 +88,7 @@ public:
     // jumps over those polls; their results are the same as running them.
     std::uint32_t PollIdleSpan(std::uint32_t tick) const;
     void StartPolling(std::uint32_t firstInterval);
-    std::uint8_t DueSeconds(std::uint32_t& nextTick);
+    std::uint32_t DueSeconds(std::uint32_t& nextTick);
     void StepLevel();
     void DropLevel();
     void FormClose();
@@ -116,6 +117,9 @@ public:
     std::string HelpFile = DefaultHelpFile;
     bool Enabled = true; // the main window accepts input
     bool UseRegistry = true;
+    // The front end chose replay itself (tempixd --replay): replay whatever
+    // the parameters hold, also beyond the 255 that the scan looks at.
+    bool ReplayChosen = false;
 
     TTimer SecTimer;
     TTimer CloseTimer;
