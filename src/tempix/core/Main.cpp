@@ -165,13 +165,12 @@ std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
     constexpr std::int64_t Long = INT32_MAX;
     std::int64_t span = Long;
     if (ComRec.Replay.Active != 0) {
-        // DueSeconds takes a value once a whole second lies between NextTick
-        // and the tick, either way.
+        // DueSeconds takes a value once a whole second has passed NextTick.
         const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
-        if (elapsed <= -1000 || elapsed >= 1000) {
+        if (elapsed >= 1000) {
             return 0;
         }
-        span = 1000 - elapsed;
+        span = std::min(span, 1000 - elapsed);
     } else if (ComRec.State == 1) {
         // Bytes from the port come when they come.
         return 0;
