@@ -190,10 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoHeader", SampleBody, "line 1: expected the header"},
         BadCase{"ValueBeforeKey", "REGEDIT4\n\"State\"=dword:1\n",
                 "line 2: value \"State\" before the first key"},
-        BadCase{"BinaryType", HeaderAndKey + "\"State\"=hex:02,00,00,00\n",
-                "line 3: value \"State\" has unsupported type \"hex\""},
-        BadCase{"ExpandType", HeaderAndKey + "\"P\"=hex(2):41,00\n",
-                "line 3: value \"P\" has unsupported type \"hex(2)\""},
         BadCase{"NineHexDigits", HeaderAndKey + "\"State\"=dword:000000001\n",
                 "line 3: value of \"State\" is not 1 to 8 hex"},
         BadCase{"NoHexDigits", HeaderAndKey + "\"State\"=dword:\n", "line 3: value of \"State\" is not 1 to 8 hex"},
@@ -208,9 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: key line without closing"},
         BadCase{"OtherRoot", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n",
                 "line 2: key \"HKEY_CURRENT_USER\\Software\" is not under"},
-        BadCase{"KeyDeletion", "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\n", "line 2: key deletions"},
-        BadCase{"ValueDeletion", HeaderAndKey + "\"State\"=-\n", "line 3: value deletions"},
-        BadCase{"BareWord", HeaderAndKey + "State=1\n", "line 3: expected a key"}),
+        BadCase{"BareWord", HeaderAndKey + "State=1\n", "line 3: expected a key"},
+        BadCase{"UnknownType", HeaderAndKey + "\"State\"=int:2\n", "line 3: value \"State\" has unknown type \"int\""},
+        BadCase{"BadHexByte", HeaderAndKey + "\"State\"=hex:02,0x\n", "line 3: value \"State\": \"0x\" is not"}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(FileRegistryTest, UnparsableFileIsKeptAsBadAtTheNextSave) {
@@ -465,20 +461,20 @@ bool SaveSet(FileRegistry& reg, int tag) {
 // Empty when the file holds one save whole, else what is wrong.
 std::string CheckWhole(const std::string& text) {
     std::string error;
-    auto content = FileRegistry::Parse(text, error);
+    auto content = ParseRegText(text, error);
     if (!content) {
         return "does not parse: " + error;
     }
-    for (const auto& k : content->Keys) {
-        if (k.Name != "SOFTWARE\\Valdorn\\Tempix") {
+    for (const auto& [name, values] : content->Keys) {
+        if (name != "SOFTWARE\\Valdorn\\Tempix") {
             continue;
         }
-        if (k.Values.size() != static_cast<std::size_t>(Values)) {
-            return std::to_string(k.Values.size()) + " values";
+        if (values.size() != static_cast<std::size_t>(Values)) {
+            return std::to_string(values.size()) + " values";
         }
-        int tag = static_cast<int>(k.Values[0].second.Dword / 100);
+        int tag = static_cast<int>(values[0].second.Dword / 100);
         for (int v = 0; v < Values; ++v) {
-            const RegValue& val = k.Values[static_cast<std::size_t>(v)].second;
+            const RegValue& val = values[static_cast<std::size_t>(v)].second;
             bool same = v % 4 == 3 ? val.Text == "save " + std::to_string(tag)
                                    : val.Dword == static_cast<std::uint32_t>(tag * 100 + v);
             if (!same) {
@@ -536,7 +532,7 @@ TEST_F(FileRegistryTest, ConcurrentSavesLeaveOneWholeSave) {
                 ASSERT_EQ(fault, "") << "look " << looks << ":\n" << text;
             } else {
                 std::string error;
-                ASSERT_TRUE(FileRegistry::Parse(text, error).has_value()) << error;
+                ASSERT_TRUE(ParseRegText(text, error).has_value()) << error;
             }
             ++looks;
         }

@@ -151,14 +151,9 @@ RegValue* Find(MemoryRegistry& reg, const std::string& name) {
 }
 
 void Remove(MemoryRegistry& reg, const std::string& name) {
-    auto& values = Stored(reg).Values;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (it->first == name) {
-            values.erase(it);
-            return;
-        }
+    if (!Stored(reg).Values.Erase(name)) {
+        FAIL() << name << " not stored";
     }
-    FAIL() << name << " not stored";
 }
 
 // A registry that has the changed settings saved.
