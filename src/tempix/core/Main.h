@@ -112,6 +112,9 @@ public:
     std::string HelpFile = DefaultHelpFile;
     bool Enabled = true; // the main window accepts input
     bool UseRegistry = true;
+    // The stored settings were read whole but their check value did not
+    // match, so they were ignored; a front end may say so.
+    bool StoredCheckMismatch = false;
 
     TTimer SecTimer;
     TTimer CloseTimer;
