@@ -30,13 +30,16 @@ double BestOfFive(const std::function<void()>& run) {
     return best;
 }
 
-std::string Header() { return "REGEDIT4\n\n"; }
+std::string Header() {
+    return "REGEDIT4\n\n";
+}
 
 // Many keys, each with one value.
 std::string ManyKeys(int keys) {
     std::string text = Header();
     for (int k = 0; k < keys; ++k) {
-        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Bench\\Key" + std::to_string(k) + "]\n\"v\"=dword:00000001\n";
+        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Bench\\Key" + std::to_string(k) +
+                "]\n\"v\"=dword:00000001\n";
     }
     return text;
 }
@@ -52,7 +55,8 @@ std::string ManyValues(int values) {
 
 // The settings key with a long tail of values, up to the largest size read.
 std::string OneMiB() {
-    std::string text = Header() + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"State\"=dword:00000001\n";
+    std::string text =
+        Header() + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"State\"=dword:00000001\n";
     for (int v = 0;; ++v) {
         std::string line = "\"Extra" + std::to_string(v) + "\"=hex:01,02,03,04,05,06,07,08\n";
         if (text.size() + line.size() > FileRegistry::MaxFileSize) {
@@ -101,8 +105,8 @@ int main(int argc, char** argv) {
         names = all.size();
         reg.CloseKey();
     });
-    std::printf("load  %-28s %9zu bytes %7zu values %7.1f ms\n", "1 MiB file, every value read", big.size(), names,
-                s * 1000);
+    std::printf("load  %-28s %9zu bytes %7zu values %7.1f ms\n", "1 MiB file, every value read", big.size(),
+                names, s * 1000);
     std::remove(path.c_str());
     return 0;
 }

@@ -160,8 +160,9 @@ void RemoveDeadTemporaries(const std::string& file) {
             continue;
         }
         // mkstemp fills the six places with letters and digits.
-        const bool made = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        const bool made =
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
         if (made) {
             ::unlinkat(::dirfd(dir), e->d_name, 0);
         }
@@ -200,7 +201,7 @@ bool MakeFolders(const std::string& folder, int& err) {
 
 // Holds an exclusive flock on the lock file beside the store while alive.
 class StoreLock {
-public:
+  public:
     explicit StoreLock(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ < 0) {
@@ -227,7 +228,7 @@ public:
     bool Held() const { return fd_ >= 0; }
     int Error() const { return err_; }
 
-private:
+  private:
     int fd_ = -1;
     int err_ = 0;
 };

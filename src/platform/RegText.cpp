@@ -56,7 +56,9 @@ std::string Utf16LeToUtf8(const std::string& in) {
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::size_t SkipSpaces(const std::string& s, std::size_t pos) {
     while (pos < s.size() && IsSpace(s[pos])) {
@@ -167,7 +169,7 @@ std::string Quote(const std::string& s) {
 
 // The lines of a text, one at a time, with their numbers; CR LF and LF ends.
 class Lines {
-public:
+  public:
     explicit Lines(const std::string& text) : text_(text) {}
     bool Next(std::string& line) {
         if (pos_ >= text_.size()) {
@@ -185,18 +187,18 @@ public:
     }
     std::size_t Number() const { return number_; }
 
-private:
+  private:
     const std::string& text_;
     std::size_t pos_ = 0;
     std::size_t number_ = 0;
 };
 
 class Parser {
-public:
+  public:
     explicit Parser(const std::string& text) : lines_(text) {}
     std::optional<RegFile> Run(std::string& error);
 
-private:
+  private:
     bool Fail(const std::string& what) {
         error_ = "line " + std::to_string(lines_.Number()) + ": " + what;
         return false;
@@ -233,8 +235,9 @@ std::optional<RegFile> Parser::Run(std::string& error) {
         bool ok = true;
         if (!headerSeen) {
             if (line != Header4 && line != Header5) {
-                ok = Fail("expected the header \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\", found \"" +
-                          line.substr(0, 40) + "\"");
+                ok = Fail(
+                    "expected the header \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\", found \"" +
+                    line.substr(0, 40) + "\"");
             }
             headerSeen = true;
             version5_ = line == Header5;
@@ -327,7 +330,8 @@ bool Parser::ValueLine(const std::string& line) {
         }
         value.Kind = RegValue::Type::Dword;
         if (!ParseHex(line.substr(p, q - p), 8, value.Dword)) {
-            return Fail("value of \"" + name + "\" is not 1 to 8 hex digits: \"" + line.substr(p, q - p) + "\"");
+            return Fail("value of \"" + name + "\" is not 1 to 8 hex digits: \"" + line.substr(p, q - p) +
+                        "\"");
         }
         p = q;
     } else if (p < line.size() && line[p] == '-') {
@@ -379,7 +383,8 @@ bool Parser::ValueLine(const std::string& line) {
 
 // Bytes "XX,XX,..." from line[pos] on; a "\" at the end of a line goes on
 // with the next line.
-bool Parser::ReadBytes(const std::string& first, std::size_t pos, const std::string& name, std::string& bytes) {
+bool Parser::ReadBytes(const std::string& first, std::size_t pos, const std::string& name,
+                       std::string& bytes) {
     std::string line = first;
     bool needComma = false;
     for (;;) {
@@ -396,8 +401,8 @@ bool Parser::ReadBytes(const std::string& first, std::size_t pos, const std::str
         }
         if (needComma) {
             if (line[pos] != ',') {
-                return Fail("value \"" + name + "\": \",\" expected between bytes, found \"" + line.substr(pos, 8) +
-                            "\"");
+                return Fail("value \"" + name + "\": \",\" expected between bytes, found \"" +
+                            line.substr(pos, 8) + "\"");
             }
             ++pos;
             needComma = false;
@@ -407,7 +412,8 @@ bool Parser::ReadBytes(const std::string& first, std::size_t pos, const std::str
         q = q == std::string::npos ? line.size() : q;
         std::uint32_t b = 0;
         if (!ParseHex(line.substr(pos, q - pos), 2, b)) {
-            return Fail("value \"" + name + "\": \"" + line.substr(pos, q > pos ? q - pos : 1) + "\" is not a hex byte");
+            return Fail("value \"" + name + "\": \"" + line.substr(pos, q > pos ? q - pos : 1) +
+                        "\" is not a hex byte");
         }
         bytes += static_cast<char>(b);
         pos = q;
@@ -437,7 +443,8 @@ void FormatBytes(std::string& out, std::size_t lineStart, const std::string& byt
 } // namespace
 
 std::optional<RegFile> ParseRegText(const std::string& raw, std::string& error) {
-    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF && static_cast<unsigned char>(raw[1]) == 0xFE) {
+    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
+        static_cast<unsigned char>(raw[1]) == 0xFE) {
         return Parser(Utf16LeToUtf8(raw.substr(2))).Run(error);
     }
     if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {

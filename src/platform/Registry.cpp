@@ -8,7 +8,9 @@ namespace tempix {
 
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 } // namespace
 
@@ -43,7 +45,9 @@ std::string TrimKey(const std::string& key) {
     return key.substr(first, last - first + 1);
 }
 
-std::string NormaliseKey(const std::string& key) { return NormaliseName(TrimKey(key)); }
+std::string NormaliseKey(const std::string& key) {
+    return NormaliseName(TrimKey(key));
+}
 
 std::string NormaliseName(const std::string& name) {
     std::string result = name;
@@ -52,8 +56,8 @@ std::string NormaliseName(const std::string& name) {
 }
 
 bool SameRegName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 bool ReadDwordValue(const RegValue* stored, std::int32_t& value) {
@@ -87,7 +91,8 @@ bool ReadTextValue(const RegValue* stored, std::string& value) {
     }
     // A string or an expandable string written out as bytes: the text ends
     // at its NUL. Variables such as %SystemRoot% are left as they stand.
-    if (stored->Kind == RegValue::Type::Data && (stored->DataType == RegSz || stored->DataType == RegExpandSz)) {
+    if (stored->Kind == RegValue::Type::Data &&
+        (stored->DataType == RegSz || stored->DataType == RegExpandSz)) {
         value = stored->Bytes.substr(0, stored->Bytes.find('\0'));
         return true;
     }

@@ -14,7 +14,7 @@ namespace tempix {
 // (leading and trailing backslashes do not matter; case does not matter).
 // Writes made while a key is open are committed when it is closed.
 class Registry {
-public:
+  public:
     virtual ~Registry() = default;
     // Opens a key with full access, creating it when asked; false when it
     // does not exist (and create is false) or access was refused.
@@ -72,7 +72,7 @@ bool SameRegName(const std::string& a, const std::string& b);
 // Erasing leaves a gap that the next walk through the entries closes, so
 // that any number of erasures costs linear time.
 template <typename T, std::string (*Normalise)(const std::string&)> class NamedList {
-public:
+  public:
     using Entry = std::pair<std::string, T>;
 
     NamedList() = default;
@@ -128,7 +128,7 @@ public:
     Entry& operator[](std::size_t i) { return Compact()[i]; }
     const Entry& operator[](std::size_t i) const { return Compact()[i]; }
 
-private:
+  private:
     using Index = std::map<std::string, std::size_t>;
 
     bool EraseAt(typename Index::iterator it) {
@@ -195,7 +195,7 @@ bool ReadTextValue(const RegValue* stored, std::string& value);
 // A registry in memory, for tests and runs without a store. A key can be
 // marked as refusing access or writes to test those failure paths.
 class MemoryRegistry : public Registry {
-public:
+  public:
     bool OpenKey(const std::string& key, bool create) override;
     bool CloseKey() override;
     bool ReadInteger(const std::string& name, std::int32_t& value) override;
@@ -208,7 +208,7 @@ public:
     std::vector<std::string> RefuseOpen;  // normalised keys that refuse to open
     std::vector<std::string> RefuseWrite; // value names whose writes fail
 
-protected:
+  protected:
     RegData::Key* open_ = nullptr;
 };
 

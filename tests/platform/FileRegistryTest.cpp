@@ -31,7 +31,7 @@ using test::ReadFile;
 using test::WriteFile;
 
 class FileRegistryTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir tmp_{"tempix-reg"};
     fs::path dir_ = tmp_.Path();
     fs::path file_ = dir_ / "registry.reg";
@@ -51,13 +51,13 @@ TEST_F(FileRegistryTest, SavedValuesReadBackAndFileIsCanonical) {
         EXPECT_TRUE(reg.CloseKey());
     }
     EXPECT_EQ(ReadFile(file_), "REGEDIT4\n"
-                              "\n"
-                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
-                              "\"State\"=dword:00000002\n"
-                              "\"Minus\"=dword:ffffffff\n"
-                              "\"Logname\"=\"C:\\\\log \\\"one\\\"\\nnext\\rend\"\n"
-                              "\"Empty\"=\"\"\n"
-                              "\"Utf8\"=\"Gr\xc3\xbc\xc3\x9f\"\n");
+                               "\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
+                               "\"State\"=dword:00000002\n"
+                               "\"Minus\"=dword:ffffffff\n"
+                               "\"Logname\"=\"C:\\\\log \\\"one\\\"\\nnext\\rend\"\n"
+                               "\"Empty\"=\"\"\n"
+                               "\"Utf8\"=\"Gr\xc3\xbc\xc3\x9f\"\n");
 
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey(SettingsKey, false));
@@ -100,8 +100,8 @@ TEST_P(HandWrittenFile, Loads) {
 }
 
 const std::string SampleBody = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
-                          "\"State\"=dword:0000001c\n"
-                          "\"Logname\"=\"C:\\\\Program Files\\\\a \\\"b\\\"\"\n";
+                               "\"State\"=dword:0000001c\n"
+                               "\"Logname\"=\"C:\\\\Program Files\\\\a \\\"b\\\"\"\n";
 
 std::string Crlf(const std::string& s) {
     std::string out;
@@ -195,21 +195,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: value \"State\" before the first key"},
         BadCase{"NineHexDigits", HeaderAndKey + "\"State\"=dword:000000001\n",
                 "line 3: value of \"State\" is not 1 to 8 hex"},
-        BadCase{"NoHexDigits", HeaderAndKey + "\"State\"=dword:\n", "line 3: value of \"State\" is not 1 to 8 hex"},
-        BadCase{"NotHex", HeaderAndKey + "\"State\"=dword:12g4\n", "line 3: value of \"State\" is not 1 to 8 hex"},
+        BadCase{"NoHexDigits", HeaderAndKey + "\"State\"=dword:\n",
+                "line 3: value of \"State\" is not 1 to 8 hex"},
+        BadCase{"NotHex", HeaderAndKey + "\"State\"=dword:12g4\n",
+                "line 3: value of \"State\" is not 1 to 8 hex"},
         BadCase{"TornInText", HeaderAndKey + "\"State\"=dword:1\n\"Logname\"=\"/var/log/te",
                 "line 4: text of \"Logname\" without closing quote"},
         BadCase{"TornInName", HeaderAndKey + "\"Sta", "line 3: value name without closing quote"},
         BadCase{"TornByNuls", HeaderAndKey + "\"State\"=dword:1\n\0\0\0\0"s, "line 4: NUL byte"},
         BadCase{"NoEquals", HeaderAndKey + "\"State\" dword:1\n", "line 3: \"=\" missing"},
-        BadCase{"JunkAfterValue", HeaderAndKey + "\"State\"=dword:1 2\n", "line 3: unexpected text after the value"},
+        BadCase{"JunkAfterValue", HeaderAndKey + "\"State\"=dword:1 2\n",
+                "line 3: unexpected text after the value"},
         BadCase{"UnclosedKey", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\n",
                 "line 2: key line without closing"},
         BadCase{"OtherRoot", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n",
                 "line 2: key \"HKEY_CURRENT_USER\\Software\" is not under"},
         BadCase{"BareWord", HeaderAndKey + "State=1\n", "line 3: expected a key"},
-        BadCase{"UnknownType", HeaderAndKey + "\"State\"=int:2\n", "line 3: value \"State\" has unknown type \"int\""},
-        BadCase{"BadHexByte", HeaderAndKey + "\"State\"=hex:02,0x\n", "line 3: value \"State\": \"0x\" is not"}),
+        BadCase{"UnknownType", HeaderAndKey + "\"State\"=int:2\n",
+                "line 3: value \"State\" has unknown type \"int\""},
+        BadCase{"BadHexByte", HeaderAndKey + "\"State\"=hex:02,0x\n",
+                "line 3: value \"State\": \"0x\" is not"}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(FileRegistryTest, UnparsableFileIsKeptAsBadAtTheNextSave) {
@@ -314,7 +319,7 @@ TEST_F(FileRegistryTest, NamesMatchInAnyCaseAndKeepTheirWrittenCase) {
     EXPECT_TRUE(reg.WriteInteger("ComPort", 2));
     EXPECT_TRUE(reg.CloseKey());
     EXPECT_EQ(ReadFile(file_), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\valdorn\\TEMPIX]\n"
-                              "\"state\"=dword:00000003\n\"ComPort\"=dword:00000002\n");
+                               "\"state\"=dword:00000003\n\"ComPort\"=dword:00000002\n");
 }
 
 TEST_F(FileRegistryTest, WritesAreCommittedAtCloseOnTopOfOtherSaves) {
@@ -339,12 +344,12 @@ TEST_F(FileRegistryTest, WritesAreCommittedAtCloseOnTopOfOtherSaves) {
 
     EXPECT_TRUE(first.CloseKey());
     EXPECT_EQ(ReadFile(file_), "REGEDIT4\n\n"
-                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
-                              "\"Baud\"=dword:0000001c\n"
-                              "\"Shared\"=dword:00000001\n"
-                              "\"State\"=dword:00000001\n\n"
-                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn]\n"
-                              "\"TEMPIX_InstPath\"=\"C:\\\\opt\\\\Tempix\"\n");
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
+                               "\"Baud\"=dword:0000001c\n"
+                               "\"Shared\"=dword:00000001\n"
+                               "\"State\"=dword:00000001\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn]\n"
+                               "\"TEMPIX_InstPath\"=\"C:\\\\opt\\\\Tempix\"\n");
 }
 
 TEST_F(FileRegistryTest, OpeningAnotherKeyCommitsTheOpenOne) {
@@ -395,7 +400,7 @@ TEST_P(ExportFile, ReadsEachValueByItsType) {
     }
     EXPECT_FALSE(reg.ReadInteger("Logname", n));
     EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"State", "ComPort", "Logname", "WindowPlacement",
-                                                              "RecentLogs", "InstalledAt", "Placeholder"}));
+                                                             "RecentLogs", "InstalledAt", "Placeholder"}));
     EXPECT_TRUE(reg.CloseKey());
 }
 
@@ -418,15 +423,17 @@ TEST_P(ExportFile, SaveKeepsWhatItDoesNotWrite) {
     EXPECT_EQ(ReadFile(file_), FormatRegText(*expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ExportFile, ::testing::Values("export-regedit4.reg", "export-v5-utf16.reg"),
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExportFile,
+                         ::testing::Values("export-regedit4.reg", "export-v5-utf16.reg"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return std::string(p.param).find("v5") != std::string::npos ? "Version5Utf16"
-                                                                                        : "Regedit4";
+                                                                                         : "Regedit4";
                          });
 
 TEST_F(FileRegistryTest, TypesWrittenAsBytesReadAsTheirType) {
-    WriteFile(file_, HeaderAndKey + "\"D\"=hex(4):78,56,34,12\n\"Short\"=hex(4):01,02,03\n"
-                                    "\"S\"=hex(1):61,62,00\n\"NoNul\"=hex(2):61,62\n\"Big\"=hex(5):00,00,00,01\n");
+    WriteFile(file_, HeaderAndKey +
+                         "\"D\"=hex(4):78,56,34,12\n\"Short\"=hex(4):01,02,03\n"
+                         "\"S\"=hex(1):61,62,00\n\"NoNul\"=hex(2):61,62\n\"Big\"=hex(5):00,00,00,01\n");
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey(SettingsKey, false)) << reg.LastError();
     std::int32_t n = 0;
@@ -626,31 +633,31 @@ std::string Big(const fs::path& dir, std::size_t size) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NotASettingsFile,
-    ::testing::Values(
-        NotAFileCase{"DevZero", [](const fs::path&) { return std::string("/dev/zero"); },
-                     "not a regular file but a character device; it is not read"},
-        NotAFileCase{"Fifo",
-                     [](const fs::path& dir) {
-                         std::string p = (dir / "fifo.reg").string();
-                         EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0);
-                         return p;
-                     },
-                     "not a regular file but a FIFO; it is not read"},
-        NotAFileCase{"Folder",
-                     [](const fs::path& dir) {
-                         fs::create_directory(dir / "folder.reg");
-                         return (dir / "folder.reg").string();
-                     },
-                     "not a regular file but a folder; it is not read"},
-        NotAFileCase{"LinkToDevZero",
-                     [](const fs::path& dir) {
-                         fs::create_symlink("/dev/zero", dir / "zero.reg");
-                         return (dir / "zero.reg").string();
-                     },
-                     "not a regular file but a character device; it is not read"},
-        NotAFileCase{"OverOneMiB",
-                     [](const fs::path& dir) { return Big(dir, FileRegistry::MaxFileSize + 1); },
-                     "larger than 1 MiB, which no settings file needs; it is not read (1048577 bytes)"}),
+    ::testing::Values(NotAFileCase{"DevZero", [](const fs::path&) { return std::string("/dev/zero"); },
+                                   "not a regular file but a character device; it is not read"},
+                      NotAFileCase{"Fifo",
+                                   [](const fs::path& dir) {
+                                       std::string p = (dir / "fifo.reg").string();
+                                       EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0);
+                                       return p;
+                                   },
+                                   "not a regular file but a FIFO; it is not read"},
+                      NotAFileCase{"Folder",
+                                   [](const fs::path& dir) {
+                                       fs::create_directory(dir / "folder.reg");
+                                       return (dir / "folder.reg").string();
+                                   },
+                                   "not a regular file but a folder; it is not read"},
+                      NotAFileCase{"LinkToDevZero",
+                                   [](const fs::path& dir) {
+                                       fs::create_symlink("/dev/zero", dir / "zero.reg");
+                                       return (dir / "zero.reg").string();
+                                   },
+                                   "not a regular file but a character device; it is not read"},
+                      NotAFileCase{
+                          "OverOneMiB",
+                          [](const fs::path& dir) { return Big(dir, FileRegistry::MaxFileSize + 1); },
+                          "larger than 1 MiB, which no settings file needs; it is not read (1048577 bytes)"}),
     [](const ::testing::TestParamInfo<NotAFileCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(FileRegistryTest, FileOfExactlyOneMiBIsRead) {
@@ -730,9 +737,9 @@ TEST_F(FileRegistryTest, LinkLoopFailsAndNamesIt) {
 TEST_F(FileRegistryTest, SaveRemovesTheTemporaryFilesOfDeadSaves) {
     const std::vector<std::string> dead = {"registry.reg.tmpAb12Cd", "registry.reg.tmp000000",
                                            "registry.reg.tmpZZZZZZ"};
-    const std::vector<std::string> others = {"registry.reg.tmpAb12C", "registry.reg.tmpAb12Cde",
+    const std::vector<std::string> others = {"registry.reg.tmpAb12C",  "registry.reg.tmpAb12Cde",
                                              "registry.reg.tmpAb-2Cd", "other.reg.tmpAb12Cd",
-                                             "registry.reg.bad", "xregistry.reg.tmpAb12Cd"};
+                                             "registry.reg.bad",       "xregistry.reg.tmpAb12Cd"};
     for (const std::string& name : dead) {
         WriteFile(dir_ / name, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFT");
     }

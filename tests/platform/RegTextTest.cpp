@@ -77,7 +77,8 @@ TEST_P(RealExport, EveryValueFormIsReadWithItsType) {
     const Expect data[] = {
         {"Logname", RegExpandSz, "%TEMP%\\tempix.log\0"s},
         {"WindowPlacement", RegBinary,
-         "\x2c\0\0\0\0\0\0\0\1\0\0\0"s + std::string(16, '\xff') + "\x64\0\0\0\x64\0\0\0\x20\3\0\0\x58\2\0\0"s},
+         "\x2c\0\0\0\0\0\0\0\1\0\0\0"s + std::string(16, '\xff') +
+             "\x64\0\0\0\x64\0\0\0\x20\3\0\0\x58\2\0\0"s},
         {"RecentLogs", RegMultiSz, "C:\\log\\monday.log\0C:\\log\\tuesday.log\0\0"s},
         {"InstalledAt", RegQword, "\x00\x80\x3e\xd5\xde\xb1\x9d\x01"s},
         {"Placeholder", RegNone, ""},
@@ -97,10 +98,11 @@ TEST_P(RealExport, WrittenFormReadsBackTheSame) {
     EXPECT_EQ(FormatRegText(MustParse(once)), once);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RealExport, ::testing::Values("export-regedit4.reg", "export-v5-utf16.reg"),
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealExport,
+                         ::testing::Values("export-regedit4.reg", "export-v5-utf16.reg"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return std::string(p.param).find("v5") != std::string::npos ? "Version5Utf16"
-                                                                                        : "Regedit4";
+                                                                                         : "Regedit4";
                          });
 
 std::string Utf16Le(const std::string& ascii) {
@@ -121,7 +123,8 @@ TEST(RegTextTest, TextsOfAVersion5FileBecomeUtf8AndThoseOfRegedit4StayAsTheyAre)
     RegFile file = MustParse(v5);
     const RegValues* x = file.Keys.Find("X");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(x->Find("E")->Bytes, "Gr\xc3\xbc\xc3\x9f" "e\xe2\x82\xac\xf0\x9f\x98\x80\0"s);
+    EXPECT_EQ(x->Find("E")->Bytes, "Gr\xc3\xbc\xc3\x9f"
+                                   "e\xe2\x82\xac\xf0\x9f\x98\x80\0"s);
     EXPECT_EQ(x->Find("S")->Bytes, "A\0"s);
     EXPECT_EQ(x->Find("B")->Bytes, "\xfc\0"s); // a binary is no text
 
@@ -139,7 +142,8 @@ struct ContinuedCase {
 class ContinuedLines : public ::testing::TestWithParam<ContinuedCase> {};
 
 TEST_P(ContinuedLines, JoinTheBytes) {
-    RegFile file = MustParse("REGEDIT4\n[HKEY_LOCAL_MACHINE\\X]\n" + GetParam().Lines + "\"after\"=dword:1\n");
+    RegFile file =
+        MustParse("REGEDIT4\n[HKEY_LOCAL_MACHINE\\X]\n" + GetParam().Lines + "\"after\"=dword:1\n");
     const RegValues* x = file.Keys.Find("X");
     ASSERT_NE(x, nullptr);
     ASSERT_NE(x->Find("v"), nullptr);
@@ -152,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, ContinuedLines,
     ::testing::Values(ContinuedCase{"OneLine", "\"v\"=hex:01,02,03\n", "\x01\x02\x03"},
                       ContinuedCase{"TwoSpaces", "\"v\"=hex:01,02,\\\n  03\n", "\x01\x02\x03"},
-                      ContinuedCase{"ManyLinesCrlf", "\"v\"=hex:01,\\\r\n  02,\\\r\n\t 03\r\n", "\x01\x02\x03"},
+                      ContinuedCase{"ManyLinesCrlf", "\"v\"=hex:01,\\\r\n  02,\\\r\n\t 03\r\n",
+                                    "\x01\x02\x03"},
                       ContinuedCase{"BlanksAfterBackslash", "\"v\"=hex:01,\\   \n  02\n", "\x01\x02"},
                       ContinuedCase{"NoIndent", "\"v\"=hex:01,\\\n02\n", "\x01\x02"},
                       ContinuedCase{"EmptyList", "\"v\"=hex:\n", ""},
@@ -207,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "[HKEY_LOCAL_MACHINE\\A]\n\"a\"=dword:1\n@=\"d\"\n\"b\"=\"x\"\n"
                      "\"A\" = - ; gone\n@=-\n\"missing\"=-\n\"c\"=dword:3\n",
                      "\n[HKEY_LOCAL_MACHINE\\A]\n\"b\"=\"x\"\n\"c\"=dword:00000003\n"},
-        DeletionCase{"ValueGivenAgain", "[HKEY_LOCAL_MACHINE\\A]\n\"a\"=dword:1\n\"b\"=dword:2\n\"a\"=-\n\"a\"=dword:5\n",
+        DeletionCase{"ValueGivenAgain",
+                     "[HKEY_LOCAL_MACHINE\\A]\n\"a\"=dword:1\n\"b\"=dword:2\n\"a\"=-\n\"a\"=dword:5\n",
                      "\n[HKEY_LOCAL_MACHINE\\A]\n\"b\"=dword:00000002\n\"a\"=dword:00000005\n"}),
     [](const ::testing::TestParamInfo<DeletionCase>& p) { return std::string(p.param.Name); });
 
@@ -228,17 +234,18 @@ TEST_P(ByteFaults, NameTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ByteFaults,
-    ::testing::Values(FaultCase{"NotHex", "\"v\"=hex:0g\n", "line 3: value \"v\": \"0g\" is not a hex byte"},
-                      FaultCase{"ThreeDigits", "\"v\"=hex:123\n", "line 3: value \"v\": \"123\" is not a hex byte"},
-                      FaultCase{"NoComma", "\"v\"=hex:01 02\n", "line 3: value \"v\": \",\" expected"},
-                      FaultCase{"TwoCommas", "\"v\"=hex:01,,02\n", "line 3: value \"v\": \",\" is not a hex byte"},
-                      FaultCase{"OnTheContinuedLine", "\"v\"=hex:01,\\\n  zz\n", "line 4: value \"v\": \"zz\""},
-                      FaultCase{"BadType", "\"v\"=hex(q):01\n", "line 3: value \"v\": the type in \"hex(...)\""},
-                      FaultCase{"UnclosedType", "\"v\"=hex(2:01\n", "line 3: value \"v\": the type in"},
-                      FaultCase{"NoColon", "\"v\"=hex(2)01\n", "line 3: \":\" missing after the type of \"v\""},
-                      FaultCase{"UnknownForm", "\"v\"=qword:1\n", "line 3: value \"v\" has unknown type \"qword\""},
-                      FaultCase{"JunkAfterDeletion", "\"v\"=-1\n", "line 3: unexpected text after the deletion"},
-                      FaultCase{"DeletedKeyOtherRoot", "[-HKEY_CURRENT_USER\\X]\n", "line 3: key \"HKEY_CURRENT_USER"}),
+    ::testing::Values(
+        FaultCase{"NotHex", "\"v\"=hex:0g\n", "line 3: value \"v\": \"0g\" is not a hex byte"},
+        FaultCase{"ThreeDigits", "\"v\"=hex:123\n", "line 3: value \"v\": \"123\" is not a hex byte"},
+        FaultCase{"NoComma", "\"v\"=hex:01 02\n", "line 3: value \"v\": \",\" expected"},
+        FaultCase{"TwoCommas", "\"v\"=hex:01,,02\n", "line 3: value \"v\": \",\" is not a hex byte"},
+        FaultCase{"OnTheContinuedLine", "\"v\"=hex:01,\\\n  zz\n", "line 4: value \"v\": \"zz\""},
+        FaultCase{"BadType", "\"v\"=hex(q):01\n", "line 3: value \"v\": the type in \"hex(...)\""},
+        FaultCase{"UnclosedType", "\"v\"=hex(2:01\n", "line 3: value \"v\": the type in"},
+        FaultCase{"NoColon", "\"v\"=hex(2)01\n", "line 3: \":\" missing after the type of \"v\""},
+        FaultCase{"UnknownForm", "\"v\"=qword:1\n", "line 3: value \"v\" has unknown type \"qword\""},
+        FaultCase{"JunkAfterDeletion", "\"v\"=-1\n", "line 3: unexpected text after the deletion"},
+        FaultCase{"DeletedKeyOtherRoot", "[-HKEY_CURRENT_USER\\X]\n", "line 3: key \"HKEY_CURRENT_USER"}),
     [](const ::testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.Name); });
 
 TEST(RegTextTest, LongValuesAreBrokenIntoLinesOfAtMost80) {
@@ -277,8 +284,8 @@ TEST(NamedListTest, ManyEntriesWithErasuresKeepTheirOrder) {
         EXPECT_TRUE(values.Erase("VALUE" + std::to_string(i)));
     }
     EXPECT_FALSE(values.Erase("value0"));
-    values.Set("value3", RegValue::OfDword(-3));  // erased: appended again
-    values.Set("value4", RegValue::OfDword(-4));  // present: replaced in place
+    values.Set("value3", RegValue::OfDword(-3)); // erased: appended again
+    values.Set("value4", RegValue::OfDword(-4)); // present: replaced in place
     ASSERT_EQ(values.size(), static_cast<std::size_t>(count - (count + 2) / 3 + 1));
     std::vector<std::string> expected;
     for (int i = 0; i < count; ++i) {
