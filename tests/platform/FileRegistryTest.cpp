@@ -17,6 +17,7 @@
 #include <set>
 
 #include "support/Files.h"
+#include "support/RegFixtures.h"
 #include "support/TempDir.h"
 
 namespace tempix {
@@ -114,15 +115,6 @@ std::string Crlf(const std::string& s) {
     return out;
 }
 
-std::string Utf16Le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Formats, HandWrittenFile,
     ::testing::Values(
@@ -130,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"Version5Crlf", Crlf("Windows Registry Editor Version 5.00\n\n" + SampleBody)},
         HandCase{"Utf8Bom", "\xEF\xBB\xBFREGEDIT4\n" + SampleBody},
         HandCase{"Utf16LeAsWindowsExports",
-                 Utf16Le(Crlf("Windows Registry Editor Version 5.00\n\n" + SampleBody))},
+                 test::Utf16Le(Crlf("Windows Registry Editor Version 5.00\n\n" + SampleBody))},
         HandCase{"NoFinalLineEnd", "REGEDIT4\n" + SampleBody.substr(0, SampleBody.size() - 1)},
         HandCase{"CommentsBlanksAndIndent", "\n; settings of the driver\nREGEDIT4\n\n; the key\n"
                                             "  [HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]   ; main key\n"
@@ -363,16 +355,12 @@ TEST_F(FileRegistryTest, OpeningAnotherKeyCommitsTheOpenOne) {
 
 // ---- real exports ----
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(std::string(TEMPIX_SOURCE_DIR) + "/tests/data/registry/" + name);
-}
-
 class ExportFile : public FileRegistryTest, public ::testing::WithParamInterface<const char*> {};
 
 // What the registry Part of a store allows: strings and expandable strings
 // read as text, DWORDs as numbers, any other type fails that one read.
 TEST_P(ExportFile, ReadsEachValueByItsType) {
-    WriteFile(file_, Fixture(GetParam()));
+    WriteFile(file_, test::RegFixture(GetParam()));
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Valdorn", false)) << reg.LastError();
     EXPECT_EQ(reg.LastError(), "");
@@ -406,7 +394,7 @@ TEST_P(ExportFile, ReadsEachValueByItsType) {
 
 // A save keeps every key and value it does not write, whatever their type.
 TEST_P(ExportFile, SaveKeepsWhatItDoesNotWrite) {
-    const std::string original = Fixture(GetParam());
+    const std::string original = test::RegFixture(GetParam());
     WriteFile(file_, original);
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
@@ -423,12 +411,7 @@ TEST_P(ExportFile, SaveKeepsWhatItDoesNotWrite) {
     EXPECT_EQ(ReadFile(file_), FormatRegText(*expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ExportFile,
-                         ::testing::Values("export-regedit4.reg", "export-v5-utf16.reg"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                             return std::string(p.param).find("v5") != std::string::npos ? "Version5Utf16"
-                                                                                         : "Regedit4";
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExportFile, test::RegExportFixtures(), test::RegExportName);
 
 TEST_F(FileRegistryTest, TypesWrittenAsBytesReadAsTheirType) {
     WriteFile(file_, HeaderAndKey +

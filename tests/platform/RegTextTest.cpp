@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "support/Files.h"
+#include "support/RegFixtures.h"
 
 namespace tempix {
 namespace {
 
 using namespace std::string_literals;
-
-std::string Fixture(const std::string& name) {
-    return test::ReadFile(std::string(TEMPIX_SOURCE_DIR) + "/tests/data/registry/" + name);
-}
 
 RegFile MustParse(const std::string& text) {
     std::string error;
@@ -52,7 +49,7 @@ const std::string ExportWritten =
 class RealExport : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RealExport, EveryValueFormIsReadWithItsType) {
-    RegFile file = MustParse(Fixture(GetParam()));
+    RegFile file = MustParse(test::RegFixture(GetParam()));
     std::vector<std::string> keys;
     for (const auto& [name, values] : file.Keys) {
         keys.push_back(name);
@@ -94,32 +91,19 @@ TEST_P(RealExport, EveryValueFormIsReadWithItsType) {
 }
 
 TEST_P(RealExport, WrittenFormReadsBackTheSame) {
-    const std::string once = FormatRegText(MustParse(Fixture(GetParam())));
+    const std::string once = FormatRegText(MustParse(test::RegFixture(GetParam())));
     EXPECT_EQ(FormatRegText(MustParse(once)), once);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RealExport,
-                         ::testing::Values("export-regedit4.reg", "export-v5-utf16.reg"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                             return std::string(p.param).find("v5") != std::string::npos ? "Version5Utf16"
-                                                                                         : "Regedit4";
-                         });
-
-std::string Utf16Le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealExport, test::RegExportFixtures(), test::RegExportName);
 
 TEST(RegTextTest, TextsOfAVersion5FileBecomeUtf8AndThoseOfRegedit4StayAsTheyAre) {
     // "Grüße" and "€": U+00FC, U+00DF, U+20AC, and a pair for U+1F600.
-    const std::string v5 = Utf16Le("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\X]\r\n"
-                                   "\"E\"=hex(2):47,00,72,00,fc,00,df,00,65,00,ac,20,3d,d8,00,de,00,00\r\n"
-                                   "\"S\"=hex(1):41,00,00,00\r\n"
-                                   "\"B\"=hex:fc,00\r\n");
+    const std::string v5 =
+        test::Utf16Le("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\X]\r\n"
+                      "\"E\"=hex(2):47,00,72,00,fc,00,df,00,65,00,ac,20,3d,d8,00,de,00,00\r\n"
+                      "\"S\"=hex(1):41,00,00,00\r\n"
+                      "\"B\"=hex:fc,00\r\n");
     RegFile file = MustParse(v5);
     const RegValues* x = file.Keys.Find("X");
     ASSERT_NE(x, nullptr);
