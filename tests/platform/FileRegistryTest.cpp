@@ -357,7 +357,7 @@ TEST_F(FileRegistryTest, OpeningAnotherKeyCommitsTheOpenOne) {
 
 class ExportFile : public FileRegistryTest, public ::testing::WithParamInterface<const char*> {};
 
-// What the registry Part of a store allows: strings and expandable strings
+// As a registry component reads them: strings and expandable strings
 // read as text, DWORDs as numbers, any other type fails that one read.
 TEST_P(ExportFile, ReadsEachValueByItsType) {
     WriteFile(file_, test::RegFixture(GetParam()));
