@@ -374,7 +374,11 @@ bool FileRegistry::Commit() {
         ::unlink(tmp.c_str());
         return false;
     };
-    if (::fchmod(fd, 0644) != 0) {
+    // A file the user made private stays private: the new file takes the
+    // old one's mode; a new store is readable by all, like other settings.
+    struct stat old {};
+    const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) {
         return failTmp("cannot set the mode of");
     }
     if (!WriteAll(fd, text)) {

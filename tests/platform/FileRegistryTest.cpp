@@ -452,6 +452,26 @@ TEST_F(FileRegistryTest, FileIs0644WhateverTheUmask) {
     }
 }
 
+// A settings file the user made private is not opened up by a save.
+TEST_F(FileRegistryTest, SaveKeepsTheModeOfTheFileItReplaces) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
+        {
+            FileRegistry reg(file_.string());
+            ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+            EXPECT_TRUE(reg.WriteInteger("State", 1));
+            EXPECT_TRUE(reg.CloseKey());
+        }
+        ASSERT_EQ(::chmod(file_.c_str(), mode), 0);
+        FileRegistry reg(file_.string());
+        ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+        EXPECT_TRUE(reg.WriteInteger("State", 2));
+        EXPECT_TRUE(reg.CloseKey());
+        struct stat st {};
+        ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
 TEST_F(FileRegistryTest, MissingFoldersAreMadeOnCreateOnly) {
     fs::path nested = dir_ / "a" / "b" / "registry.reg";
     FileRegistry reg(nested.string());
