@@ -74,6 +74,7 @@ TEST(MainStatus, TimingStateWordFollowsTheLevel) {
         EXPECT_EQ(d.model.Label21.FontColor, c.color) << int{c.level};
         EXPECT_EQ(d.model.Decoder.Pulse.ShownLevel, c.level);
         // Cell 0 is coloured at every level; the cell above the level is not.
+        d.model.DrawPictures();
         const TRasterCanvas& timing = Raster(d.model.Image2);
         EXPECT_EQ(timing.Pixel(6, 10), TimingColor(0));
         if (c.level < 30) {
@@ -112,7 +113,7 @@ TEST(MainStatus, LastImpulseAsBitPictureAndLengthClass) {
         d.model.ShowImpulseLength(c.value);
         EXPECT_EQ(d.model.Label2.Caption, c.bits) << int{c.value};
         EXPECT_EQ(d.model.Label4.Caption, c.length) << int{c.value};
-        EXPECT_EQ(ImpulseLengthText(c.value), std::string(c.length));
+        EXPECT_EQ(ImpulseLengthText(c.value), c.length);
     }
 }
 
@@ -289,6 +290,7 @@ TEST(MainStatus, MarkerRecordsTheMinuteAndDrawsItsBar) {
         EXPECT_EQ(QualityAt(d.model.History, 1), c.stored) << int{c.quality};
         // The newest bar stands at x 300..304 on the bottom axis at y 91,
         // two pixels per quality point, framed by background columns.
+        d.model.DrawPictures();
         const TRasterCanvas& history = Raster(d.model.Image1);
         EXPECT_EQ(history.Pixel(302, 90), QualityColor(c.stored));
         EXPECT_EQ(history.Pixel(302, 91 - 2 * c.stored), QualityColor(c.stored));
@@ -307,6 +309,7 @@ TEST(MainStatus, PicturesAreSetUpAtTheirWindowSizes) {
     EXPECT_EQ(d.model.HistoryLayout.xR, 306);
     EXPECT_EQ(d.model.HistoryLayout.yB, 91);
     EXPECT_EQ(d.model.TimingLayout.xR, 192);
+    d.model.DrawPictures();
     const TRasterCanvas& history = Raster(d.model.Image1);
     const TRasterCanvas& timing = Raster(d.model.Image2);
     EXPECT_EQ(history.Width(), 341);
@@ -317,6 +320,48 @@ TEST(MainStatus, PicturesAreSetUpAtTheirWindowSizes) {
     EXPECT_EQ(timing.Pixel(192, 10), d.model.Colors.TextColor);
     const std::vector<TCanvasText> ends = {{1, 30, "Bad"}, {187, 30, "Ok"}};
     EXPECT_EQ(timing.Texts(), ends);
+}
+
+TEST(MainStatus, PicturesAreDrawnWhenTheViewIsToldOfTheEvent) {
+    struct CountingView final : TMainView {
+        void Changed() override { ++Changes; }
+        int Changes = 0;
+    };
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    CountingView view;
+    d.model.View = &view;
+    d.model.FormCreate();
+    const TRasterCanvas& history = Raster(d.model.Image1);
+    EXPECT_EQ(history.Pixel(306, 50), d.model.Colors.TextColor);
+    EXPECT_FALSE(history.IsTransparent(306, 50));
+    // A byte of 0 closes a minute: its bar is on the picture when the view
+    // hears of the poll.
+    d.port.Arrive({0x00});
+    d.ticks.Advance(3000);
+    d.model.SecTimerTimer();
+    EXPECT_EQ(history.Pixel(302, 90), QualityColor(1));
+}
+
+TEST(MainStatus, AFrameClearsBarsAndCellsAskedForBeforeIt) {
+    Driver d({"-NoReg"});
+    d.model.FormCreate();
+    d.model.Decoder.Pulse.Marker = true;
+    d.model.Decoder.Previous.Quality = 43;
+    d.model.RecordQuality();
+    d.model.Decoder.Pulse.Level = 30;
+    d.model.ShowTimingState();
+    d.model.ResetGraphs();
+    d.model.DrawPictures();
+    EXPECT_EQ(Raster(d.model.Image1).Pixel(302, 50), WindowColor);
+    EXPECT_TRUE(Raster(d.model.Image2).IsTransparent(6, 10));
+    // Asked for after the frame, they are drawn over it.
+    d.model.RecordQuality();
+    d.model.Decoder.Pulse.Level = 29;
+    d.model.ShowTimingState();
+    d.model.DrawPictures();
+    EXPECT_EQ(Raster(d.model.Image1).Pixel(302, 50), QualityColor(43));
+    EXPECT_EQ(Raster(d.model.Image2).Pixel(6 * 29 + 6, 10), TimingColor(29));
+    EXPECT_EQ(Raster(d.model.Image2).Pixel(6 * 30 + 6, 10), d.model.Colors.BackColor);
 }
 
 } // namespace

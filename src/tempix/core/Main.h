@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tempix/core/About.h"
@@ -70,7 +71,7 @@ inline constexpr TMainTexts MainTexts = {
 };
 
 // The length class of a second pulse's byte; empty for a byte of no class.
-const char* ImpulseLengthText(std::uint8_t value);
+std::string_view ImpulseLengthText(std::uint8_t value);
 
 // The services the driver uses, supplied by the front end.
 struct TDriverServices {
@@ -162,6 +163,12 @@ public:
     void ShowImpulseLength(std::uint8_t value);
     // No byte for more than 2000 ms: the last impulse's picture and length go.
     void ClearImpulse();
+    // The pictures are drawn when they are looked at, not at every minute
+    // marker or level step, so a replay at full speed does not spend its
+    // time on pixels nobody sees: this brings Image1 and Image2 up to date
+    // with what the status routines asked for. The change notice runs it
+    // before telling the view; a reader without a view calls it itself.
+    void DrawPictures();
 
     bool Closed() const { return closed_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
@@ -269,12 +276,22 @@ private:
     void Changed();
     TApplication& Application();
 
+    // Drawing asked for and not yet done, in the order it is done.
+    struct TPictureWork {
+        bool HistoryFrame = false;
+        bool HistoryBars = false;
+        bool TimingFrame = false;
+        bool TimingCells = false;
+        std::uint8_t TimingLevel = 0;
+    };
+
     TDriverServices sys_;
     std::vector<std::string> params_;
     TRasterCanvas ownImage1_;
     TRasterCanvas ownImage2_;
     TNoNotifyArea noNotifyArea_;
     TApplication noApp_;
+    TPictureWork pictures_;
     TClockOutcome outcome_ = TClockOutcome::None;
     bool created_ = false;
     bool closed_ = false;

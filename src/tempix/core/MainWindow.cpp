@@ -137,15 +137,18 @@ void TPrec1::UseCanvases(TCanvas& image1, TCanvas& image2) {
     Image1.Canvas = &image1;
     Image2.Canvas = &image2;
     if (created_) {
+        // New surfaces hold nothing yet: everything shown so far again.
         ResetGraphs();
-        DrawHistory(*Image1.Canvas, HistoryLayout, Colors, History);
-        DrawTimingLevel(*Image2.Canvas, TimingLayout, Colors, Decoder.Pulse.ShownLevel);
+        pictures_.HistoryBars = true;
+        pictures_.TimingCells = true;
+        pictures_.TimingLevel = Decoder.Pulse.ShownLevel;
         Changed();
     }
 }
 
 void TPrec1::Changed() {
     if (View != nullptr) {
+        DrawPictures();
         View->Changed();
     }
 }
