@@ -18,6 +18,8 @@ TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     : sys_(services), params_(std::move(params)), ownImage1_(341, 111), ownImage2_(205, 45) {
     SetUpControls();
     SetUpMenus();
+    // The application's title is there before its windows are.
+    ApplicationTitle = MainTexts.ApplicationTitle;
     SecTimer.Interval = 3000;
     CloseTimer.Interval = 1000;
     Systimer.Interval = 100;
@@ -35,7 +37,6 @@ void TPrec1::FormCreate() {
     TrayIcon1->PopupMenu = &PopupMenu1;
     TrayIcon1->OnClick = [this](TTrayIcon&) { TrayIcon1Click(); };
     Caption = MainTexts.Caption;
-    ApplicationTitle = MainTexts.ApplicationTitle;
     TrayIcon1->AssignHint(MainTexts.TrayHint);
     Label12.Caption = MainTexts.Label12;
     Label10.Caption = MainTexts.Label10;
