@@ -17,7 +17,7 @@
 namespace tempix::test {
 
 class RecordingMessages final : public MessageBox {
-public:
+  public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         Shown.push_back(caption + ": " + text);
         Icons.push_back(icon);
@@ -26,7 +26,9 @@ public:
     std::vector<MessageIcon> Icons;
 };
 
-inline SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) { return MakeTime(y, mo, d, h, mi, 0, 150); }
+inline SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) {
+    return MakeTime(y, mo, d, h, mi, 0, 150);
+}
 
 // A driver on test doubles: a manual tick clock, a simulated system clock,
 // a scripted port, an in-memory registry.

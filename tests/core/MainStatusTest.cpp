@@ -19,7 +19,9 @@ constexpr TColor Text = RGB(0, 0, 0);
 constexpr TColor State = RGB(0, 0, 180);
 constexpr TColor Err = RGB(180, 0, 0);
 
-const TRasterCanvas& Raster(const TImage& image) { return dynamic_cast<const TRasterCanvas&>(*image.Canvas); }
+const TRasterCanvas& Raster(const TImage& image) {
+    return dynamic_cast<const TRasterCanvas&>(*image.Canvas);
+}
 
 TEST(MainStatus, QualityShowsErrorsOfTheNewestMinuteAndTheRoundedAverage) {
     struct Case {
@@ -61,8 +63,8 @@ TEST(MainStatus, TimingStateWordFollowsTheLevel) {
         TColor color;
     };
     const Case cases[] = {
-        {0, "No Receive", Err},   {1, "Bad Receive ", Err}, {28, "Bad Receive ", Err},
-        {29, "Normal", State},    {30, "Normal", State},
+        {0, "No Receive", Err}, {1, "Bad Receive ", Err}, {28, "Bad Receive ", Err},
+        {29, "Normal", State},  {30, "Normal", State},
     };
     for (const Case& c : cases) {
         Driver d({"-NoReg"});
@@ -100,10 +102,18 @@ TEST(MainStatus, LastImpulseAsBitPictureAndLengthClass) {
         const char* length;
     };
     const Case cases[] = {
-        {255, " ########", "0 ms"},       {254, " #######_", "app. 70ms"},  {252, " ######__", "app. 100ms"},
-        {248, " #####___", "app. 140ms"}, {240, " ####____", "app. 180ms"}, {224, " ###_____", "app. 210ms"},
-        {192, " ##______", "app. 250ms"}, {128, " #_______", "app. 280ms"}, {0, " ________", "> 280ms"},
-        {250, " #####_#_", ""},           {1, " _______#", ""},             {253, " ######_#", ""},
+        {255, " ########", "0 ms"},
+        {254, " #######_", "app. 70ms"},
+        {252, " ######__", "app. 100ms"},
+        {248, " #####___", "app. 140ms"},
+        {240, " ####____", "app. 180ms"},
+        {224, " ###_____", "app. 210ms"},
+        {192, " ##______", "app. 250ms"},
+        {128, " #_______", "app. 280ms"},
+        {0, " ________", "> 280ms"},
+        {250, " #####_#_", ""},
+        {1, " _______#", ""},
+        {253, " ######_#", ""},
         {127, " _#######", ""},
     };
     for (const Case& c : cases) {
@@ -140,7 +150,7 @@ TEST(MainStatus, ReceivedTimeDropsSecondsAndUsesNoMonthNames) {
     };
     // 14:07 on 5 March 2024 as transmitted.
     const Case cases[] = {
-        {0, 0, "14:07", "05/03/24"},    {1, 1, "14:07", "05/03/2024"}, {2, 2, "02:07 PM", "05.03.24"},
+        {0, 0, "14:07", "05/03/24"},      {1, 1, "14:07", "05/03/2024"}, {2, 2, "02:07 PM", "05.03.24"},
         {3, 3, "02:07 PM", "05.03.2024"}, {0, 4, "14:07", "2024-03-05"}, {0, 5, "14:07", "05/03/2024"},
         {0, 6, "14:07", "05/03/2024"},
     };
@@ -175,7 +185,8 @@ TEST(MainStatus, SystemAndLocalTimeFromTheClockWithMonthNames) {
     ASSERT_TRUE(UseLondonZone(error)) << error;
     const Case cases[] = {
         {MakeTime(2024, 6, 1, 23, 30, 5), 0, 5, "23:30:05", "01 June 2024", "00:30:05", "02 June 2024"},
-        {MakeTime(2024, 6, 1, 23, 30, 5), 2, 6, "11:30:05 PM", "June 01, 2024", "00:30:05 AM", "June 02, 2024"},
+        {MakeTime(2024, 6, 1, 23, 30, 5), 2, 6, "11:30:05 PM", "June 01, 2024", "00:30:05 AM",
+         "June 02, 2024"},
         {MakeTime(2025, 1, 1, 9, 5, 7), 1, 1, "09:05", "01/01/2025", "09:05", "01/01/2025"},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@ using test::Driver;
 using test::Utc;
 
 class RecordingApp final : public TApplication {
-public:
+  public:
     void Restore() override { ++Restores; }
     void Minimize() override { ++Minimizes; }
     int Restores = 0;
@@ -24,7 +24,7 @@ public:
 
 // The desktop's windows in stacking order, with their class names.
 class ScriptedWindows final : public TWindowList {
-public:
+  public:
     explicit ScriptedWindows(std::vector<std::pair<TWindowHandle, std::string>> windows)
         : windows_(std::move(windows)) {}
     TWindowHandle FirstWindow() override { return windows_.empty() ? 0 : windows_.front().first; }
@@ -49,19 +49,19 @@ public:
     int Asked = 0;
     std::vector<TWindowHandle> Foreground;
 
-private:
+  private:
     std::vector<std::pair<TWindowHandle, std::string>> windows_;
 };
 
 class CountingView final : public TMainView {
-public:
+  public:
     void Changed() override { ++Changes; }
     int Changes = 0;
 };
 
 // A notification area that delivers nothing by itself and records the icon.
 class RecordingArea final : public TNotifyArea {
-public:
+  public:
     TWindowHandle AllocateHWnd(TWndMethod method) override {
         Method = std::move(method);
         return 77;
@@ -97,8 +97,8 @@ TEST(MainWindow, FixedTextsAfterStartUp) {
         const TLabel& label;
         const char* caption;
     };
-    const Title titles[] = {{m.Label5, "Time Receiver"}, {m.Label12, "Orvik"}, {m.Label10, "Skyvane"},
-                            {m.Label19, "v1.0.1"}};
+    const Title titles[] = {
+        {m.Label5, "Time Receiver"}, {m.Label12, "Orvik"}, {m.Label10, "Skyvane"}, {m.Label19, "v1.0.1"}};
     for (const Title& t : titles) {
         EXPECT_EQ(t.label.Caption, t.caption);
         EXPECT_TRUE(t.label.Bold) << t.caption;
@@ -122,7 +122,8 @@ TEST(MainWindow, GroupBoxesWithCaptionsHintsAndEnabledState) {
          "Computer works internal.",
          false},
         {m.GroupBox4, "Local Values",
-         "Your Computer discern from SystemTime and Local Time. The LocalTime depends on the TimeZone you had "
+         "Your Computer discern from SystemTime and Local Time. The LocalTime depends on the TimeZone you "
+         "had "
          "choosen.",
          false},
         {m.GroupBox7, "Received Values",
@@ -133,12 +134,14 @@ TEST(MainWindow, GroupBoxesWithCaptionsHintsAndEnabledState) {
          "This displays the serial interface of which the Orvik Skyvane is connected to.The application mode "
          "has 2 possibilities : + Permanently Active           + Close after first synchronisation",
          true},
-        {m.GroupBox3, "Usefull Hints", "This box gives you the actual information received and any problems occurred.",
-         true},
+        {m.GroupBox3, "Usefull Hints",
+         "This box gives you the actual information received and any problems occurred.", true},
         {m.RecQual, "Signal Quality History", "Gives you a receive quality overview of the last hour.", true},
         {m.GroupBox5, "Signal Timing",
-         "This represents the actual timing of the received Data. The Signal Timing is a precise measureof the "
-         "signals strength. The Orvik Skyvane has to be placed, so that the Signal Timing scale is at maximum "
+         "This represents the actual timing of the received Data. The Signal Timing is a precise measureof "
+         "the "
+         "signals strength. The Orvik Skyvane has to be placed, so that the Signal Timing scale is at "
+         "maximum "
          "level.",
          true},
         {m.GroupBox1, "", "", true},
@@ -156,7 +159,8 @@ TEST(MainWindow, StatusLabelsWithCaptionsHintsAndBoldness) {
     const char* timing = "This state is a illustration of the signal timing.";
     const char* impulse = "Every second the transmitter send's a impulse. This impulse is illustrated here.";
     const char* average = "Average Value of the Signal Quality History ";
-    const char* errors = "The errors are calculated based on validity of information taken from the Parity bits. ";
+    const char* errors =
+        "The errors are calculated based on validity of information taken from the Parity bits. ";
     struct Label {
         const TLabel& label;
         const char* caption;
@@ -165,7 +169,8 @@ TEST(MainWindow, StatusLabelsWithCaptionsHintsAndBoldness) {
     };
     const Label labels[] = {
         {m.Label6, "Last received Time :",
-         "Shows you the last correct time. If the field is free, you didn't received a correct time yet.", true},
+         "Shows you the last correct time. If the field is free, you didn't received a correct time yet.",
+         true},
         {m.Label7, "Serial Port :", "", false},
         {m.Label11, "", "", true},
         {m.Label8, "Application Mode :", "", false},
@@ -220,9 +225,12 @@ TEST(MainWindow, MenusAsData) {
     std::vector<Row> main;
     Flatten(d.model.MainMenu1.Items, 0, main);
     const std::vector<Row> mainWanted = {
-        {0, "Settings1", "&Program", "", false},     {1, "CloseApplication1", "&Close Application", "", true},
-        {0, "Settings2", "&Preferences", "Ctrl+P", false}, {0, "Help1", "&Help", "Ctrl+H", false},
-        {1, "Info2", "&HTML", "F1", false},          {1, "Info3", "&Info", "F2", false},
+        {0, "Settings1", "&Program", "", false},
+        {1, "CloseApplication1", "&Close Application", "", true},
+        {0, "Settings2", "&Preferences", "Ctrl+P", false},
+        {0, "Help1", "&Help", "Ctrl+H", false},
+        {1, "Info2", "&HTML", "F1", false},
+        {1, "Info3", "&Info", "F2", false},
     };
     EXPECT_EQ(main, mainWanted);
     std::vector<Row> popup;
@@ -246,11 +254,15 @@ TEST(MainWindow, MenuItemsRunTheirCommandsByName) {
         int restores;
     };
     const Case cases[] = {
-        {"CloseApplication1", true, true, false, 0}, {"CloseApplication2", true, true, false, 0},
-        {"Info1", true, false, true, 0},             {"Info3", true, false, true, 0},
-        {"OpenWindow1", true, false, false, 1},      {"Settings2", true, false, false, 0},
+        {"CloseApplication1", true, true, false, 0},
+        {"CloseApplication2", true, true, false, 0},
+        {"Info1", true, false, true, 0},
+        {"Info3", true, false, true, 0},
+        {"OpenWindow1", true, false, false, 1},
+        {"Settings2", true, false, false, 0},
         {"Help1", false, false, false, 0}, // a submenu: Ctrl+H opens nothing
-        {"Settings1", false, false, false, 0},       {"NoSuchItem", false, false, false, 0},
+        {"Settings1", false, false, false, 0},
+        {"NoSuchItem", false, false, false, 0},
     };
     for (const Case& c : cases) {
         Driver d({"-NoReg"});
@@ -288,7 +300,8 @@ TEST(MainWindow, HelpOpensThePageOrSaysItIsMissing) {
     missing.model.Info2Click();
     EXPECT_TRUE(missing.shell.Opened.empty());
     ASSERT_EQ(missing.messages.Shown.size(), 1U);
-    EXPECT_EQ(missing.messages.Shown[0], "HTML HELP System: Could not find file \"/opt/tempix/HTML/index.htm\" !");
+    EXPECT_EQ(missing.messages.Shown[0],
+              "HTML HELP System: Could not find file \"/opt/tempix/HTML/index.htm\" !");
     EXPECT_EQ(missing.messages.Icons[0], MessageIcon::Error);
 }
 
@@ -319,7 +332,7 @@ TEST(MainWindow, TrayClickRestoresAndBringsTheFoundWindowToTheFront) {
         std::vector<TWindowHandle> foreground;
     };
     const Case cases[] = {
-        {{{3, "QWidget"}}, {}},               // MainWnd 0: restored only
+        {{{3, "QWidget"}}, {}},                 // MainWnd 0: restored only
         {{{3, "QWidget"}, {7, "TPrec1"}}, {7}}, // MainWnd 7
     };
     for (const Case& c : cases) {

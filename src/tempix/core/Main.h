@@ -12,14 +12,14 @@
 #include "tempix/core/FrontEnd.h"
 #include "tempix/core/Info.h"
 #include "tempix/core/Timer.h"
-#include "tempix/tray/TrayIcon.h"
-#include "tempix/view/Canvas.h"
-#include "tempix/view/Controls.h"
-#include "tempix/view/RasterCanvas.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/input/FileRead.h"
 #include "tempix/settings/Typen.h"
+#include "tempix/tray/TrayIcon.h"
+#include "tempix/view/Canvas.h"
+#include "tempix/view/Controls.h"
+#include "tempix/view/RasterCanvas.h"
 #include "tempix/view/ShowImag.h"
 #include "tempix/view/Tips.h"
 
@@ -67,7 +67,13 @@ struct TMainTexts {
 };
 
 inline constexpr TMainTexts MainTexts = {
-    "The Orvik Skyvane driver", "Skyvane", "Orvik Skyvane", "Time Receiver", "Orvik", "Skyvane", ProductVersion,
+    "The Orvik Skyvane driver",
+    "Skyvane",
+    "Orvik Skyvane",
+    "Time Receiver",
+    "Orvik",
+    "Skyvane",
+    ProductVersion,
 };
 
 // The length class of a second pulse's byte; empty for a byte of no class.
@@ -224,18 +230,18 @@ public:
     TEdit Edit7;         // received time
     TEdit Edit8;         // received date
     TGroupBox StateBox;
-    TLabel Label7;  // "Serial Port :"
-    TLabel Label11; // port name or port state
-    TLabel Label8;  // "Application Mode :"
-    TLabel Label9;  // application mode
+    TLabel Label7;       // "Serial Port :"
+    TLabel Label11;      // port name or port state
+    TLabel Label8;       // "Application Mode :"
+    TLabel Label9;       // application mode
     TGroupBox GroupBox3; // "Usefull Hints"
     TLabel ILab1;
     TLabel ILab2;
     TLabel ILab3;
     TLabel F1Lab;
     TLabel PressLab;
-    TGroupBox RecQual; // "Signal Quality History"
-    TImage Image1;     // quality history, 341 x 111
+    TGroupBox RecQual;   // "Signal Quality History"
+    TImage Image1;       // quality history, 341 x 111
     TGroupBox GroupBox5; // "Signal Timing"
     TImage Image2;       // signal timing, 205 x 45
     TGroupBox GroupBox1;

@@ -10,16 +10,26 @@ namespace tempix {
 
 std::string_view ImpulseLengthText(std::uint8_t value) {
     switch (value) {
-    case 255: return "0 ms";
-    case 254: return "app. 70ms";
-    case 252: return "app. 100ms";
-    case 248: return "app. 140ms";
-    case 240: return "app. 180ms";
-    case 224: return "app. 210ms";
-    case 192: return "app. 250ms";
-    case 128: return "app. 280ms";
-    case 0: return "> 280ms";
-    default: return "";
+    case 255:
+        return "0 ms";
+    case 254:
+        return "app. 70ms";
+    case 252:
+        return "app. 100ms";
+    case 248:
+        return "app. 140ms";
+    case 240:
+        return "app. 180ms";
+    case 224:
+        return "app. 210ms";
+    case 192:
+        return "app. 250ms";
+    case 128:
+        return "app. 280ms";
+    case 0:
+        return "> 280ms";
+    default:
+        return "";
     }
 }
 
