@@ -26,6 +26,13 @@ class RecordingMessages final : public MessageBox {
     std::vector<MessageIcon> Icons;
 };
 
+// Counts the change notices of the model.
+class CountingView final : public TMainView {
+public:
+    void Changed() override { ++Changes; }
+    int Changes = 0;
+};
+
 inline SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) {
     return MakeTime(y, mo, d, h, mi, 0, 150);
 }
@@ -45,6 +52,14 @@ struct Driver {
     FixedOpenDialog dialog;
     RecordingMessages messages;
     TPrec1 model;
+
+    // A minute marker closing a minute of the given quality, recorded as
+    // the poll records it.
+    void RecordMinute(std::uint8_t quality) {
+        model.Decoder.Pulse.Marker = true;
+        model.Decoder.Previous.Quality = quality;
+        model.RecordQuality();
+    }
 
     // Runs the poll after the given milliseconds.
     void PollAfter(std::uint32_t ms) {

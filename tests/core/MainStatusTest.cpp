@@ -11,6 +11,7 @@
 namespace tempix {
 namespace {
 
+using test::CountingView;
 using test::Driver;
 using test::MakeTime;
 using test::Utc;
@@ -334,10 +335,6 @@ TEST(MainStatus, PicturesAreSetUpAtTheirWindowSizes) {
 }
 
 TEST(MainStatus, PicturesAreDrawnWhenTheViewIsToldOfTheEvent) {
-    struct CountingView final : TMainView {
-        void Changed() override { ++Changes; }
-        int Changes = 0;
-    };
     Driver d({"-NoReg", "-PSet,1,28,"});
     CountingView view;
     d.model.View = &view;
@@ -356,9 +353,7 @@ TEST(MainStatus, PicturesAreDrawnWhenTheViewIsToldOfTheEvent) {
 TEST(MainStatus, AFrameClearsBarsAndCellsAskedForBeforeIt) {
     Driver d({"-NoReg"});
     d.model.FormCreate();
-    d.model.Decoder.Pulse.Marker = true;
-    d.model.Decoder.Previous.Quality = 43;
-    d.model.RecordQuality();
+    d.RecordMinute(43);
     d.model.Decoder.Pulse.Level = 30;
     d.model.ShowTimingState();
     d.model.ResetGraphs();

@@ -11,6 +11,7 @@
 namespace tempix {
 namespace {
 
+using test::CountingView;
 using test::Driver;
 using test::Utc;
 
@@ -51,12 +52,6 @@ class ScriptedWindows final : public TWindowList {
 
   private:
     std::vector<std::pair<TWindowHandle, std::string>> windows_;
-};
-
-class CountingView final : public TMainView {
-  public:
-    void Changed() override { ++Changes; }
-    int Changes = 0;
 };
 
 // A notification area that delivers nothing by itself and records the icon.
@@ -474,9 +469,7 @@ TEST(MainWindow, OneChangeNoticePerEvent) {
 TEST(MainWindow, PicturesGoToTheFrontEndsCanvases) {
     Driver d({"-NoReg"});
     d.model.FormCreate();
-    d.model.Decoder.Pulse.Marker = true;
-    d.model.Decoder.Previous.Quality = 43;
-    d.model.RecordQuality();
+    d.RecordMinute(43);
     TRasterCanvas history(341, 111);
     TRasterCanvas timing(205, 45);
     d.model.UseCanvases(history, timing);
