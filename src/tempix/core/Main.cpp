@@ -29,7 +29,10 @@ TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     TipTimer.Enabled = true;
 }
 
-TPrec1::~TPrec1() = default;
+TPrec1::~TPrec1() {
+    // The icon goes while the area it sits in is still there.
+    TrayIcon1.reset();
+}
 
 void TPrec1::FormCreate() {
     // The tray icon comes with the window, before its start-up runs.
