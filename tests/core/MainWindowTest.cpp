@@ -65,7 +65,7 @@ class RecordingArea final : public TNotifyArea {
     bool ShellNotifyIcon(std::uint32_t message, const TNotifyIconData& data) override {
         Calls.push_back(message);
         Tip = data.TipText();
-        return true;
+        return !Refuse;
     }
     bool IsWindowVisible() override { return Visible; }
     void ShowWindow(std::uint32_t) override {}
@@ -79,6 +79,7 @@ class RecordingArea final : public TNotifyArea {
     std::vector<std::string> Popped;
     std::string Tip;
     bool Visible = true;
+    bool Refuse = false;
 };
 
 TEST(MainWindow, FixedTextsAfterStartUp) {
@@ -359,6 +360,21 @@ TEST(MainWindow, TrayIconCarriesTheHintAndOpensTheTrayMenuWhenHidden) {
     area.Visible = false;
     area.Method(TrayCallbackMessage, 0, WM_RBUTTONDOWN);
     EXPECT_EQ(area.Popped, std::vector<std::string>{"PopupMenu1"});
+}
+
+TEST(MainWindow, ANotificationAreaThatRefusesTheIconFailsTheStartUp) {
+    RecordingArea area;
+    area.Refuse = true;
+    Driver d({"-NoReg"});
+    d.model.NotifyArea = &area;
+    try {
+        d.model.FormCreate();
+        FAIL() << "no error";
+    } catch (const EOutOfResources& e) {
+        EXPECT_STREQ(e.what(), "Cannot create shell notification icon");
+    }
+    EXPECT_FALSE(d.model.TrayIcon1.has_value());
+    EXPECT_FALSE(d.model.SecTimer.Enabled);
 }
 
 TEST(MainWindow, PopUpAtThe122ndTickAndAClockSettingStartsTheCountAgain) {
