@@ -56,8 +56,15 @@ int main(int argc, char** argv) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
 
+    // A dry-run replay touches neither the serial port nor the real clock,
+    // so it takes no instance lock: a recording can be analysed while the
+    // driver runs.
+    const bool dryReplay = options.HaveReplay && options.DryRun;
     InstanceLock instance("Tempix");
-    if (!instance.Acquire()) {
+    if (!dryReplay && !instance.Acquire()) {
+        if (!instance.Problem().empty()) {
+            return Fail(instance.Problem(), 1);
+        }
         std::fprintf(stderr, "Orvik Skyvane already running\n");
         return 255;
     }
@@ -91,6 +98,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tempixd: %s\n", store.LastError().c_str());
     }
     LinuxSerialPort port(portMap);
+    NoSerialPort noPort;
+    SerialPort& modelPort = dryReplay ? static_cast<SerialPort&>(noPort) : port;
     LinuxShell linuxShell;
     DriveMapShell shell(linuxShell, driveMap);
     FixedOpenDialog chosen(true, options.ReplayFile);
@@ -98,7 +107,8 @@ int main(int argc, char** argv) {
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
-    TPrec1 model({loop, *clock, port, store, shell, dialog, messages}, options.DriverParams);
+    TPrec1 model({loop, *clock, modelPort, store, shell, dialog, messages}, options.DriverParams);
+    model.ReplayChosen = options.HaveReplay;
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
     loop.Bind(model);

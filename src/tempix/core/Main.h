@@ -144,7 +144,7 @@ public:
 
     void Poll();
     void StartPolling(std::uint32_t firstInterval);
-    std::uint8_t DueSeconds(std::uint32_t& nextTick);
+    std::uint32_t DueSeconds(std::uint32_t& nextTick);
     void StepLevel();
     void DropLevel();
     void FormClose();
@@ -193,6 +193,9 @@ public:
     std::string HelpFile = DefaultHelpFile;
     bool Enabled = true; // the main window accepts input
     bool UseRegistry = true;
+    // The front end chose replay itself (tempixd --replay): replay whatever
+    // the parameters hold, also beyond the 255 that the scan looks at.
+    bool ReplayChosen = false;
     TWindowHandle MainWnd = 0;
 
     // The preferences command; until it is bound the command does nothing.
