@@ -61,10 +61,12 @@ struct Driver {
         model.RecordQuality();
     }
 
-    // Runs the poll after the given milliseconds.
+    // Runs the poll after the given milliseconds, and renders what it
+    // asked for, as a window looking at the model would.
     void PollAfter(std::uint32_t ms) {
         ticks.Advance(ms);
         model.Poll();
+        model.Render();
     }
 };
 

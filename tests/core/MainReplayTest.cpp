@@ -47,6 +47,7 @@ TEST(MainReplay, CleanHourLeavesTheWindowItShows) {
     // Replay reads the file while the port is open, as with the receiver attached.
     Driver d({"-NoReg", "-PSet,2,28,", "-ReFile"}, true, TEMPIX_SOURCE_DIR "/samples/clean-2024-06-01.mfs");
     Replay(d);
+    d.model.Render();
     const TPrec1& m = d.model;
     struct Shown {
         const char* name;
@@ -87,7 +88,6 @@ TEST(MainReplay, CleanHourLeavesTheWindowItShows) {
     // and fill the history up to its newest bar.
     EXPECT_EQ(QualityAt(m.History, 60), 1);
     EXPECT_EQ(QualityAt(m.History, 1), 43);
-    d.model.DrawPictures();
     const auto& history = dynamic_cast<const TRasterCanvas&>(*m.Image1.Canvas);
     EXPECT_EQ(history.Pixel(302, 5), QualityColor(43));
     EXPECT_EQ(history.Pixel(7, 90), QualityColor(1));

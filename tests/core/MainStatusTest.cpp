@@ -73,11 +73,11 @@ TEST(MainStatus, TimingStateWordFollowsTheLevel) {
         d.model.Decoder.Pulse.Level = c.level;
         d.model.Decoder.Pulse.ShownLevel = static_cast<std::uint8_t>(c.level + 1);
         d.model.UpdateDisplays();
+        d.model.Render();
         EXPECT_EQ(d.model.Label21.Caption, c.word) << int{c.level};
         EXPECT_EQ(d.model.Label21.FontColor, c.color) << int{c.level};
         EXPECT_EQ(d.model.Decoder.Pulse.ShownLevel, c.level);
         // Cell 0 is coloured at every level; the cell above the level is not.
-        d.model.DrawPictures();
         const TRasterCanvas& timing = Raster(d.model.Image2);
         EXPECT_EQ(timing.Pixel(6, 10), TimingColor(0));
         if (c.level < 30) {
@@ -93,7 +93,39 @@ TEST(MainStatus, TimingStateIsRedrawnOnlyWhenTheLevelChanged) {
     d.model.Decoder.Pulse.ShownLevel = 29;
     d.model.Label21.Caption = "untouched";
     d.model.UpdateDisplays();
+    d.model.Render();
     EXPECT_EQ(d.model.Label21.Caption, "untouched");
+}
+
+// The texts are rendered later than the poll asks for them: what they show
+// is still what the poll's byte had, however the decoder moved on since,
+// and a reset in between leaves them reset.
+TEST(MainStatus, RenderingLaterShowsWhatThePollAskedFor) {
+    Driver d({"-NoReg"});
+    d.model.FormCreate();
+    TMinuteRec& prev = d.model.Decoder.Previous;
+    prev.LocalTime = MakeTime(2024, 3, 5, 14, 7, 0, 150);
+    prev.Summer = false;
+    prev.Follows = true;
+    d.model.UpdateDisplays();
+    // A later byte of the same poll closes a minute that does not follow.
+    prev.LocalTime = MakeTime(2024, 3, 5, 14, 8, 0, 150);
+    prev.Summer = true;
+    prev.Follows = false;
+    d.model.UpdateDisplays();
+    d.model.Render();
+    EXPECT_EQ(d.model.Edit7.Text, "14:07");
+    EXPECT_EQ(d.model.Edit9.Text, "UTC");
+
+    d.RecordMinute(30);
+    d.model.Decoder.Pulse.Level = 5;
+    d.model.UpdateDisplays();
+    d.model.ResetLabels();
+    d.model.Render();
+    EXPECT_EQ(d.model.Label15.Caption, "");
+    EXPECT_EQ(d.model.Label17.Caption, "");
+    EXPECT_EQ(d.model.Label21.Caption, "");
+    EXPECT_EQ(d.model.Edit7.Text, " --- --- ---");
 }
 
 TEST(MainStatus, LastImpulseAsBitPictureAndLengthClass) {
@@ -165,6 +197,7 @@ TEST(MainStatus, ReceivedTimeDropsSecondsAndUsesNoMonthNames) {
         prev.Summer = c.dateFormat % 2 == 0;
         prev.Follows = true;
         d.model.UpdateDisplays();
+        d.model.Render();
         EXPECT_EQ(d.model.Edit7.Text, c.time) << int{c.timeFormat} << "/" << int{c.dateFormat};
         EXPECT_EQ(d.model.Edit8.Text, c.date) << int{c.timeFormat} << "/" << int{c.dateFormat};
         EXPECT_EQ(d.model.Edit9.Text, prev.Summer ? "BST" : "UTC");
@@ -302,7 +335,7 @@ TEST(MainStatus, MarkerRecordsTheMinuteAndDrawsItsBar) {
         EXPECT_EQ(QualityAt(d.model.History, 1), c.stored) << int{c.quality};
         // The newest bar stands at x 300..304 on the bottom axis at y 91,
         // two pixels per quality point, framed by background columns.
-        d.model.DrawPictures();
+        d.model.Render();
         const TRasterCanvas& history = Raster(d.model.Image1);
         EXPECT_EQ(history.Pixel(302, 90), QualityColor(c.stored));
         EXPECT_EQ(history.Pixel(302, 91 - 2 * c.stored), QualityColor(c.stored));
@@ -321,7 +354,7 @@ TEST(MainStatus, PicturesAreSetUpAtTheirWindowSizes) {
     EXPECT_EQ(d.model.HistoryLayout.xR, 306);
     EXPECT_EQ(d.model.HistoryLayout.yB, 91);
     EXPECT_EQ(d.model.TimingLayout.xR, 192);
-    d.model.DrawPictures();
+    d.model.Render();
     const TRasterCanvas& history = Raster(d.model.Image1);
     const TRasterCanvas& timing = Raster(d.model.Image2);
     EXPECT_EQ(history.Width(), 341);
@@ -357,14 +390,14 @@ TEST(MainStatus, AFrameClearsBarsAndCellsAskedForBeforeIt) {
     d.model.Decoder.Pulse.Level = 30;
     d.model.ShowTimingState();
     d.model.ResetGraphs();
-    d.model.DrawPictures();
+    d.model.Render();
     EXPECT_EQ(Raster(d.model.Image1).Pixel(302, 50), WindowColor);
     EXPECT_TRUE(Raster(d.model.Image2).IsTransparent(6, 10));
     // Asked for after the frame, they are drawn over it.
     d.model.RecordQuality();
     d.model.Decoder.Pulse.Level = 29;
     d.model.ShowTimingState();
-    d.model.DrawPictures();
+    d.model.Render();
     EXPECT_EQ(Raster(d.model.Image1).Pixel(302, 50), QualityColor(43));
     EXPECT_EQ(Raster(d.model.Image2).Pixel(6 * 29 + 6, 10), TimingColor(29));
     EXPECT_EQ(Raster(d.model.Image2).Pixel(6 * 30 + 6, 10), d.model.Colors.BackColor);

@@ -489,13 +489,13 @@ TEST(MainWindow, PicturesGoToTheFrontEndsCanvases) {
     TRasterCanvas history(341, 111);
     TRasterCanvas timing(205, 45);
     d.model.UseCanvases(history, timing);
-    d.model.DrawPictures();
+    d.model.Render();
     // The frame and the bars drawn so far are on the new surfaces.
     EXPECT_EQ(history.Pixel(302, 50), QualityColor(43));
     EXPECT_EQ(timing.Texts().size(), 2U);
     d.model.Decoder.Pulse.Level = 30;
     d.model.ShowTimingState();
-    d.model.DrawPictures();
+    d.model.Render();
     EXPECT_EQ(timing.Pixel(6 * 30 + 6, 10), TimingColor(30));
 }
 

@@ -159,8 +159,7 @@ void TPrec1::Poll() {
             UpdateDisplays();
         }
         Decoder.Previous.Follows = false;
-        ShowImpulseBits(pulse.RxByte);
-        ShowImpulseLength(pulse.RxByte);
+        AskImpulse(true, pulse.RxByte);
         if (pulse.Marker) {
             ++Tips.Minutes;
         }
@@ -168,7 +167,7 @@ void TPrec1::Poll() {
     if (TickDiff(pulse.Tick, pulse.Stamp0) > 2000) {
         DropLevel();
         UpdateDisplays();
-        ClearImpulse();
+        AskImpulse(false, 0);
     }
     // Once the program is closing (one-sync after a good setting) the poll
     // runs no more: no byte after the setting is read, decoded or logged.
@@ -196,8 +195,7 @@ std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
     const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
     if (silent <= 2000) {
         span = std::min(span, 2001 - silent);
-    } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || !Label2.Caption.empty() ||
-               !Label4.Caption.empty()) {
+    } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
         // The no-data branch still lowers the level or clears the displays.
         return 0;
     }

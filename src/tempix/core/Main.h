@@ -165,6 +165,8 @@ public:
     void ResetHints();
     void ResetWindow();
     void RecordQuality();
+    // Asks for the received time, the quality and the timing state as the
+    // poll's byte has them; done by Render.
     void UpdateDisplays();
     void ShowReceivedTime();
     void ShowQuality();
@@ -173,12 +175,13 @@ public:
     void ShowImpulseLength(std::uint8_t value);
     // No byte for more than 2000 ms: the last impulse's picture and length go.
     void ClearImpulse();
-    // The pictures are drawn when they are looked at, not at every minute
-    // marker or level step, so a replay at full speed does not spend its
-    // time on pixels nobody sees: this brings Image1 and Image2 up to date
-    // with what the status routines asked for. The change notice runs it
-    // before telling the view; a reader without a view calls it itself.
-    void DrawPictures();
+    // What the poll shows is rendered when it is looked at, not at every
+    // byte, minute marker or level step, so a replay at full speed does not
+    // spend its time on texts and pixels nobody sees: this brings the
+    // status controls, Image1 and Image2 up to date with what the poll and
+    // the status routines asked for. The change notice runs it before
+    // telling the view; a reader without a view calls it itself.
+    void Render();
 
     bool Closed() const { return closed_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
@@ -292,14 +295,30 @@ private:
     void Changed();
     TApplication& Application();
 
-    // Drawing asked for and not yet done, in the order it is done.
-    struct TPictureWork {
+    // Display work asked for and not yet done: the pictures in the order
+    // they are drawn, then the texts, each with what it shows.
+    struct TDisplayWork {
         bool HistoryFrame = false;
         bool HistoryBars = false;
         bool TimingFrame = false;
         bool TimingCells = false;
         std::uint8_t TimingLevel = 0;
+        bool TimingWord = false;
+        bool Quality = false;
+        bool Received = false; // the minute below, as it was when it followed
+        bool ReceivedSummer = false;
+        SYSTEMTIME ReceivedLocal{};
+        bool Impulse = false; // the last impulse below, or its clearing
     };
+    void ShowTimingWord(std::uint8_t level);
+    void ShowReceived(bool summer, const SYSTEMTIME& local);
+    // The last impulse as the window shows it once rendered: its byte, or
+    // nothing since the no-data test cleared it.
+    void AskImpulse(bool shown, std::uint8_t value) {
+        impulseShown_ = shown;
+        impulseValue_ = value;
+        display_.Impulse = true;
+    }
 
     TDriverServices sys_;
     std::vector<std::string> params_;
@@ -307,7 +326,9 @@ private:
     TRasterCanvas ownImage2_;
     TNoNotifyArea noNotifyArea_;
     TApplication noApp_;
-    TPictureWork pictures_;
+    TDisplayWork display_;
+    bool impulseShown_ = false;
+    std::uint8_t impulseValue_ = 0;
     TClockOutcome outcome_ = TClockOutcome::None;
     bool created_ = false;
     bool closed_ = false;

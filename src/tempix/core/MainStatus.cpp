@@ -71,6 +71,12 @@ void TPrec1::ResetLabels() {
     for (TLabel* label : {&Label15, &Label17, &Label21, &Label2, &Label4}) {
         label->Caption.clear();
     }
+    // Texts asked for before are gone with this.
+    display_.TimingWord = false;
+    display_.Quality = false;
+    display_.Received = false;
+    display_.Impulse = false;
+    impulseShown_ = false;
     Edit7.Text = " --- --- ---";
     Edit8.Text = " --- --- --- --- --- ";
     Edit9.Text = " ---- ";
@@ -82,7 +88,10 @@ void TPrec1::ResetGraphs() {
     LayoutHistory(HistoryLayout, Image1.Width, Image1.Height);
     LayoutTiming(TimingLayout, Image2.Width, Image2.Height);
     // A frame clears what was drawn before it.
-    pictures_ = TPictureWork{true, false, true, false, 0};
+    display_.HistoryFrame = true;
+    display_.HistoryBars = false;
+    display_.TimingFrame = true;
+    display_.TimingCells = false;
 }
 
 void TPrec1::ResetHints() {
@@ -107,27 +116,37 @@ void TPrec1::RecordQuality() {
     }
     const std::uint8_t q = Decoder.Previous.Quality;
     PushQuality(History, (q >= 1 && q <= 43) ? q : std::uint8_t{1});
-    pictures_.HistoryBars = true;
+    display_.HistoryBars = true;
 }
 
 void TPrec1::UpdateDisplays() {
-    if (Decoder.Previous.Follows) {
-        ShowReceivedTime();
+    const TMinuteRec& prev = Decoder.Previous;
+    TPulseState& pulse = Decoder.Pulse;
+    if (prev.Follows) {
+        display_.Received = true;
+        display_.ReceivedSummer = prev.Summer;
+        display_.ReceivedLocal = prev.LocalTime;
     }
-    if (Decoder.Pulse.Marker) {
-        ShowQuality();
+    if (pulse.Marker) {
+        display_.Quality = true;
     }
-    if (Decoder.Pulse.ShownLevel != Decoder.Pulse.Level) {
-        ShowTimingState();
+    if (pulse.ShownLevel != pulse.Level) {
+        pulse.ShownLevel = pulse.Level;
+        display_.TimingCells = true;
+        display_.TimingLevel = pulse.Level;
+        display_.TimingWord = true;
     }
 }
 
 void TPrec1::ShowReceivedTime() {
-    const TMinuteRec& prev = Decoder.Previous;
-    Edit9.Text = prev.Summer ? "BST" : "UTC";
+    ShowReceived(Decoder.Previous.Summer, Decoder.Previous.LocalTime);
+}
+
+void TPrec1::ShowReceived(bool summer, const SYSTEMTIME& local) {
+    Edit9.Text = summer ? "BST" : "UTC";
     // The received time is a whole minute: never with seconds.
-    Edit7.Text = FormatTime(prev.LocalTime, static_cast<std::uint8_t>(ComRec.TimeFormat | 1U));
-    Edit8.Text = FormatDate(prev.LocalTime, ComRec.DateFormat <= 4 ? ComRec.DateFormat : std::uint8_t{1});
+    Edit7.Text = FormatTime(local, static_cast<std::uint8_t>(ComRec.TimeFormat | 1U));
+    Edit8.Text = FormatDate(local, ComRec.DateFormat <= 4 ? ComRec.DateFormat : std::uint8_t{1});
 }
 
 void TPrec1::ShowQuality() {
@@ -143,12 +162,16 @@ void TPrec1::ShowQuality() {
 void TPrec1::ShowTimingState() {
     TPulseState& pulse = Decoder.Pulse;
     pulse.ShownLevel = pulse.Level;
-    pictures_.TimingCells = true;
-    pictures_.TimingLevel = pulse.Level;
-    if (pulse.Level == 0) {
+    display_.TimingCells = true;
+    display_.TimingLevel = pulse.Level;
+    ShowTimingWord(pulse.Level);
+}
+
+void TPrec1::ShowTimingWord(std::uint8_t level) {
+    if (level == 0) {
         Label21.Caption = "No Receive";
         Label21.FontColor = Colors.ErrColor;
-    } else if (pulse.Level <= 28) {
+    } else if (level <= 28) {
         Label21.Caption = "Bad Receive ";
         Label21.FontColor = Colors.ErrColor;
     } else {
@@ -157,20 +180,38 @@ void TPrec1::ShowTimingState() {
     }
 }
 
-void TPrec1::DrawPictures() {
-    if (pictures_.HistoryFrame) {
+void TPrec1::Render() {
+    const TDisplayWork work = display_;
+    display_ = TDisplayWork{};
+    if (work.HistoryFrame) {
         DrawHistoryFrame(*Image1.Canvas, HistoryLayout, Colors);
     }
-    if (pictures_.HistoryBars) {
+    if (work.HistoryBars) {
         DrawHistory(*Image1.Canvas, HistoryLayout, Colors, History);
     }
-    if (pictures_.TimingFrame) {
+    if (work.TimingFrame) {
         DrawTimingFrame(*Image2.Canvas, TimingLayout, Colors);
     }
-    if (pictures_.TimingCells) {
-        DrawTimingLevel(*Image2.Canvas, TimingLayout, Colors, pictures_.TimingLevel);
+    if (work.TimingCells) {
+        DrawTimingLevel(*Image2.Canvas, TimingLayout, Colors, work.TimingLevel);
     }
-    pictures_ = TPictureWork{};
+    if (work.TimingWord) {
+        ShowTimingWord(work.TimingLevel);
+    }
+    if (work.Quality) {
+        ShowQuality();
+    }
+    if (work.Received) {
+        ShowReceived(work.ReceivedSummer, work.ReceivedLocal);
+    }
+    if (work.Impulse) {
+        if (impulseShown_) {
+            ShowImpulseBits(impulseValue_);
+            ShowImpulseLength(impulseValue_);
+        } else {
+            ClearImpulse();
+        }
+    }
 }
 
 void TPrec1::ShowImpulseBits(std::uint8_t value) {

@@ -142,16 +142,16 @@ void TPrec1::UseCanvases(TCanvas& image1, TCanvas& image2) {
     if (created_) {
         // New surfaces hold nothing yet: everything shown so far again.
         ResetGraphs();
-        pictures_.HistoryBars = true;
-        pictures_.TimingCells = true;
-        pictures_.TimingLevel = Decoder.Pulse.ShownLevel;
+        display_.HistoryBars = true;
+        display_.TimingCells = true;
+        display_.TimingLevel = Decoder.Pulse.ShownLevel;
         Changed();
     }
 }
 
 void TPrec1::Changed() {
     if (View != nullptr) {
-        DrawPictures();
+        Render();
         View->Changed();
     }
 }
