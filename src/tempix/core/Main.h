@@ -158,7 +158,8 @@ public:
     void StopSelf();
 
     // The status display.
-    void ShowSystemTime();
+    // True when a text changed.
+    bool ShowSystemTime();
     void ShowAppMode();
     void ResetLabels();
     void ResetGraphs();

@@ -2,6 +2,7 @@
 #include "tempix/core/Main.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/SystemClock.h"
 #include "tempix/log/StrFkt.h"
@@ -33,14 +34,27 @@ std::string_view ImpulseLengthText(std::uint8_t value) {
     }
 }
 
-void TPrec1::ShowSystemTime() {
+namespace {
+
+bool SetText(std::string& field, std::string text) {
+    if (field == text) {
+        return false;
+    }
+    field = std::move(text);
+    return true;
+}
+
+} // namespace
+
+bool TPrec1::ShowSystemTime() {
     const SYSTEMTIME utc = sys_.Clock.GetSystemTime();
-    Edit1.Text = FormatTime(utc, ComRec.TimeFormat);
-    Edit2.Text = FormatDate(utc, ComRec.DateFormat);
+    bool changed = SetText(Edit1.Text, FormatTime(utc, ComRec.TimeFormat));
+    changed |= SetText(Edit2.Text, FormatDate(utc, ComRec.DateFormat));
     const SYSTEMTIME local = sys_.Clock.GetLocalTime();
-    Edit4.Text = FormatTime(local, ComRec.TimeFormat);
-    Edit5.Text = FormatDate(local, ComRec.DateFormat);
-    Edit6.Text = sys_.Clock.TimeZoneName();
+    changed |= SetText(Edit4.Text, FormatTime(local, ComRec.TimeFormat));
+    changed |= SetText(Edit5.Text, FormatDate(local, ComRec.DateFormat));
+    changed |= SetText(Edit6.Text, sys_.Clock.TimeZoneName());
+    return changed;
 }
 
 void TPrec1::ShowAppMode() {

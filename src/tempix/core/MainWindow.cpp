@@ -190,10 +190,8 @@ void TPrec1::Close() {
 }
 
 void TPrec1::SystimerTimer() {
-    const std::string before = Edit1.Text + Edit2.Text + Edit4.Text + Edit5.Text + Edit6.Text;
-    ShowSystemTime();
     // Ten times a second, but the texts change at most once a second.
-    if (before != Edit1.Text + Edit2.Text + Edit4.Text + Edit5.Text + Edit6.Text) {
+    if (ShowSystemTime()) {
         Changed();
     }
 }
