@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tempix/core/About.h"
 #include "tempix/view/Controls.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
@@ -67,7 +68,7 @@ struct TDriverServices {
 
 class TPrec1 {
 public:
-    static constexpr const char* VersionText = "v1.0.1";
+    static constexpr const char* VersionText = ProductVersion;
 
     TPrec1(TDriverServices services, std::vector<std::string> params);
 
