@@ -18,3 +18,16 @@ target_compile_definitions(test_gui PRIVATE
 gtest_discover_tests(test_gui DISCOVERY_TIMEOUT 60
   DISCOVERY_EXTRA_ARGS --gtest_brief=1
   PROPERTIES ENVIRONMENT "TZ=Europe/London;QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+
+# The tray on a real notification area: Xvfb with trayer, clicks by
+# xdotool. Skipped, with the reason, where those tools are missing.
+add_executable(test_gui_tray
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/TrayTestMain.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/TrayXvfbTest.cpp)
+target_include_directories(test_gui_tray PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
+target_link_libraries(test_gui_tray PRIVATE tempix_gui Qt6::Test GTest::gtest)
+target_compile_definitions(test_gui_tray PRIVATE TEMPIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# One process for the whole fixture: one X server for all its cases.
+add_test(NAME gui_tray_xvfb COMMAND test_gui_tray)
+set_tests_properties(gui_tray_xvfb PROPERTIES LABELS xvfb TIMEOUT 120
+  ENVIRONMENT "TZ=Europe/London" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")

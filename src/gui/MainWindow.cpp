@@ -177,6 +177,11 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
 }
 
 MainWindow::~MainWindow() {
+    // The tray icon lives in this window's notification area: it goes first.
+    if (area_ && model_.NotifyArea == area_.get()) {
+        model_.TrayIcon1.reset();
+        model_.NotifyArea = nullptr;
+    }
     if (model_.View == this) {
         model_.View = nullptr;
         model_.App = nullptr;

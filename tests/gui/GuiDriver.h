@@ -37,10 +37,10 @@ inline std::string SamplePath(const std::string& name) { return std::string(TEMP
 // The model with its window. The timers are run by hand on a manual tick
 // clock, so what the window shows never depends on the machine's speed.
 struct GuiDriver {
-    explicit GuiDriver(std::vector<std::string> params, std::string replayPath = "")
+    explicit GuiDriver(std::vector<std::string> params, std::string replayPath = "", bool withTray = false)
         : clock(ticks, UtcToEpochMs(MakeTime(2024, 6, 1, 10, 0, 0, 0))), dialog(!replayPath.empty(), replayPath),
           model({ticks, clock, port, store, shell, dialog, messages}, std::move(params)),
-          window(std::make_unique<MainWindow>(model, false)) {}
+          window(std::make_unique<MainWindow>(model, withTray)) {}
 
     // Runs the timers in their order for the given simulated time: polls
     // every 300 ms, the clock display every 100 ms, the hints every 10500 ms.
