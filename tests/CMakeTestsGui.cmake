@@ -31,3 +31,9 @@ target_compile_definitions(test_gui_tray PRIVATE TEMPIX_SOURCE_DIR="${PROJECT_SO
 add_test(NAME gui_tray_xvfb COMMAND test_gui_tray)
 set_tests_properties(gui_tray_xvfb PROPERTIES LABELS xvfb TIMEOUT 120
   ENVIRONMENT "TZ=Europe/London" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+
+add_test(NAME gui_qt_stays_in_src_gui COMMAND ${CMAKE_COMMAND}
+  -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DTEMPIXD=$<TARGET_FILE:tempixd> -P ${CMAKE_CURRENT_SOURCE_DIR}/gui/CheckQtFree.cmake)
+add_test(NAME gui_install_for_the_desktop COMMAND ${CMAKE_COMMAND}
+  -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-check
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/gui/CheckInstall.cmake)

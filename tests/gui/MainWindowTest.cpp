@@ -238,6 +238,20 @@ TEST(MainWindowClose, TheCloseCommandClosesTheModelAndTheWindow) {
     EXPECT_FALSE(d.window->isVisible());
 }
 
+// A log that fails while writing: one message naming the file and the
+// reason, the log switched off, the polls going on.
+TEST(MainWindowErrors, AFailingLogIsSaidOnceAndPollingGoesOn) {
+    GuiDriver d({"-NoReg", "-ReFile", "-PSet,1,28,0,/dev/full,"}, test::SamplePath("clean-2024-06-01.mfs"));
+    d.model.FormCreate();
+    d.Run(5 * 60 * 1000);
+    ASSERT_EQ(d.messages.Shown.size(), 1U);
+    EXPECT_NE(d.messages.Shown[0].Text.find("\"/dev/full\""), std::string::npos) << d.messages.Shown[0].Text;
+    EXPECT_NE(d.messages.Shown[0].Text.find("No space left on device"), std::string::npos) << d.messages.Shown[0].Text;
+    EXPECT_FALSE(d.model.ComRec.Log.Active);
+    EXPECT_TRUE(d.model.SecTimer.Enabled);
+    EXPECT_NE(d.model.Edit7.Text, " --- --- ---") << "minutes were still decoded";
+}
+
 // The hint shown for a widget: asked for as the desktop does, with the
 // mouse resting on it.
 QString HintOf(QWidget& widget) {
