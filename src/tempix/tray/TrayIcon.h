@@ -127,7 +127,8 @@ class TNotifyArea {
 
     // A hidden window whose messages go to method, until released. The
     // front end delivers the icon's mouse actions to it as the callback
-    // message with the mouse message in the long parameter.
+    // message with the mouse message in the long parameter. Once the window
+    // is released the method is never called again: its object is gone.
     virtual TWindowHandle AllocateHWnd(TWndMethod method) = 0;
     virtual void DeallocateHWnd(TWindowHandle wnd) = 0;
 
