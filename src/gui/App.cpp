@@ -113,12 +113,16 @@ bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& optio
     return true;
 }
 
-bool TakeInstance(InstanceLock& lock, MessageBox& messages) {
+int TakeInstance(InstanceLock& lock, MessageBox& messages) {
     if (lock.Acquire()) {
-        return true;
+        return 0;
+    }
+    if (!lock.Problem().empty()) {
+        messages.Show(lock.Problem(), ClockError, MessageIcon::Error);
+        return 1;
     }
     messages.Show(AlreadyRunning, ClockError, MessageIcon::None);
-    return false;
+    return 255;
 }
 
 int RunTempix(int argc, char** argv) {
@@ -139,16 +143,16 @@ int RunTempix(int argc, char** argv) {
     }
 
     const bool display = HaveDisplay();
+    const bool lockNeeded = !IsDryReplay(options);
     InstanceLock instance("Tempix");
-    {
+    if (!display) {
         ConsoleMessageBox console;
-        if (!display) {
-            if (!TakeInstance(instance, console)) {
-                return 255;
-            }
-            std::fputs("tempix: no display (DISPLAY is not set)\n", stderr);
-            return 1;
+        const int taken = lockNeeded ? TakeInstance(instance, console) : 0;
+        if (taken != 0) {
+            return taken;
         }
+        std::fputs("tempix: no display (DISPLAY is not set)\n", stderr);
+        return 1;
     }
     // SIGINT and SIGTERM are taken between two ticks, so that a stop from
     // the terminal or the session closes the normal way, with the log's
@@ -162,11 +166,12 @@ int RunTempix(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
-    {
+    if (lockNeeded) {
         WaitingMessageBox waiting;
         BothMessageBox messages(waiting);
-        if (!TakeInstance(instance, messages)) {
-            return 255;
+        const int taken = TakeInstance(instance, messages);
+        if (taken != 0) {
+            return taken;
         }
     }
 
@@ -180,7 +185,9 @@ int RunTempix(int argc, char** argv) {
     QtMessageBox screenMessages;
     BothMessageBox messages(screenMessages);
 
-    TPrec1 model({ticks, host.Clock(), host.Port, host.Store, host.Files, dialog, messages}, options.DriverParams);
+    TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
+                 options.DriverParams);
+    model.ReplayChosen = options.HaveReplay;
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     MainWindow window(model, tray);
     HintFilter hints(TPrec1::HintHidePause, [&] {

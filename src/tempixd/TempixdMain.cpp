@@ -50,8 +50,12 @@ int main(int argc, char** argv) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
 
+    const bool dryReplay = IsDryReplay(options);
     InstanceLock instance("Tempix");
-    if (!instance.Acquire()) {
+    if (!dryReplay && !instance.Acquire()) {
+        if (!instance.Problem().empty()) {
+            return Fail(instance.Problem(), 1);
+        }
         std::fprintf(stderr, "Orvik Skyvane already running\n");
         return 255;
     }
@@ -69,7 +73,8 @@ int main(int argc, char** argv) {
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
-    TPrec1 model({loop, host.Clock(), port, host.Store, host.Files, dialog, messages}, options.DriverParams);
+    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
+    model.ReplayChosen = options.HaveReplay;
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
     loop.Bind(model);

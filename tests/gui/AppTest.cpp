@@ -45,7 +45,9 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
     std::string error;
     ASSERT_TRUE(ParseGuiOptions({"--replay", "x.mfs", "--speed", "20", "-NoReg"}, options, error));
     EXPECT_EQ(options.Speed, 20.0);
-    EXPECT_EQ(options.DriverParams, (std::vector<std::string>{"-NoReg", "-ReFile"}));
+    EXPECT_EQ(options.DriverParams, std::vector<std::string>{"-NoReg"});
+    EXPECT_TRUE(options.HaveReplay);
+    EXPECT_EQ(options.ReplayFile, "x.mfs");
 }
 
 TEST(GuiInstance, ASecondDriverShowsTheMessageAndGetsNoLock) {
@@ -54,13 +56,22 @@ TEST(GuiInstance, ASecondDriverShowsTheMessageAndGetsNoLock) {
     ASSERT_TRUE(first.Acquire());
     InstanceLock second(dir.Path(), "Tempix");
     test::RecordingMessages messages;
-    EXPECT_FALSE(TakeInstance(second, messages));
+    EXPECT_EQ(TakeInstance(second, messages), 255);
     ASSERT_EQ(messages.Shown.size(), 1U);
     EXPECT_EQ(messages.Shown[0].Text, "Orvik Skyvane already running");
     EXPECT_EQ(messages.Shown[0].Caption, "Orvik Clock Error");
     first.Release();
-    EXPECT_TRUE(TakeInstance(second, messages));
+    EXPECT_EQ(TakeInstance(second, messages), 0);
     EXPECT_EQ(messages.Shown.size(), 1U);
+}
+
+TEST(GuiInstance, ALockThatCannotBeTakenIsSaidWithItsFile) {
+    InstanceLock lock("/nonexistent-tempix-folder", "Tempix");
+    test::RecordingMessages messages;
+    EXPECT_EQ(TakeInstance(lock, messages), 1);
+    ASSERT_EQ(messages.Shown.size(), 1U);
+    EXPECT_NE(messages.Shown[0].Text.find("/nonexistent-tempix-folder"), std::string::npos) << messages.Shown[0].Text;
+    EXPECT_EQ(messages.Shown[0].Caption, "Orvik Clock Error");
 }
 
 // The environment of a run without a display: the messages go to the console.
@@ -77,13 +88,19 @@ TEST(GuiProgram, ASecondInstanceExits255WithTheMessage) {
     const test::ChildResult result = child.Wait();
     EXPECT_EQ(result.Status, 255);
     EXPECT_EQ(result.Err, "Orvik Clock Error: Orvik Skyvane already running\n");
+    // A dry-run replay takes no lock: it meets no other driver (and here,
+    // without a display, ends for want of one).
+    ChildProcess dry({TEMPIX_GUI_PATH, "-NoReg", "--replay", test::SamplePath("clean-2024-06-01.mfs"), "--dry-run"},
+                     ConsoleEnv(dir), dir.File("out"), dir.File("err"));
+    const test::ChildResult dryResult = dry.Wait();
+    EXPECT_EQ(dryResult.Status, 1);
+    EXPECT_EQ(dryResult.Err.find("already running"), std::string::npos) << dryResult.Err;
 }
 
 TEST(GuiProgram, ARunningTempixdKeepsTempixOut) {
     TempDir dir("tempix-gui-daemon");
-    // tempixd waits for its first poll on a replay: long enough to meet it.
-    ChildProcess daemon({TEMPIXD_PATH, "-NoReg", "--replay", test::SamplePath("clean-2024-06-01.mfs"), "--dry-run"},
-                        ConsoleEnv(dir), dir.File("dout"), dir.File("derr"));
+    // Without a port tempixd polls nothing and runs until it is stopped.
+    ChildProcess daemon({TEMPIXD_PATH, "-NoReg"}, ConsoleEnv(dir), dir.File("dout"), dir.File("derr"));
     InstanceLock probe(dir.Path(), "Tempix");
     // Wait until the daemon holds the lock (the probe fails to take it).
     bool held = false;
