@@ -13,6 +13,7 @@
 
 #include "gui/Controls.h"
 #include "gui/Hints.h"
+#include "gui/Menus.h"
 #include "gui/Pictures.h"
 #include "gui/QtDialogs.h"
 #include "gui/QtNotifyArea.h"
@@ -61,33 +62,6 @@ void Centre(QWidget& window) {
         const QRect area = screen->availableGeometry();
         const QSize size = window.frameGeometry().size();
         window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-}
-
-// Fills a menu bar from the model's records: a top item with items is a
-// menu, one without is a command of the bar itself (with its shortcut).
-// A menu's own shortcut opens nothing; its '&' letter opens it with Alt.
-void FillMenuBar(QMenuBar& bar, const TMenu& menu, const TMenuCommand& command) {
-    bar.setObjectName(ToQString(menu.Name));
-    for (const TMenuItem& item : menu.Items) {
-        if (!item.Visible) {
-            continue;
-        }
-        if (!item.Items.empty()) {
-            QMenu* sub = bar.addMenu(ToQString(item.Caption));
-            sub->setObjectName(ToQString(item.Name));
-            sub->setEnabled(item.Enabled);
-            FillMenu(*sub, item.Items, command);
-            continue;
-        }
-        QAction* action = bar.addAction(ToQString(item.Caption));
-        action->setObjectName(ToQString(item.Name));
-        action->setEnabled(item.Enabled);
-        if (!item.ShortCut.empty()) {
-            action->setShortcut(QKeySequence(ToQString(item.ShortCut)));
-        }
-        const std::string name = item.Name;
-        QObject::connect(action, &QAction::triggered, &bar, [command, name] { command(name); });
     }
 }
 

@@ -3,38 +3,12 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QWidget>
 
+#include "gui/Menus.h"
 #include "gui/QtDialogs.h"
 
 namespace tempix {
-
-void FillMenu(QMenu& menu, const std::vector<TMenuItem>& items, const TMenuCommand& command) {
-    for (const TMenuItem& item : items) {
-        if (!item.Visible) {
-            continue;
-        }
-        if (!item.Items.empty()) {
-            QMenu* sub = menu.addMenu(ToQString(item.Caption));
-            sub->setObjectName(ToQString(item.Name));
-            sub->setEnabled(item.Enabled);
-            FillMenu(*sub, item.Items, command);
-            continue;
-        }
-        QAction* action = menu.addAction(ToQString(item.Caption));
-        action->setObjectName(ToQString(item.Name));
-        action->setEnabled(item.Enabled);
-        if (!item.ShortCut.empty()) {
-            action->setShortcut(QKeySequence(ToQString(item.ShortCut)));
-        }
-        if (item.Default) {
-            menu.setDefaultAction(action);
-        }
-        const std::string name = item.Name;
-        QObject::connect(action, &QAction::triggered, &menu, [command, name] { command(name); });
-    }
-}
 
 QtNotifyArea::QtNotifyArea(QWidget& window, QIcon icon, TMenuCommand menuCommand)
     : window_(window), icon_(std::move(icon)), menuCommand_(std::move(menuCommand)) {}

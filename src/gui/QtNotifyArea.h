@@ -10,16 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "gui/Menus.h"
 #include "tempix/tray/TrayIcon.h"
 
 class QWidget;
 
 namespace tempix {
-
-// Turns menu records of the core into Qt menus whose commands go to one
-// handler by the item's name.
-using TMenuCommand = std::function<void(const std::string& itemName)>;
-void FillMenu(QMenu& menu, const std::vector<TMenuItem>& items, const TMenuCommand& command);
 
 // A click on the icon arrives as the left button going down and up, a
 // double click as the double-click message, the context request as the

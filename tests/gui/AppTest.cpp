@@ -57,9 +57,7 @@ TEST(GuiInstance, ASecondDriverShowsTheMessageAndGetsNoLock) {
     InstanceLock second(dir.Path(), "Tempix");
     test::RecordingMessages messages;
     EXPECT_EQ(TakeInstance(second, messages), 255);
-    ASSERT_EQ(messages.Shown.size(), 1U);
-    EXPECT_EQ(messages.Shown[0].Text, "Orvik Skyvane already running");
-    EXPECT_EQ(messages.Shown[0].Caption, "Orvik Clock Error");
+    EXPECT_EQ(messages.Shown, std::vector<std::string>{"Orvik Clock Error: Orvik Skyvane already running"});
     first.Release();
     EXPECT_EQ(TakeInstance(second, messages), 0);
     EXPECT_EQ(messages.Shown.size(), 1U);
@@ -70,8 +68,8 @@ TEST(GuiInstance, ALockThatCannotBeTakenIsSaidWithItsFile) {
     test::RecordingMessages messages;
     EXPECT_EQ(TakeInstance(lock, messages), 1);
     ASSERT_EQ(messages.Shown.size(), 1U);
-    EXPECT_NE(messages.Shown[0].Text.find("/nonexistent-tempix-folder"), std::string::npos) << messages.Shown[0].Text;
-    EXPECT_EQ(messages.Shown[0].Caption, "Orvik Clock Error");
+    EXPECT_EQ(messages.Shown[0].rfind("Orvik Clock Error: ", 0), 0U) << messages.Shown[0];
+    EXPECT_NE(messages.Shown[0].find("/nonexistent-tempix-folder"), std::string::npos) << messages.Shown[0];
 }
 
 // The environment of a run without a display: the messages go to the console.

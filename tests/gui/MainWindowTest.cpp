@@ -190,9 +190,8 @@ TEST(MainWindowKeys, F1OpensTheHelpPageOrSaysItIsMissing) {
         ShowActive(*d.window);
         QTest::keyClick(d.window.get(), Qt::Key_F1);
         ASSERT_EQ(d.messages.Shown.size(), 1U);
-        EXPECT_EQ(d.messages.Shown[0].Caption, "HTML HELP System");
-        EXPECT_EQ(d.messages.Shown[0].Text, "Could not find file \"HTML\\index.htm\" !");
-        EXPECT_EQ(d.messages.Shown[0].Icon, MessageIcon::Error);
+        EXPECT_EQ(d.messages.Shown[0], "HTML HELP System: Could not find file \"HTML\\index.htm\" !");
+        EXPECT_EQ(d.messages.Icons[0], MessageIcon::Error);
         EXPECT_TRUE(d.shell.Opened.empty());
     }
     {
@@ -245,8 +244,8 @@ TEST(MainWindowErrors, AFailingLogIsSaidOnceAndPollingGoesOn) {
     d.model.FormCreate();
     d.Run(5 * 60 * 1000);
     ASSERT_EQ(d.messages.Shown.size(), 1U);
-    EXPECT_NE(d.messages.Shown[0].Text.find("\"/dev/full\""), std::string::npos) << d.messages.Shown[0].Text;
-    EXPECT_NE(d.messages.Shown[0].Text.find("No space left on device"), std::string::npos) << d.messages.Shown[0].Text;
+    EXPECT_NE(d.messages.Shown[0].find("\"/dev/full\""), std::string::npos) << d.messages.Shown[0];
+    EXPECT_NE(d.messages.Shown[0].find("No space left on device"), std::string::npos) << d.messages.Shown[0];
     EXPECT_FALSE(d.model.ComRec.Log.Active);
     EXPECT_TRUE(d.model.SecTimer.Enabled);
     EXPECT_NE(d.model.Edit7.Text, " --- --- ---") << "minutes were still decoded";
