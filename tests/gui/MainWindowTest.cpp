@@ -1,6 +1,7 @@
 // The main window and the Info window on real widgets: size, caption, controls, menus, keys, hints.
 #include "gui/MainWindow.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,40 @@ TEST(MainWindowErrors, AFailingLogIsSaidOnceAndPollingGoesOn) {
     EXPECT_FALSE(d.model.ComRec.Log.Active);
     EXPECT_TRUE(d.model.SecTimer.Enabled);
     EXPECT_NE(d.model.Edit7.Text, " --- --- ---") << "minutes were still decoded";
+}
+
+TEST(MainWindowClose, ACancelledReplayChoiceDisablesTheWindowAndClosesItOneTickLater) {
+    GuiDriver d({"-NoReg", "-ReFile"});
+    d.model.FormCreate();
+    bool closed = false;
+    d.window->OnClosed = [&] { closed = true; };
+    d.window->show();
+    EXPECT_FALSE(d.window->Central().isEnabled());
+    EXPECT_FALSE(d.window->menuBar()->isEnabled());
+    ASSERT_TRUE(d.model.CloseTimer.Enabled);
+    EXPECT_EQ(d.model.CloseTimer.Interval, 1000U);
+    d.model.CloseTimerTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+}
+
+TEST(OpenDialog1, IsAFileDialogWithoutFilterWhoseCancelIsAnAnswer) {
+    QtOpenDialog dialog;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        seen = true;
+        EXPECT_EQ(shown->objectName(), QStringLiteral("OpenDialog1"));
+        EXPECT_EQ(shown->fileMode(), QFileDialog::AnyFile) << "a typed name need not exist";
+        EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_TRUE(shown->defaultSuffix().isEmpty());
+        EXPECT_LE(shown->nameFilters().size(), 1);
+        shown->reject();
+    });
+    std::string chosen = "unchanged";
+    EXPECT_FALSE(dialog.Execute(chosen));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(chosen, "unchanged");
 }
 
 // The hint shown for a widget: asked for as the desktop does, with the
