@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QSystemTrayIcon>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,20 @@ TEST(InfoWindow, F2ShowsItNotModalAndItsCloseBoxHidesIt) {
     info.close();
     EXPECT_FALSE(d.model.InfoForm.Visible);
     EXPECT_FALSE(info.isVisible());
+}
+
+TEST(MainWindowFrame, WithoutANotificationAreaTheWindowMinimisesAsUsual) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    GuiDriver d({"-NoReg"});
+    d.model.FormCreate();
+    EXPECT_EQ(d.window->NotifyArea(), nullptr);
+    d.window->show();
+    d.window->showMinimized();
+    QTest::qWait(50);
+    EXPECT_TRUE(d.window->isMinimized());
+    EXPECT_TRUE(d.window->isVisible()) << "nothing hides it: there is no icon to bring it back";
+    d.window->Restore();
+    EXPECT_FALSE(d.window->isMinimized());
 }
 
 TEST(MainWindowClose, TheCloseCommandClosesTheModelAndTheWindow) {
