@@ -6,6 +6,7 @@ add_executable(test_gui
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/GuiTestMain.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/MainWindowTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtCanvasTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtNotifyAreaTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/TimerBindingTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AppTest.cpp)
 target_include_directories(test_gui PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})

@@ -109,22 +109,20 @@ void QtNotifyArea::Deliver(std::uint32_t mouseMessage) {
     }
 }
 
-void QtNotifyArea::Activated(QSystemTrayIcon::ActivationReason reason) {
+std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-    case QSystemTrayIcon::Trigger:
-        Deliver(WM_LBUTTONDOWN);
-        Deliver(WM_LBUTTONUP);
-        break;
-    case QSystemTrayIcon::DoubleClick: Deliver(WM_LBUTTONDBLCLK); break;
-    case QSystemTrayIcon::Context:
-        Deliver(WM_RBUTTONDOWN);
-        Deliver(WM_RBUTTONUP);
-        break;
-    case QSystemTrayIcon::MiddleClick:
-        Deliver(WM_MBUTTONDOWN);
-        Deliver(WM_MBUTTONUP);
-        break;
+    case QSystemTrayIcon::Trigger: return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    case QSystemTrayIcon::DoubleClick: return {WM_LBUTTONDBLCLK};
+    case QSystemTrayIcon::Context: return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    case QSystemTrayIcon::MiddleClick: return {WM_MBUTTONDOWN, WM_MBUTTONUP};
     case QSystemTrayIcon::Unknown: break;
+    }
+    return {};
+}
+
+void QtNotifyArea::Activated(QSystemTrayIcon::ActivationReason reason) {
+    for (std::uint32_t message : MouseMessagesOf(reason)) {
+        Deliver(message);
     }
 }
 

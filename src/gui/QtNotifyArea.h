@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/Menus.h"
 #include "tempix/tray/TrayIcon.h"
@@ -16,6 +17,9 @@
 class QWidget;
 
 namespace tempix {
+
+// The mouse messages the shell would send for what Qt reports of the icon.
+std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason reason);
 
 // A click on the icon arrives as the left button going down and up, a
 // double click as the double-click message, the context request as the

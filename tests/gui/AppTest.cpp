@@ -72,10 +72,11 @@ TEST(GuiInstance, ALockThatCannotBeTakenIsSaidWithItsFile) {
     EXPECT_NE(messages.Shown[0].find("/nonexistent-tempix-folder"), std::string::npos) << messages.Shown[0];
 }
 
-// The environment of a run without a display: the messages go to the console.
-std::vector<std::string> ConsoleEnv(const TempDir& dir) {
+// The environment of a run without a display, where the messages go to
+// the console; or with the given Qt platform.
+std::vector<std::string> ConsoleEnv(const TempDir& dir, const std::string& platform = "") {
     return {"XDG_RUNTIME_DIR=" + dir.Path(), "TEMPIX_REGISTRY=" + dir.File("registry.reg"), "DISPLAY=",
-            "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+            "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + platform};
 }
 
 TEST(GuiProgram, ASecondInstanceExits255WithTheMessage) {
@@ -115,6 +116,32 @@ TEST(GuiProgram, ARunningTempixdKeepsTempixOut) {
     const test::ChildResult result = gui.Wait();
     EXPECT_EQ(result.Status, 255);
     EXPECT_EQ(result.Err, "Orvik Clock Error: Orvik Skyvane already running\n");
+}
+
+// The whole program on the offscreen platform: a replay with a log, ended
+// by SIGTERM, which closes the normal way with the log's closing block.
+TEST(GuiProgram, AReplayRunsUntilStoppedAndClosesTheLog) {
+    TempDir dir("tempix-gui-run");
+    const std::vector<std::string> env = ConsoleEnv(dir, "offscreen");
+    const std::string log = dir.File("run.mfs");
+    ChildProcess child({TEMPIX_GUI_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay",
+                        test::SamplePath("clean-2024-06-01.mfs"), "--dry-run", "--speed", "50"},
+                       env, dir.File("out"), dir.File("err"));
+    // Up once the log holds its settings block.
+    bool started = false;
+    for (int i = 0; i < 1000 && !started; ++i) {
+        started = test::ReadFile(log).find("\n") != std::string::npos;
+        if (!started) {
+            ::usleep(10000);
+        }
+    }
+    ASSERT_TRUE(started) << child.Err();
+    EXPECT_EQ(child.Poll(), -1) << "still running: " << child.Err();
+    child.Signal(SIGTERM);
+    const test::ChildResult result = child.Wait();
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    const std::string written = test::ReadFile(log);
+    EXPECT_NE(written.find("Programm has closed !"), std::string::npos) << written.substr(written.size() > 400 ? written.size() - 400 : 0);
 }
 
 TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {
