@@ -64,21 +64,21 @@ bool HaveDisplay() {
 // A message box that shows on the screen and, for logs and services, on
 // standard error too.
 class BothMessageBox final : public MessageBox {
-public:
+  public:
     explicit BothMessageBox(MessageBox& screen) : screen_(screen) {}
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         console_.Show(text, caption, icon);
         screen_.Show(text, caption, icon);
     }
 
-private:
+  private:
     MessageBox& screen_;
     ConsoleMessageBox console_;
 };
 
 // The second-instance message box, which must be read before the program ends.
 class WaitingMessageBox final : public MessageBox {
-public:
+  public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         ShowMessageAndWait(text, caption, icon);
     }
@@ -190,11 +190,14 @@ int RunTempix(int argc, char** argv) {
     model.ReplayChosen = options.HaveReplay;
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     MainWindow window(model, tray);
-    HintFilter hints(TPrec1::HintHidePause, [&] {
-        int width = 0;
-        model.AppShowHint(width);
-        return width;
-    }(), &app);
+    HintFilter hints(
+        TPrec1::HintHidePause,
+        [&] {
+            int width = 0;
+            model.AppShowHint(width);
+            return width;
+        }(),
+        &app);
     app.installEventFilter(&hints);
 
     TimerBinding timers(options.Speed);

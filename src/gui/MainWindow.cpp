@@ -68,7 +68,8 @@ void Centre(QWidget& window) {
 } // namespace
 
 InfoWindow::InfoWindow(TInfoForm& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       model_(model), ui_(std::make_unique<Ui::InfoForm>()) {
     ui_->setupUi(this);
     setObjectName("TInfoForm");
@@ -86,8 +87,9 @@ void InfoWindow::Render() {
     setWindowTitle(ToQString(model_.Caption));
     ui_->Bevel1->setTitle(ToQString(model_.Bevel1.Caption));
     SetHint(*ui_->Bevel1, model_.Bevel1.Hint, true);
-    for (auto [label, control] : {std::pair{ui_->Label1, &model_.Label1}, std::pair{ui_->Label2, &model_.Label2},
-                                  std::pair{ui_->Label3, &model_.Label3}}) {
+    for (auto [label, control] :
+         {std::pair{ui_->Label1, &model_.Label1}, std::pair{ui_->Label2, &model_.Label2},
+          std::pair{ui_->Label3, &model_.Label3}}) {
         SetText(*label, control->Caption);
         SetBold(*label, control->Bold);
         SetColor(*label, QPalette::WindowText, control->FontColor);
@@ -119,8 +121,9 @@ void InfoWindow::closeEvent(QCloseEvent* event) {
 }
 
 MainWindow::MainWindow(TPrec1& model, bool withTray)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
       model_(model), ui_(std::make_unique<Ui::MainWindow>()),
       canvas1_(model.Image1.Width, model.Image1.Height, PictureFont()),
       canvas2_(model.Image2.Width, model.Image2.Height, PictureFont()) {
@@ -163,7 +166,9 @@ MainWindow::~MainWindow() {
     }
 }
 
-QWidget& MainWindow::Central() { return *ui_->centralwidget; }
+QWidget& MainWindow::Central() {
+    return *ui_->centralwidget;
+}
 
 void MainWindow::SetUpFonts() {
     // Label2 draws the pulse as a bit picture: every character one width.
@@ -279,7 +284,9 @@ void MainWindow::Restore() {
     }
 }
 
-void MainWindow::Minimize() { showMinimized(); }
+void MainWindow::Minimize() {
+    showMinimized();
+}
 
 TWindowHandle MainWindow::FirstWindow() {
     return QApplication::topLevelWidgets().isEmpty() ? 0 : 1;

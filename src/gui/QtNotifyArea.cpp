@@ -20,7 +20,9 @@ TWindowHandle QtNotifyArea::AllocateHWnd(TWndMethod method) {
     return 1;
 }
 
-void QtNotifyArea::DeallocateHWnd(TWindowHandle) { method_ = nullptr; }
+void QtNotifyArea::DeallocateHWnd(TWindowHandle) {
+    method_ = nullptr;
+}
 
 bool QtNotifyArea::ShellNotifyIcon(std::uint32_t message, const TNotifyIconData& data) {
     switch (message) {
@@ -46,11 +48,14 @@ bool QtNotifyArea::ShellNotifyIcon(std::uint32_t message, const TNotifyIconData&
         tray_->hide();
         tray_.reset();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool QtNotifyArea::IsWindowVisible() { return window_.isVisible(); }
+bool QtNotifyArea::IsWindowVisible() {
+    return window_.isVisible();
+}
 
 void QtNotifyArea::ShowWindow(std::uint32_t command) {
     if (command == SW_HIDE) {
@@ -68,9 +73,12 @@ TTrayPoint QtNotifyArea::GetCursorPos() {
 bool QtNotifyArea::IsKeyDown(TVirtualKey key) {
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     switch (key) {
-    case TVirtualKey::Shift: return held.testFlag(Qt::ShiftModifier);
-    case TVirtualKey::Control: return held.testFlag(Qt::ControlModifier);
-    case TVirtualKey::Menu: return held.testFlag(Qt::AltModifier);
+    case TVirtualKey::Shift:
+        return held.testFlag(Qt::ShiftModifier);
+    case TVirtualKey::Control:
+        return held.testFlag(Qt::ControlModifier);
+    case TVirtualKey::Menu:
+        return held.testFlag(Qt::AltModifier);
     }
     return false;
 }
@@ -111,11 +119,16 @@ void QtNotifyArea::Deliver(std::uint32_t mouseMessage) {
 
 std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-    case QSystemTrayIcon::Trigger: return {WM_LBUTTONDOWN, WM_LBUTTONUP};
-    case QSystemTrayIcon::DoubleClick: return {WM_LBUTTONDBLCLK};
-    case QSystemTrayIcon::Context: return {WM_RBUTTONDOWN, WM_RBUTTONUP};
-    case QSystemTrayIcon::MiddleClick: return {WM_MBUTTONDOWN, WM_MBUTTONUP};
-    case QSystemTrayIcon::Unknown: break;
+    case QSystemTrayIcon::Trigger:
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    case QSystemTrayIcon::DoubleClick:
+        return {WM_LBUTTONDBLCLK};
+    case QSystemTrayIcon::Context:
+        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    case QSystemTrayIcon::MiddleClick:
+        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
+    case QSystemTrayIcon::Unknown:
+        break;
     }
     return {};
 }

@@ -28,7 +28,7 @@ std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason rea
 // QSystemTrayIcon: the component opens its menu itself, and only while the
 // window is hidden.
 class QtNotifyArea final : public QObject, public TNotifyArea {
-public:
+  public:
     QtNotifyArea(QWidget& window, QIcon icon, TMenuCommand menuCommand);
     ~QtNotifyArea() override;
 
@@ -54,7 +54,7 @@ public:
     // Hands one mouse message to the component as the shell would.
     void Deliver(std::uint32_t mouseMessage);
 
-private:
+  private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
     QWidget& window_;

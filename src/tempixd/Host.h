@@ -22,14 +22,17 @@ class TickClock;
 // A dry-run replay touches neither the serial port nor the real clock, so
 // it takes no instance lock and no port: a recording can be analysed while
 // the driver runs. The one rule for tempixd and tempix.
-inline bool IsDryReplay(const TDaemonOptions& options) { return options.HaveReplay && options.DryRun; }
+inline bool IsDryReplay(const TDaemonOptions& options) {
+    return options.HaveReplay && options.DryRun;
+}
 
 // The machine's services, set up the same way for tempixd and tempix from
 // their shared options. Problems with the settings file are handed to warn,
 // one line each, as "path: problem".
 class TDriverHost {
-public:
-    TDriverHost(const TDaemonOptions& options, TickClock& ticks, const std::function<void(const std::string&)>& warn);
+  public:
+    TDriverHost(const TDaemonOptions& options, TickClock& ticks,
+                const std::function<void(const std::string&)>& warn);
     TDriverHost(const TDriverHost&) = delete;
     TDriverHost& operator=(const TDriverHost&) = delete;
 
@@ -47,7 +50,7 @@ public:
     LinuxShell RealShell;
     DriveMapShell Files;
 
-private:
+  private:
     bool dryReplay_;
     NoSerialPort noPort_;
     LinuxSystemClock realClock_;

@@ -75,8 +75,8 @@ TEST(GuiInstance, ALockThatCannotBeTakenIsSaidWithItsFile) {
 // The environment of a run without a display, where the messages go to
 // the console; or with the given Qt platform.
 std::vector<std::string> ConsoleEnv(const TempDir& dir, const std::string& platform = "") {
-    return {"XDG_RUNTIME_DIR=" + dir.Path(), "TEMPIX_REGISTRY=" + dir.File("registry.reg"), "DISPLAY=",
-            "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + platform};
+    return {"XDG_RUNTIME_DIR=" + dir.Path(), "TEMPIX_REGISTRY=" + dir.File("registry.reg"),
+            "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + platform};
 }
 
 TEST(GuiProgram, ASecondInstanceExits255WithTheMessage) {
@@ -89,8 +89,9 @@ TEST(GuiProgram, ASecondInstanceExits255WithTheMessage) {
     EXPECT_EQ(result.Err, "Orvik Clock Error: Orvik Skyvane already running\n");
     // A dry-run replay takes no lock: it meets no other driver (and here,
     // without a display, ends for want of one).
-    ChildProcess dry({TEMPIX_GUI_PATH, "-NoReg", "--replay", test::SamplePath("clean-2024-06-01.mfs"), "--dry-run"},
-                     ConsoleEnv(dir), dir.File("out"), dir.File("err"));
+    ChildProcess dry(
+        {TEMPIX_GUI_PATH, "-NoReg", "--replay", test::SamplePath("clean-2024-06-01.mfs"), "--dry-run"},
+        ConsoleEnv(dir), dir.File("out"), dir.File("err"));
     const test::ChildResult dryResult = dry.Wait();
     EXPECT_EQ(dryResult.Status, 1);
     EXPECT_EQ(dryResult.Err.find("already running"), std::string::npos) << dryResult.Err;
@@ -141,7 +142,8 @@ TEST(GuiProgram, AReplayRunsUntilStoppedAndClosesTheLog) {
     const test::ChildResult result = child.Wait();
     EXPECT_EQ(result.Status, 0) << result.Err;
     const std::string written = test::ReadFile(log);
-    EXPECT_NE(written.find("Programm has closed !"), std::string::npos) << written.substr(written.size() > 400 ? written.size() - 400 : 0);
+    EXPECT_NE(written.find("Programm has closed !"), std::string::npos)
+        << written.substr(written.size() > 400 ? written.size() - 400 : 0);
 }
 
 TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {
@@ -160,7 +162,8 @@ TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {
         EXPECT_EQ(result.Out.rfind("tempix v1.0.1\n", 0), 0U) << result.Out;
     }
     {
-        ChildProcess child({TEMPIX_GUI_PATH, "--speed", "max"}, ConsoleEnv(dir), dir.File("out"), dir.File("err"));
+        ChildProcess child({TEMPIX_GUI_PATH, "--speed", "max"}, ConsoleEnv(dir), dir.File("out"),
+                           dir.File("err"));
         const test::ChildResult result = child.Wait();
         EXPECT_EQ(result.Status, 2);
         EXPECT_NE(result.Err.find("--speed max"), std::string::npos);

@@ -11,13 +11,16 @@
 
 namespace tempix::test {
 
-inline std::string SamplePath(const std::string& name) { return std::string(TEMPIX_SOURCE_DIR) + "/samples/" + name; }
+inline std::string SamplePath(const std::string& name) {
+    return std::string(TEMPIX_SOURCE_DIR) + "/samples/" + name;
+}
 
 // The core tests' driver with a window on it. The timers are run by hand
 // on the manual tick clock, so what the window shows never depends on the
 // machine's speed. A replay path confirms the file choice.
 struct GuiDriver : Driver {
-    explicit GuiDriver(std::vector<std::string> params, const std::string& replayPath = "", bool withTray = false)
+    explicit GuiDriver(std::vector<std::string> params, const std::string& replayPath = "",
+                       bool withTray = false)
         : Driver(std::move(params), !replayPath.empty(), replayPath),
           window(std::make_unique<MainWindow>(model, withTray)) {}
 
@@ -39,7 +42,7 @@ struct GuiDriver : Driver {
 
     std::unique_ptr<MainWindow> window;
 
-private:
+  private:
     std::uint32_t elapsed_ = 0;
 };
 

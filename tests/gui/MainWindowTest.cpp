@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
-#include <QSystemTrayIcon>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -26,7 +26,9 @@ namespace {
 
 using test::GuiDriver;
 
-QColor TextColorOf(const QWidget& widget, QPalette::ColorRole role) { return widget.palette().color(role); }
+QColor TextColorOf(const QWidget& widget, QPalette::ColorRole role) {
+    return widget.palette().color(role);
+}
 
 // Shows the window and waits until it takes keys.
 void ShowActive(MainWindow& window) {
@@ -109,15 +111,16 @@ TEST(MainWindowControls, AfterAReplayTheWidgetsShowTheModel) {
         EXPECT_EQ(widget->font().bold(), label.Bold) << ref.Name;
         // In every colour group: a disabled group box keeps the colours.
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
-            EXPECT_EQ(widget->palette().color(group, QPalette::WindowText), ToQColor(label.FontColor)) << ref.Name;
+            EXPECT_EQ(widget->palette().color(group, QPalette::WindowText), ToQColor(label.FontColor))
+                << ref.Name;
         }
     }
     // The pictures are the model's drawings, pixel for pixel.
     for (const char* name : {"Image1", "Image2"}) {
         const TImage& image = std::string(name) == "Image1" ? d.model.Image1 : d.model.Image2;
         const auto& canvas = dynamic_cast<const QtCanvas&>(*image.Canvas);
-        const QImage shown = d.window->findChild<QLabel*>(name)->pixmap().toImage().convertToFormat(
-            canvas.Image().format());
+        const QImage shown =
+            d.window->findChild<QLabel*>(name)->pixmap().toImage().convertToFormat(canvas.Image().format());
         EXPECT_EQ(shown, canvas.Image()) << name;
     }
     EXPECT_FALSE(d.window->findChild<QLabel*>("Image3")->pixmap().isNull());
@@ -329,7 +332,8 @@ TEST(MainWindowHints, ControlsShowTheirHintsWrappedToTheWidthAndEdit9None) {
         EXPECT_LE(metrics.horizontalAdvance(line), TPrec1::HintMaxWidth) << line.toStdString();
     }
     // A control without a hint of its own shows its group's.
-    EXPECT_EQ(HintOf(*d.window->findChild<QLineEdit*>("Edit7")).simplified().toStdString(), d.model.GroupBox7.Hint);
+    EXPECT_EQ(HintOf(*d.window->findChild<QLineEdit*>("Edit7")).simplified().toStdString(),
+              d.model.GroupBox7.Hint);
     // Edit9 has a hint, but showing it is switched off: nothing at all.
     EXPECT_FALSE(d.model.Edit9.Hint.empty());
     EXPECT_TRUE(HintOf(*d.window->findChild<QLineEdit*>("Edit9")).isEmpty());
@@ -338,8 +342,9 @@ TEST(MainWindowHints, ControlsShowTheirHintsWrappedToTheWidthAndEdit9None) {
 
 TEST(MainWindowHints, WrappingKeepsEveryWordAndStaysInTheWidth) {
     const QFontMetrics metrics(QToolTip::font());
-    const QString text = QStringLiteral("This represents the actual timing of the received Data. The Signal Timing "
-                                        "is a precise measureof the signals strength.");
+    const QString text =
+        QStringLiteral("This represents the actual timing of the received Data. The Signal Timing "
+                       "is a precise measureof the signals strength.");
     for (int width : {250, 120, 40}) {
         const QString wrapped = WrapHint(text, width);
         EXPECT_EQ(wrapped.simplified(), text.simplified()) << width;

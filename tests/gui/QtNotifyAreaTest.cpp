@@ -15,10 +15,8 @@ TEST(QtNotifyArea, QtsActivationsBecomeTheShellsMouseMessages) {
         std::vector<std::uint32_t> messages;
     };
     const Case cases[] = {
-        {QSystemTrayIcon::Trigger, {513, 514}},
-        {QSystemTrayIcon::DoubleClick, {515}},
-        {QSystemTrayIcon::Context, {516, 517}},
-        {QSystemTrayIcon::MiddleClick, {519, 520}},
+        {QSystemTrayIcon::Trigger, {513, 514}}, {QSystemTrayIcon::DoubleClick, {515}},
+        {QSystemTrayIcon::Context, {516, 517}}, {QSystemTrayIcon::MiddleClick, {519, 520}},
         {QSystemTrayIcon::Unknown, {}},
     };
     for (const Case& c : cases) {
