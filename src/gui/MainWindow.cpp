@@ -136,6 +136,12 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowIcon(PictureIcon(model_.ApplicationIcon.Name));
     SetHint(*ui_->centralwidget, "", true);
+    // A disabled group box looks disabled, with a caption that still reads.
+    for (QGroupBox* box : ui_->centralwidget->findChildren<QGroupBox*>()) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(112, 112, 112));
+        box->setPalette(palette);
+    }
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);
     info_->setWindowIcon(windowIcon());
