@@ -10,6 +10,10 @@
 
 #include "platform/MessageDialog.h"
 
+// Under the leak checker: fontconfig keeps its caches to the end of the
+// process, and Qt never hands them back.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int TempixMessageProbe(void);
 extern "C" int TempixMessageAsk(const char* text, const char* caption, int icon, int buttons);
 
