@@ -80,35 +80,19 @@ bool ToInt(const std::string& s, int& value) {
     return ec == std::errc() && ptr == end && !s.empty();
 }
 
-std::string Slashes(std::string s) {
-    for (char& c : s) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return s;
-}
-
-// folder + "\" + sub, without doubling the "\"; either may be empty.
-std::string WindowsJoin(const std::string& folder, const std::string& sub) {
+// folder + separator + sub, without doubling the separator; either may be
+// empty.
+std::string Join(const std::string& folder, const std::string& sub, char separator) {
     if (sub.empty()) {
         return folder;
     }
-    if (folder.empty() || folder.back() == '\\') {
+    if (folder.empty() || folder.back() == separator) {
         return folder + sub;
     }
-    return folder + "\\" + sub;
+    return folder + separator + sub;
 }
-
-std::string LinuxJoin(const std::string& folder, const std::string& sub) {
-    if (sub.empty()) {
-        return folder;
-    }
-    if (folder.empty() || folder.back() == '/') {
-        return folder + sub;
-    }
-    return folder + "/" + sub;
-}
+std::string WindowsJoin(const std::string& folder, const std::string& sub) { return Join(folder, sub, '\\'); }
+std::string LinuxJoin(const std::string& folder, const std::string& sub) { return Join(folder, sub, '/'); }
 
 bool Fail(InfError& error, int line, std::string text) {
     error = {line, std::move(text)};

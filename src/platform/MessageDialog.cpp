@@ -92,15 +92,8 @@ MessageAnswer ConsoleMessageDialog::Ask(const std::string& text, const std::stri
     std::fwrite(prompt.data(), 1, prompt.size(), out_);
     std::fflush(out_);
 
-    char* line = nullptr;
-    std::size_t capacity = 0;
-    const ssize_t length = ::getline(&line, &capacity, in_);
     std::string answer;
-    if (length > 0) {
-        answer.assign(line, static_cast<std::size_t>(length));
-    }
-    std::free(line);
-    if (length < 0) {
+    if (!ReadConsoleLine(in_, answer)) {
         // The answer line never came: end the prompt's line for what follows.
         std::fputc('\n', out_);
         std::fflush(out_);
@@ -109,10 +102,8 @@ MessageAnswer ConsoleMessageDialog::Ask(const std::string& text, const std::stri
     if (::isatty(::fileno(in_)) == 0) {
         // An answer read from a file or a pipe was not echoed: show it, so
         // that what follows starts on a line of its own.
-        std::fwrite(answer.data(), 1, answer.size(), out_);
-        if (answer.empty() || answer.back() != '\n') {
-            std::fputc('\n', out_);
-        }
+        const std::string echo = answer + "\n";
+        std::fwrite(echo.data(), 1, echo.size(), out_);
         std::fflush(out_);
     }
     return IsPositive(answer) ? PositiveAnswer(buttons) : NegativeAnswer(buttons);

@@ -29,6 +29,13 @@ const std::string Good = "; tempix.inf\r\n"
                          "TEMPIX-SIM=1\r\n"
                          "index.htm=1,HTML\r\n";
 
+// Replaces the first occurrence of what in Good.
+std::string With(const std::string& what, const std::string& by) {
+    std::string text = Good;
+    text.replace(text.find(what), what.size(), by);
+    return text;
+}
+
 struct Planned {
     bool Ok = false;
     std::vector<InfCopy> Plan;
@@ -63,9 +70,7 @@ TEST(InfFile, PlansTheCopies) {
 }
 
 TEST(InfFile, FolderOfADriveRootAndADiskPath) {
-    std::string text = Good;
-    text.replace(text.find("1=\"Tempix; release\",,,"), 22, "1=\"d\",,,disk1");
-    const Planned p = PlanText(text, {{ProgramFilesDirId, "C:\\"}});
+    const Planned p = PlanText(With("1=\"Tempix; release\",,,", "1=\"d\",,,disk1"), {{ProgramFilesDirId, "C:\\"}});
     ASSERT_TRUE(p.Ok) << p.Error.Text;
     EXPECT_EQ(p.Plan[0].WindowsFolder, "C:\\Tempix");
     EXPECT_EQ(p.Plan[0].Folder, "/srv/c/Tempix");
@@ -73,19 +78,10 @@ TEST(InfFile, FolderOfADriveRootAndADiskPath) {
 }
 
 TEST(InfFile, DefaultDestDirServesListsWithoutTheirOwn) {
-    std::string text = Good;
-    text.replace(text.find("Tempix.Files = 16422,Tempix"), 27, "DefaultDestDir=16422,Other");
-    const Planned p = PlanText(text);
+    const Planned p = PlanText(With("Tempix.Files = 16422,Tempix", "DefaultDestDir=16422,Other"));
     ASSERT_TRUE(p.Ok) << p.Error.Text;
     EXPECT_EQ(p.Plan[0].Folder, "/srv/c/opt/Other");
     EXPECT_EQ(p.Plan[2].Folder, "/srv/c/opt/Tempix/HTML");
-}
-
-// Replaces the first occurrence of what in Good.
-std::string With(const std::string& what, const std::string& by) {
-    std::string text = Good;
-    text.replace(text.find(what), what.size(), by);
-    return text;
 }
 
 struct Refused {

@@ -29,6 +29,13 @@ protected:
                                (dir_ / "c") + "\"\n");
     }
     std::string Store() const { return dir_ / "registry.reg"; }
+    // A store holding ProgramFilesDir as written in the file (escaped), and
+    // more keys after it.
+    void StoreProgramFiles(const std::string& written, const std::string& more = "") {
+        test::WriteFile(Store(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
+                                 "\"ProgramFilesDir\"=\"" +
+                                     written + "\"\n\n" + more);
+    }
     std::string Installed() const { return dir_ / "c/opt/Tempix"; }
 
     // The release copied into release/, as it would come on a medium.
@@ -139,8 +146,7 @@ TEST_F(SetupProgram, CancelOrNoAnswerRecordsButInstallsNothing) {
 
 TEST_F(SetupProgram, AnUnreadableProgramFilesFolderShowsMessageA) {
     const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
-    test::WriteFile(Store(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-                             "\"ProgramFilesDir\"=\"C:\"\n");
+    StoreProgramFiles("C:");
     const test::ProgramRun run = Setup(release, "ok\n");
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, "Tempix Setup [error]\n" + SetupTextA() + "\n[OK] ok\n");
@@ -151,10 +157,8 @@ TEST_F(SetupProgram, AnUnreadableProgramFilesFolderShowsMessageA) {
 TEST_F(SetupProgram, AStoredProgramFilesFolderWins) {
     const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
     fs::create_directories(dir_ / "d");
-    test::WriteFile(Store(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-                             "\"ProgramFilesDir\"=\"D:\\\\\"\n\n"
-                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"D:\"=\"" +
-                                 (dir_ / "d") + "\"\n");
+    StoreProgramFiles("D:\\\\", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"D:\"=\"" +
+                                          (dir_ / "d") + "\"\n");
     const test::ProgramRun run = Setup(release, "yes\n");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(InstPath(), "D:\\Tempix");
@@ -163,8 +167,7 @@ TEST_F(SetupProgram, AStoredProgramFilesFolderWins) {
 
 TEST_F(SetupProgram, AnUnmappedDriveHasNoFreeSpace) {
     const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
-    test::WriteFile(Store(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-                             "\"ProgramFilesDir\"=\"Q:\\\\Apps\"\n");
+    StoreProgramFiles("Q:\\\\Apps");
     const test::ProgramRun run = Setup(release, "ok\n");
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, "Tempix Setup [error]\n" + SetupTextB('Q') + "\n[OK] ok\n");
