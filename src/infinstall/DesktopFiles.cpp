@@ -48,7 +48,8 @@ std::string ExecArgument(const std::string& path) {
 
 } // namespace
 
-std::string InstalledDesktopEntry(const std::string& entry, const std::map<std::string, std::string>& programs) {
+std::string InstalledDesktopEntry(const std::string& entry,
+                                  const std::map<std::string, std::string>& programs) {
     std::string out;
     for (const std::string& line : SplitLines(entry)) {
         std::string result = line;

@@ -8,7 +8,8 @@ namespace tempix {
 
 // The entry with the program of its Exec= and TryExec= lines given as the
 // installed path, when it is a bare name found in programs (name -> path).
-std::string InstalledDesktopEntry(const std::string& entry, const std::map<std::string, std::string>& programs);
+std::string InstalledDesktopEntry(const std::string& entry,
+                                  const std::map<std::string, std::string>& programs);
 
 // The Icon= value of the [Desktop Entry] group; empty when there is none.
 std::string DesktopIconName(const std::string& entry);

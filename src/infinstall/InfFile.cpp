@@ -10,7 +10,9 @@ namespace tempix {
 
 namespace {
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool Space(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string Trim(const std::string& s) {
     std::size_t b = 0;
@@ -26,7 +28,8 @@ std::string Trim(const std::string& s) {
 
 // Splits at separators outside quotes; drops the quotes, "" inside them is
 // one quote. False for a quote left open.
-bool SplitOutsideQuotes(const std::string& text, char separator, std::vector<std::string>& parts, bool unquote) {
+bool SplitOutsideQuotes(const std::string& text, char separator, std::vector<std::string>& parts,
+                        bool unquote) {
     parts.assign(1, std::string());
     bool quoted = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -91,8 +94,12 @@ std::string Join(const std::string& folder, const std::string& sub, char separat
     }
     return folder + separator + sub;
 }
-std::string WindowsJoin(const std::string& folder, const std::string& sub) { return Join(folder, sub, '\\'); }
-std::string LinuxJoin(const std::string& folder, const std::string& sub) { return Join(folder, sub, '/'); }
+std::string WindowsJoin(const std::string& folder, const std::string& sub) {
+    return Join(folder, sub, '\\');
+}
+std::string LinuxJoin(const std::string& folder, const std::string& sub) {
+    return Join(folder, sub, '/');
+}
 
 bool Fail(InfError& error, int line, std::string text) {
     error = {line, std::move(text)};
@@ -228,8 +235,8 @@ bool ParseInf(const std::string& text, InfFile& inf, InfError& error) {
     return true;
 }
 
-bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirIds& dirIds, const DriveMap& drives,
-             std::vector<InfCopy>& plan, InfError& error) {
+bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirIds& dirIds,
+             const DriveMap& drives, std::vector<InfCopy>& plan, InfError& error) {
     plan.clear();
     const InfSection* version = inf.Find("Version");
     if (version == nullptr) {
@@ -259,14 +266,16 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
     for (const InfEntry& e : install->Entries) {
         if (!e.HasKey || !SameRegName(e.Key, "CopyFiles")) {
             return Fail(error, e.Line,
-                        "[DefaultInstall] \"" + (e.HasKey ? e.Key : Field(e, 0)) + "\" is not supported (only CopyFiles)");
+                        "[DefaultInstall] \"" + (e.HasKey ? e.Key : Field(e, 0)) +
+                            "\" is not supported (only CopyFiles)");
         }
         for (const std::string& name : e.Fields) {
             if (name.empty()) {
                 continue;
             }
             if (name[0] == '@') {
-                return Fail(error, e.Line, "single files (\"" + name + "\") are not supported, only file lists");
+                return Fail(error, e.Line,
+                            "single files (\"" + name + "\") are not supported, only file lists");
             }
             if (inf.Find(name) == nullptr) {
                 return Fail(error, e.Line, "no section [" + name + "]");
@@ -278,7 +287,8 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
     // Every section is one of the known ones or a file list that CopyFiles names.
     for (const InfSection& s : inf.Sections) {
         bool known = false;
-        for (const char* n : {"Version", "DefaultInstall", "DestinationDirs", "SourceDisksNames", "SourceDisksFiles"}) {
+        for (const char* n :
+             {"Version", "DefaultInstall", "DestinationDirs", "SourceDisksNames", "SourceDisksFiles"}) {
             known = known || SameRegName(s.Name, n);
         }
         for (const ListRef& l : lists) {
@@ -322,7 +332,8 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
                 return Fail(error, e.Line, "a source disk is \"number = description, tag, unused, path\"");
             }
             if (!PlainSubfolder(Field(e, 3))) {
-                return Fail(error, e.Line, "disk path \"" + Field(e, 3) + "\" does not stay below the INF's folder");
+                return Fail(error, e.Line,
+                            "disk path \"" + Field(e, 3) + "\" does not stay below the INF's folder");
             }
             diskPaths[std::to_string(id)] = Slashes(Field(e, 3));
         }
@@ -386,12 +397,14 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
             if (disks != nullptr) {
                 auto disk = diskPaths.find(std::to_string(diskId));
                 if (disk == diskPaths.end()) {
-                    return Fail(error, where->Line, "disk " + std::to_string(diskId) + " is not in [SourceDisksNames]");
+                    return Fail(error, where->Line,
+                                "disk " + std::to_string(diskId) + " is not in [SourceDisksNames]");
                 }
                 diskPath = disk->second;
             }
             if (!PlainSubfolder(Field(*where, 1))) {
-                return Fail(error, where->Line, "subfolder \"" + Field(*where, 1) + "\" does not stay below the INF's folder");
+                return Fail(error, where->Line,
+                            "subfolder \"" + Field(*where, 1) + "\" does not stay below the INF's folder");
             }
             const std::string from =
                 LinuxJoin(LinuxJoin(LinuxJoin(sourceFolder, diskPath), Slashes(Field(*where, 1))), source);

@@ -64,7 +64,7 @@ using InfDirIds = std::map<int, std::string>;
 // source name), [SourceDisksNames] (disk id = description, tag, unused,
 // path) and [SourceDisksFiles] (name = disk id, subfolder, size). Anything
 // else is an error naming its line.
-bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirIds& dirIds, const DriveMap& drives,
-             std::vector<InfCopy>& plan, InfError& error);
+bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirIds& dirIds,
+             const DriveMap& drives, std::vector<InfCopy>& plan, InfError& error);
 
 } // namespace tempix

@@ -15,7 +15,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string Target(const InfCopy& c) { return c.Folder + (c.Folder.back() == '/' ? "" : "/") + c.Name; }
+std::string Target(const InfCopy& c) {
+    return c.Folder + (c.Folder.back() == '/' ? "" : "/") + c.Name;
+}
 
 bool Place(const std::string& folder, const std::string& name, const std::string& content, unsigned mode,
            std::FILE* out, std::string& error) {
@@ -28,7 +30,8 @@ bool Place(const std::string& folder, const std::string& name, const std::string
 
 } // namespace
 
-bool InstallPlan(const std::vector<InfCopy>& plan, const std::string& dataDir, std::FILE* out, InfError& error) {
+bool InstallPlan(const std::vector<InfCopy>& plan, const std::string& dataDir, std::FILE* out,
+                 InfError& error) {
     LinuxShell files;
     for (const InfCopy& c : plan) {
         if (!files.FileExists(c.Source)) {
@@ -60,7 +63,8 @@ bool InstallPlan(const std::vector<InfCopy>& plan, const std::string& dataDir, s
         unsigned mode = 0;
         std::string why;
         if (!ReadWholeFile(Target(c), entry, mode, why) ||
-            !Place(dataDir + "/applications", c.Name, InstalledDesktopEntry(entry, installed), 0644, out, why)) {
+            !Place(dataDir + "/applications", c.Name, InstalledDesktopEntry(entry, installed), 0644, out,
+                   why)) {
             error = {c.Line, why};
             return false;
         }

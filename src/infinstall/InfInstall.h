@@ -17,6 +17,7 @@ namespace tempix {
 // icon theme below dataDir; an empty dataDir leaves that out. Says what it
 // did on out. On failure error names the line of the file concerned; the
 // files copied before stay whole, and the failing one is not left behind.
-bool InstallPlan(const std::vector<InfCopy>& plan, const std::string& dataDir, std::FILE* out, InfError& error);
+bool InstallPlan(const std::vector<InfCopy>& plan, const std::string& dataDir, std::FILE* out,
+                 InfError& error);
 
 } // namespace tempix

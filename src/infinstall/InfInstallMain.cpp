@@ -54,10 +54,12 @@ int main(int argc, char** argv) {
     SystemRegistry reg(store);
     InfDirIds dirIds;
     std::string programFiles;
-    dirIds[ProgramFilesDirId] = ReadProgramFilesDir(reg, programFiles) && programFiles.size() >= 3 ? programFiles : "";
+    dirIds[ProgramFilesDirId] =
+        ReadProgramFilesDir(reg, programFiles) && programFiles.size() >= 3 ? programFiles : "";
 
     const std::size_t slash = file.find_last_of('/');
-    const std::string sourceFolder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
+    const std::string sourceFolder =
+        slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
     std::vector<InfCopy> plan;
     if (!PlanInf(inf, sourceFolder, dirIds, drives, plan, error)) {
         return Fail(file, error);

@@ -9,7 +9,7 @@
 namespace tempix {
 
 class DiskSpace {
-public:
+  public:
     virtual ~DiskSpace() = default;
     // Bytes the calling user may still write on the drive; -1 for a drive
     // number outside 1..26, a drive without a folder, or one that cannot be
@@ -20,17 +20,17 @@ public:
 // The drive's folder from the drive map, asked with statvfs: the blocks
 // available to unprivileged users times the fragment size.
 class DriveDiskSpace final : public DiskSpace {
-public:
+  public:
     explicit DriveDiskSpace(const DriveMap& map) : map_(map) {}
     std::int64_t FreeBytes(int drive) override;
 
-private:
+  private:
     const DriveMap& map_;
 };
 
 // Fixed answers per drive number; -1 for the rest. Records what was asked.
 class FixedDiskSpace final : public DiskSpace {
-public:
+  public:
     std::int64_t FreeBytes(int drive) override;
     std::map<int, std::int64_t> Free;
     std::vector<int> Asked;

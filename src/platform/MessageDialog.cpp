@@ -109,8 +109,8 @@ MessageAnswer ConsoleMessageDialog::Ask(const std::string& text, const std::stri
     return IsPositive(answer) ? PositiveAnswer(buttons) : NegativeAnswer(buttons);
 }
 
-MessageAnswer ScriptedMessageDialog::Ask(const std::string& text, const std::string& caption, MessageIcon icon,
-                                         MessageButtons buttons) {
+MessageAnswer ScriptedMessageDialog::Ask(const std::string& text, const std::string& caption,
+                                         MessageIcon icon, MessageButtons buttons) {
     Boxes.push_back({text, caption, icon, buttons});
     const bool positive = next_ < script_.size() && script_[next_];
     ++next_;
@@ -149,7 +149,8 @@ bool PluginMessageDialog::Load(const std::string& library) {
     if (handle_ == nullptr) {
         return false;
     }
-    ask_ = reinterpret_cast<int (*)(const char*, const char*, int, int)>(::dlsym(handle_, "TempixMessageAsk"));
+    ask_ =
+        reinterpret_cast<int (*)(const char*, const char*, int, int)>(::dlsym(handle_, "TempixMessageAsk"));
     return ask_ != nullptr;
 }
 

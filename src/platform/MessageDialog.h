@@ -13,7 +13,7 @@ enum class MessageButtons { Ok, YesNo, OkCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 class MessageDialog {
-public:
+  public:
     virtual ~MessageDialog() = default;
     // Shows the text and waits for the answer. A box closed without a
     // button counts as Cancel, or No where there is no Cancel.
@@ -30,12 +30,12 @@ MessageAnswer NegativeAnswer(MessageButtons buttons);
 // around do not matter) is the positive answer, anything else the negative
 // one; the end of the input counts as No or Cancel.
 class ConsoleMessageDialog final : public MessageDialog {
-public:
+  public:
     ConsoleMessageDialog(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
     MessageAnswer Ask(const std::string& text, const std::string& caption, MessageIcon icon,
                       MessageButtons buttons) override;
 
-private:
+  private:
     std::FILE* in_;
     std::FILE* out_;
 };
@@ -43,7 +43,7 @@ private:
 // Answers from a script, in order, recording every box; when the script is
 // used up the answer is negative.
 class ScriptedMessageDialog final : public MessageDialog {
-public:
+  public:
     struct Shown {
         std::string Text;
         std::string Caption;
@@ -55,7 +55,7 @@ public:
                       MessageButtons buttons) override;
     std::vector<Shown> Boxes;
 
-private:
+  private:
     std::vector<bool> script_;
     std::size_t next_ = 0;
 };
@@ -68,7 +68,7 @@ private:
 // with icon and buttons as the numbers of MessageIcon and MessageButtons
 // and the answer as the number of MessageAnswer.
 class PluginMessageDialog final : public MessageDialog {
-public:
+  public:
     ~PluginMessageDialog() override;
     // True when a display is named ($DISPLAY or $WAYLAND_DISPLAY), the
     // library loads and the toolkit starts there. The start is tried in a
@@ -78,7 +78,7 @@ public:
     MessageAnswer Ask(const std::string& text, const std::string& caption, MessageIcon icon,
                       MessageButtons buttons) override;
 
-private:
+  private:
     void* handle_ = nullptr;
     int (*ask_)(const char*, const char*, int, int) = nullptr;
 };

@@ -12,7 +12,7 @@ namespace tempix {
 inline constexpr const char* InfInstallCommandKey = "\\SOFTWARE\\Classes\\inffile\\shell\\install\\command";
 
 class ShellVerbs {
-public:
+  public:
     virtual ~ShellVerbs() = default;
     // Runs the verb on the file (a path as given, relative to the current
     // folder); false when the file's type has no such verb or its program
@@ -28,7 +28,7 @@ public:
 // "install" on an .inf file runs defaultInfInstaller. Execute waits for the
 // program, so that what it prints comes before the caller goes on.
 class StoreShellVerbs final : public ShellVerbs {
-public:
+  public:
     StoreShellVerbs(Registry& store, std::string defaultInfInstaller)
         : store_(store), defaultInfInstaller_(std::move(defaultInfInstaller)) {}
     bool Execute(const std::string& verb, const std::string& file) override;
@@ -36,14 +36,14 @@ public:
     // The program that the verb runs for the file; empty when none.
     std::string Command(const std::string& verb, const std::string& file);
 
-private:
+  private:
     Registry& store_;
     std::string defaultInfInstaller_;
 };
 
 // Records the verbs asked for.
 class RecordingShellVerbs final : public ShellVerbs {
-public:
+  public:
     struct Call {
         std::string Verb;
         std::string File;

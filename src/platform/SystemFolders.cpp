@@ -5,7 +5,9 @@
 
 namespace tempix {
 
-std::string DefaultProgramFilesDir() { return "C:\\opt"; }
+std::string DefaultProgramFilesDir() {
+    return "C:\\opt";
+}
 
 RegValues SystemRegistry::SystemValues() const {
     RegValues values;
@@ -47,7 +49,8 @@ bool SystemRegistry::HasStoreValue(const std::string& name) {
         return false;
     }
     const std::vector<std::string> names = store_.GetValueNames();
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameRegName(n, name); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return SameRegName(n, name); });
 }
 
 bool SystemRegistry::ReadInteger(const std::string& name, std::int32_t& value) {
@@ -89,7 +92,8 @@ std::vector<std::string> SystemRegistry::GetValueNames() {
         names = store_.GetValueNames();
     }
     for (const auto& entry : SystemValues()) {
-        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameRegName(n, entry.first); })) {
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& n) { return SameRegName(n, entry.first); })) {
             names.push_back(entry.first);
         }
     }

@@ -21,7 +21,7 @@ std::string DefaultProgramFilesDir();
 // (ProgramFilesDir under CurrentVersionKey), and that key opens even when
 // the store has none of it. Everything else goes to the store unchanged.
 class SystemRegistry final : public Registry {
-public:
+  public:
     explicit SystemRegistry(Registry& store) : store_(store) {}
 
     bool OpenKey(const std::string& key, bool create) override;
@@ -32,7 +32,7 @@ public:
     bool WriteString(const std::string& name, const std::string& value) override;
     std::vector<std::string> GetValueNames() override;
 
-private:
+  private:
     // The system's values of the open key; empty for an ordinary key.
     RegValues SystemValues() const;
     // The store's key is open (false while only the system answers the key).

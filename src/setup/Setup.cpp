@@ -27,7 +27,8 @@ std::string SetupTextB(char drive) {
 }
 
 std::string SetupTextC() {
-    return std::string("Could not create new registry value in \"\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\" !") +
+    return std::string(
+               "Could not create new registry value in \"\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\" !") +
            LfCr + "The internal helpsystem of this software might not be functional !" + LfCr +
            "Install it anyway ?";
 }
@@ -61,8 +62,8 @@ int RunSetup(TSetupSystem& sys) {
 
     // The store commits a write when its key is closed: a failing commit is
     // a failed write too.
-    const bool recorded = sys.Reg.OpenKey(InstallPathKey, true) && sys.Reg.WriteString(InstallPathValue, target) &&
-                          sys.Reg.CloseKey();
+    const bool recorded = sys.Reg.OpenKey(InstallPathKey, true) &&
+                          sys.Reg.WriteString(InstallPathValue, target) && sys.Reg.CloseKey();
     sys.Reg.CloseKey();
     if (!recorded && sys.Boxes.Ask(SetupTextC(), SetupCaption, MessageIcon::Error, MessageButtons::YesNo) !=
                          MessageAnswer::Yes) {

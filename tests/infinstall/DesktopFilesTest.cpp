@@ -7,8 +7,9 @@ namespace tempix {
 namespace {
 
 TEST(DesktopFiles, ExecPointsAtTheInstalledProgram) {
-    const std::string entry = "[Desktop Entry]\nType=Application\nName=Tempix\nExec=tempix %U\nTryExec=tempix\n"
-                              "Icon=tempix\n[Desktop Action x]\nExec=other --x\n";
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=Tempix\nExec=tempix %U\nTryExec=tempix\n"
+        "Icon=tempix\n[Desktop Action x]\nExec=other --x\n";
     EXPECT_EQ(InstalledDesktopEntry(entry, {{"tempix", "/opt/Tempix/tempix"}}),
               "[Desktop Entry]\nType=Application\nName=Tempix\nExec=/opt/Tempix/tempix %U\n"
               "TryExec=/opt/Tempix/tempix\nIcon=tempix\n[Desktop Action x]\nExec=other --x\n");

@@ -70,7 +70,8 @@ TEST(InfFile, PlansTheCopies) {
 }
 
 TEST(InfFile, FolderOfADriveRootAndADiskPath) {
-    const Planned p = PlanText(With("1=\"Tempix; release\",,,", "1=\"d\",,,disk1"), {{ProgramFilesDirId, "C:\\"}});
+    const Planned p =
+        PlanText(With("1=\"Tempix; release\",,,", "1=\"d\",,,disk1"), {{ProgramFilesDirId, "C:\\"}});
     ASSERT_TRUE(p.Ok) << p.Error.Text;
     EXPECT_EQ(p.Plan[0].WindowsFolder, "C:\\Tempix");
     EXPECT_EQ(p.Plan[0].Folder, "/srv/c/Tempix");
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"SingleFile", With("Tempix.Files, Tempix.Help", "@tempixd"), Known, 7, "single files"},
         Refused{"NoDestination", With("Tempix.Files = 16422,Tempix\r\n", ""), Known, 13,
                 "names no folder for [Tempix.Files]"},
-        Refused{"ClimbingOut", With("16422,Tempix\r\n", "16422,..\\etc\r\n"), Known, 10, "does not stay below"},
+        Refused{"ClimbingOut", With("16422,Tempix\r\n", "16422,..\\etc\r\n"), Known, 10,
+                "does not stay below"},
         Refused{"NotListedAsSource", With("tempixd=1\r\n", ""), Known, 15,
                 "\"tempixd\" is not listed in [SourceDisksFiles]"},
         Refused{"UnknownDisk", With("tempixd=1\r\n", "tempixd=2\r\n"), Known, 20, "disk 2"},
@@ -136,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InfFile, ParsesFieldsAndQuotes) {
     InfFile inf;
     InfError error;
-    ASSERT_TRUE(ParseInf("\xEF\xBB\xBF[A]\n\"k=1\" = \"a, b\" , \"say \"\"hi\"\"\" ; note\nplain\n[a]\nmore\n", inf, error));
+    ASSERT_TRUE(ParseInf(
+        "\xEF\xBB\xBF[A]\n\"k=1\" = \"a, b\" , \"say \"\"hi\"\"\" ; note\nplain\n[a]\nmore\n", inf, error));
     ASSERT_EQ(inf.Sections.size(), 1u); // [A] and [a] are one section
     const auto& e = inf.Sections[0].Entries;
     ASSERT_EQ(e.size(), 3u);

@@ -1,4 +1,5 @@
-// Tests of installing what an INF file lists: the copies, the desktop entry and icon, and the program's failures.
+// Tests of installing what an INF file lists: the copies, the desktop entry and icon, and the program's
+// failures.
 #include "infinstall/InfInstall.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ std::string Png64() {
 // A release folder with a program, a help page, a desktop entry and its
 // icon, and the machine it installs on: drive C: is c/.
 class InfInstall : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(dir_ / "release/HTML");
         fs::create_directories(dir_ / "c");
@@ -56,15 +57,17 @@ protected:
         test::WriteFile(dir_ / "release/tempix.desktop",
                         "[Desktop Entry]\nType=Application\nName=Tempix\nExec=tempix\nIcon=tempix\n");
         test::WriteFile(dir_ / "release/tempix.png", Png64());
-        test::WriteFile(Inf(), "[Version]\nSignature=\"$Windows NT$\"\n"
-                               "[DefaultInstall]\nCopyFiles=Files,Help\n"
-                               "[DestinationDirs]\nFiles=16422,Tempix\nHelp=16422,Tempix\\HTML\n"
-                               "[Files]\ntempix\ntempix.desktop\ntempix.png\n"
-                               "[Help]\nindex.htm\n"
-                               "[SourceDisksNames]\n1=\"r\",,,\n"
-                               "[SourceDisksFiles]\ntempix=1\ntempix.desktop=1\ntempix.png=1\nindex.htm=1,HTML\n");
-        test::WriteFile(Store(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"C:\"=\"" +
-                                     (dir_ / "c") + "\"\n");
+        test::WriteFile(Inf(),
+                        "[Version]\nSignature=\"$Windows NT$\"\n"
+                        "[DefaultInstall]\nCopyFiles=Files,Help\n"
+                        "[DestinationDirs]\nFiles=16422,Tempix\nHelp=16422,Tempix\\HTML\n"
+                        "[Files]\ntempix\ntempix.desktop\ntempix.png\n"
+                        "[Help]\nindex.htm\n"
+                        "[SourceDisksNames]\n1=\"r\",,,\n"
+                        "[SourceDisksFiles]\ntempix=1\ntempix.desktop=1\ntempix.png=1\nindex.htm=1,HTML\n");
+        test::WriteFile(Store(),
+                        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"C:\"=\"" +
+                            (dir_ / "c") + "\"\n");
     }
     std::string Inf() const { return dir_ / "release/tempix.inf"; }
     std::string Store() const { return dir_ / "registry.reg"; }
@@ -84,14 +87,16 @@ protected:
 TEST_F(InfInstall, CopiesEverythingWithItsModeAndPlacesTheDesktopEntry) {
     const test::ProgramRun run = Install(Inf());
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(Tree(Target()), (std::vector<std::string>{"HTML/index.htm", "tempix", "tempix.desktop", "tempix.png"}));
+    EXPECT_EQ(Tree(Target()),
+              (std::vector<std::string>{"HTML/index.htm", "tempix", "tempix.desktop", "tempix.png"}));
     EXPECT_EQ(Mode(Target() + "/tempix"), 0755u);
     EXPECT_EQ(Mode(Target() + "/HTML/index.htm"), 0640u);
     EXPECT_EQ(test::ReadFile(Target() + "/tempix.desktop"), test::ReadFile(dir_ / "release/tempix.desktop"));
     EXPECT_EQ(test::ReadFile(Data() + "/applications/tempix.desktop"),
               "[Desktop Entry]\nType=Application\nName=Tempix\nExec=" + Target() + "/tempix\nIcon=tempix\n");
     EXPECT_EQ(test::ReadFile(Data() + "/icons/hicolor/64x64/apps/tempix.png"), Png64());
-    EXPECT_NE(run.Out.find("copied " + (dir_ / "release/tempix") + " to " + Target() + "/tempix\n"), std::string::npos)
+    EXPECT_NE(run.Out.find("copied " + (dir_ / "release/tempix") + " to " + Target() + "/tempix\n"),
+              std::string::npos)
         << run.Out;
     EXPECT_NE(run.Out.find("installed 4 files from " + Inf()), std::string::npos);
 
@@ -106,8 +111,8 @@ TEST_F(InfInstall, AMissingFileIsNamedWithItsLineAndNothingIsCopied) {
     fs::remove(dir_ / "release/tempix.png");
     const test::ProgramRun run = Install(Inf());
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "tempix-inf-install: " + Inf() + ":11: file \"tempix.png\" is missing: " +
-                           (dir_ / "release/tempix.png") + "\n");
+    EXPECT_EQ(run.Err, "tempix-inf-install: " + Inf() +
+                           ":11: file \"tempix.png\" is missing: " + (dir_ / "release/tempix.png") + "\n");
     EXPECT_TRUE(Tree(dir_ / "c").empty());
     EXPECT_TRUE(Tree(Data()).empty());
 }

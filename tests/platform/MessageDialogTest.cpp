@@ -71,7 +71,8 @@ TEST(ConsoleMessageDialog, ShowsCaptionTextAndButtonsAsTheyAre) {
 TEST(ScriptedMessageDialog, AnswersInOrderThenNegative) {
     ScriptedMessageDialog dialog({true, false});
     EXPECT_EQ(dialog.Ask("1", "c", MessageIcon::Error, MessageButtons::YesNo), MessageAnswer::Yes);
-    EXPECT_EQ(dialog.Ask("2", "c", MessageIcon::Information, MessageButtons::OkCancel), MessageAnswer::Cancel);
+    EXPECT_EQ(dialog.Ask("2", "c", MessageIcon::Information, MessageButtons::OkCancel),
+              MessageAnswer::Cancel);
     EXPECT_EQ(dialog.Ask("3", "c", MessageIcon::Error, MessageButtons::YesNo), MessageAnswer::No);
     ASSERT_EQ(dialog.Boxes.size(), 3u);
     EXPECT_EQ(dialog.Boxes[1].Text, "2");

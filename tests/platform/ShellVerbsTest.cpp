@@ -1,4 +1,5 @@
-// Tests of shell verbs: the program the store registers for "install" on an .inf file, started without a shell.
+// Tests of shell verbs: the program the store registers for "install" on an .inf file, started without a
+// shell.
 #include "platform/ShellVerbs.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,15 @@ namespace {
 // to <dir>/<out>.
 std::string FakeInstaller(const test::TempDir& dir, const std::string& name, const std::string& out) {
     const std::string script = dir.File(name);
-    test::WriteFile(script, "#!/bin/sh\n{ pwd; echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"" +
-                                dir.File(out) + "\"\n");
+    test::WriteFile(
+        script, "#!/bin/sh\n{ pwd; echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"" +
+                    dir.File(out) + "\"\n");
     ::chmod(script.c_str(), 0755);
     return script;
 }
 
 class ShellVerbsInFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char buffer[4096];
         ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);

@@ -22,19 +22,21 @@ namespace fs = std::filesystem;
 // A temporary machine: drive C: is the folder c/, the store is registry.reg,
 // the desktop's data folders are share/ (root) and home/.local/share.
 class SetupProgram : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(dir_ / "c");
-        test::WriteFile(Store(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"C:\"=\"" +
-                               (dir_ / "c") + "\"\n");
+        test::WriteFile(Store(),
+                        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"C:\"=\"" +
+                            (dir_ / "c") + "\"\n");
     }
     std::string Store() const { return dir_ / "registry.reg"; }
     // A store holding ProgramFilesDir as written in the file (escaped), and
     // more keys after it.
     void StoreProgramFiles(const std::string& written, const std::string& more = "") {
-        test::WriteFile(Store(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-                                 "\"ProgramFilesDir\"=\"" +
-                                     written + "\"\n\n" + more);
+        test::WriteFile(Store(),
+                        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
+                        "\"ProgramFilesDir\"=\"" +
+                            written + "\"\n\n" + more);
     }
     std::string Installed() const { return dir_ / "c/opt/Tempix"; }
 
@@ -46,7 +48,8 @@ protected:
     }
     test::ProgramRun Setup(const std::string& release, const std::string& answers) {
         return test::RunIn(dir_, release, {release + "/setup"}, answers,
-                           {"TEMPIX_REGISTRY=" + Store(), "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_DIRS=" + (dir_ / "share"),
+                           {"TEMPIX_REGISTRY=" + Store(), "DISPLAY", "WAYLAND_DISPLAY",
+                            "XDG_DATA_DIRS=" + (dir_ / "share"),
                             "XDG_DATA_HOME=" + (dir_ / "home/.local/share"), "HOME=" + (dir_ / "home")});
     }
     std::string InstPath() {
@@ -93,7 +96,8 @@ TEST_F(SetupProgram, InstallsTheReleaseWhereTheDriverLooks) {
 
     // Everything of the release but setup's own parts is in the target
     // folder, byte for byte, with its mode.
-    const std::vector<std::string> own = {"setup", "tempix-inf-install", "libtempix-setup-qt.so", "tempix.inf"};
+    const std::vector<std::string> own = {"setup", "tempix-inf-install", "libtempix-setup-qt.so",
+                                          "tempix.inf"};
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(release)) {
         const std::string rel = fs::relative(entry.path(), release).string();
@@ -158,7 +162,7 @@ TEST_F(SetupProgram, AStoredProgramFilesFolderWins) {
     const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
     fs::create_directories(dir_ / "d");
     StoreProgramFiles("D:\\\\", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"D:\"=\"" +
-                                          (dir_ / "d") + "\"\n");
+                                    (dir_ / "d") + "\"\n");
     const test::ProgramRun run = Setup(release, "yes\n");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(InstPath(), "D:\\Tempix");

@@ -1,4 +1,5 @@
-// Tests of setup's run: the target path, the disk check, the registry value, the boxes and the installer start.
+// Tests of setup's run: the target path, the disk check, the registry value, the boxes and the installer
+// start.
 #include "setup/Setup.h"
 
 #include <gtest/gtest.h>
@@ -50,14 +51,17 @@ struct SetupRun {
 };
 
 TEST(SetupTexts, ByteForByte) {
-    EXPECT_EQ(SetupTextA(), "Could not open Registry Key "
-                            "\"\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir\""
-                            "\n\rPlease contact your Sysadmin !");
+    EXPECT_EQ(SetupTextA(),
+              "Could not open Registry Key "
+              "\"\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir\""
+              "\n\rPlease contact your Sysadmin !");
     EXPECT_EQ(SetupTextB('C'), "You need more then 1MB free diskspace on drive C !");
-    EXPECT_EQ(SetupTextC(), "Could not create new registry value in \"\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\" !"
-                            "\n\rThe internal helpsystem of this software might not be functional !"
-                            "\n\rInstall it anyway ?");
-    EXPECT_EQ(SetupTextD("C:\\opt\\Tempix"), "You will now install the Tempix Software to \"C:\\opt\\Tempix\" !");
+    EXPECT_EQ(SetupTextC(),
+              "Could not create new registry value in \"\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\" !"
+              "\n\rThe internal helpsystem of this software might not be functional !"
+              "\n\rInstall it anyway ?");
+    EXPECT_EQ(SetupTextD("C:\\opt\\Tempix"),
+              "You will now install the Tempix Software to \"C:\\opt\\Tempix\" !");
 }
 
 struct PathCase {
@@ -134,26 +138,25 @@ TEST_P(SetupUnreadable, ShowsMessageAAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SetupUnreadable,
-    ::testing::Values(
-        UnreadableCase{"TwoCharacters", [](SetupRun& r) { r.ProgramFiles("C:"); }},
-        UnreadableCase{"Empty", [](SetupRun& r) { r.ProgramFiles(""); }},
-        UnreadableCase{"MissingKey", [](SetupRun& r) { r.SystemAnswers = false; }},
-        UnreadableCase{"KeyRefused",
-                       [](SetupRun& r) {
-                           r.SystemAnswers = false;
-                           r.ProgramFiles("C:\\Program Files");
-                           r.Store.RefuseOpen.push_back(CurrentVersionKey);
-                       }},
-        UnreadableCase{"MissingValue",
-                       [](SetupRun& r) {
-                           r.SystemAnswers = false;
-                           r.Store.Data.Keys[CurrentVersion];
-                       }},
-        UnreadableCase{"NoText",
-                       [](SetupRun& r) {
-                           SetValue(r.Store.Data.Keys[CurrentVersion].Values, ProgramFilesValue,
-                                    RegValue::OfDword(3));
-                       }}),
+    ::testing::Values(UnreadableCase{"TwoCharacters", [](SetupRun& r) { r.ProgramFiles("C:"); }},
+                      UnreadableCase{"Empty", [](SetupRun& r) { r.ProgramFiles(""); }},
+                      UnreadableCase{"MissingKey", [](SetupRun& r) { r.SystemAnswers = false; }},
+                      UnreadableCase{"KeyRefused",
+                                     [](SetupRun& r) {
+                                         r.SystemAnswers = false;
+                                         r.ProgramFiles("C:\\Program Files");
+                                         r.Store.RefuseOpen.push_back(CurrentVersionKey);
+                                     }},
+                      UnreadableCase{"MissingValue",
+                                     [](SetupRun& r) {
+                                         r.SystemAnswers = false;
+                                         r.Store.Data.Keys[CurrentVersion];
+                                     }},
+                      UnreadableCase{"NoText",
+                                     [](SetupRun& r) {
+                                         SetValue(r.Store.Data.Keys[CurrentVersion].Values, ProgramFilesValue,
+                                                  RegValue::OfDword(3));
+                                     }}),
     [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Setup, AStoredKeyWithoutTheValueGetsTheSystemsAnswer) {
@@ -189,7 +192,8 @@ TEST_P(SetupSpace, NeedsMoreThanOneMillionBytes) {
         EXPECT_EQ(run.Verbs.Calls.size(), 1u);
         return;
     }
-    EXPECT_EQ(run.Boxes.Boxes[0].Text, std::string("You need more then 1MB free diskspace on drive ") + c.Named + " !");
+    EXPECT_EQ(run.Boxes.Boxes[0].Text,
+              std::string("You need more then 1MB free diskspace on drive ") + c.Named + " !");
     EXPECT_EQ(run.Boxes.Boxes[0].Icon, MessageIcon::Error);
     EXPECT_EQ(run.Boxes.Boxes[0].Buttons, MessageButtons::Ok);
     EXPECT_EQ(run.InstPath(), nullptr);
@@ -255,14 +259,13 @@ TEST_P(SetupAnswers, OnlyYesAndOkGoOn) {
     EXPECT_EQ(run.Verbs.Calls.size(), c.Installs ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Questions, SetupAnswers,
-    ::testing::Values(AnswerCase{"OkToD", {true}, false, 1, true},
-                      AnswerCase{"CancelToD", {false}, false, 1, false},
-                      AnswerCase{"NoToC", {false}, true, 1, false},
-                      AnswerCase{"YesToCThenOkToD", {true, true}, true, 2, true},
-                      AnswerCase{"YesToCThenCancelToD", {true, false}, true, 2, false}),
-    [](const auto& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Questions, SetupAnswers,
+                         ::testing::Values(AnswerCase{"OkToD", {true}, false, 1, true},
+                                           AnswerCase{"CancelToD", {false}, false, 1, false},
+                                           AnswerCase{"NoToC", {false}, true, 1, false},
+                                           AnswerCase{"YesToCThenOkToD", {true, true}, true, 2, true},
+                                           AnswerCase{"YesToCThenCancelToD", {true, false}, true, 2, false}),
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Setup, AKeyThatCannotBeCreatedAsksC) {
     SetupRun run({false});

@@ -12,7 +12,9 @@
 
 // Under the leak checker: fontconfig keeps its caches to the end of the
 // process, and Qt never hands them back.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int TempixMessageProbe(void);
 extern "C" int TempixMessageAsk(const char* text, const char* caption, int icon, int buttons);
@@ -60,8 +62,8 @@ TEST(SetupQtMessages, ShowTextCaptionIconAndButtons) {
     } cases[] = {
         {MessageIcon::Error, MessageButtons::Ok, QMessageBox::Ok, MessageAnswer::Ok, QMessageBox::Critical,
          QMessageBox::Ok},
-        {MessageIcon::Error, MessageButtons::YesNo, QMessageBox::Yes, MessageAnswer::Yes, QMessageBox::Critical,
-         QMessageBox::Yes | QMessageBox::No},
+        {MessageIcon::Error, MessageButtons::YesNo, QMessageBox::Yes, MessageAnswer::Yes,
+         QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No},
         {MessageIcon::Error, MessageButtons::YesNo, QMessageBox::No, MessageAnswer::No, QMessageBox::Critical,
          QMessageBox::Yes | QMessageBox::No},
         {MessageIcon::Error, MessageButtons::YesNo, QMessageBox::NoButton, MessageAnswer::No,
