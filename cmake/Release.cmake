@@ -7,14 +7,15 @@
 #                            tempixd, tempix-sim exist)
 #   TEMPIX_HELP_DIR          the folder holding index.htm and its pictures,
 #                            installed as HTML/ (default: the first of
-#                            HTML, data/HTML, share/HTML, src/gui/HTML that exists)
+#                            HTML, data/HTML, share/HTML, src/gui/HTML,
+#                            src/gui/help that holds index.htm)
 #   TEMPIX_DESKTOP_FILE      the .desktop file (default: tempix.desktop in
-#                            the top, data/, share/ or src/gui/)
+#                            the top, data/, share/, src/gui/ or src/gui/icons/)
 #   TEMPIX_ICON_FILE         the icon the desktop file names (default:
 #                            tempix.png or tempix.svg in those folders)
 set(TEMPIX_RELEASE_DIR ${PROJECT_BINARY_DIR}/release)
 set(tempix_release_places ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/data ${PROJECT_SOURCE_DIR}/share
-    ${PROJECT_SOURCE_DIR}/src/gui)
+    ${PROJECT_SOURCE_DIR}/src/gui ${PROJECT_SOURCE_DIR}/src/gui/icons)
 
 if(NOT DEFINED TEMPIX_RELEASE_PROGRAMS)
   set(TEMPIX_RELEASE_PROGRAMS "")
@@ -26,9 +27,9 @@ if(NOT DEFINED TEMPIX_RELEASE_PROGRAMS)
 endif()
 if(NOT DEFINED TEMPIX_HELP_DIR)
   set(TEMPIX_HELP_DIR "")
-  foreach(place IN LISTS tempix_release_places)
-    if(NOT TEMPIX_HELP_DIR AND EXISTS ${place}/HTML/index.htm)
-      set(TEMPIX_HELP_DIR ${place}/HTML)
+  foreach(folder HTML data/HTML share/HTML src/gui/HTML src/gui/help)
+    if(NOT TEMPIX_HELP_DIR AND EXISTS ${PROJECT_SOURCE_DIR}/${folder}/index.htm)
+      set(TEMPIX_HELP_DIR ${PROJECT_SOURCE_DIR}/${folder})
     endif()
   endforeach()
 endif()
