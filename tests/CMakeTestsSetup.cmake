@@ -2,7 +2,8 @@
 add_executable(test_setup
   ${CMAKE_CURRENT_SOURCE_DIR}/setup/SetupTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/setup/SetupProgramTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/setup/PluginLoadTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/setup/PluginLoadTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/setup/SetupDisplayTest.cpp)
 target_include_directories(test_setup PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
 # The driver's settings store is linked here only to check that the driver
 # finds its help page through what setup wrote.

@@ -5,8 +5,9 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev tzdata util-linux time)
-# setup's message boxes on a display (loaded only when there is one).
-PACKAGES+=(qt6-base-dev)
+# setup's message boxes on a display (loaded only when there is one), and
+# their test on an X server of its own.
+PACKAGES+=(qt6-base-dev qt6-qpa-plugins xvfb xdotool)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
