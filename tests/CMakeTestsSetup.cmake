@@ -36,3 +36,8 @@ if(TARGET tempix-setup-qt)
   target_link_libraries(test_setup_qt PRIVATE tempix_platform Qt6::Widgets GTest::gtest GTest::gtest_main)
   gtest_discover_tests(test_setup_qt DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+# The built setup holds nothing of the driver and needs no Qt library: what
+# the link rule in src/setup promises, checked on the program itself.
+add_test(NAME SetupProgramIsPlatformOnly
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:setup> -P ${CMAKE_CURRENT_SOURCE_DIR}/setup/CheckPlatformOnly.cmake)

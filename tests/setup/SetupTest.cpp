@@ -278,10 +278,12 @@ TEST(Setup, AKeyThatCannotBeCreatedAsksC) {
 
 TEST(Setup, LongTargetPathIsShownWhole) {
     SetupRun run;
-    const std::string folder = "C:\\" + std::string(400, 'x');
+    // A target path of 400 characters: text D is far longer than 256 bytes.
+    const std::string folder = "C:\\" + std::string(390, 'x');
     run.ProgramFiles(folder);
     run.Run();
     const std::string target = folder + "\\Tempix";
+    ASSERT_EQ(target.size(), 400u);
     ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
     EXPECT_EQ(run.Boxes.Boxes[0].Text, "You will now install the Tempix Software to \"" + target + "\" !");
     EXPECT_GT(run.Boxes.Boxes[0].Text.size(), 256u);
