@@ -2,6 +2,7 @@
 #include "platform/SystemFolders.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tempix {
 
@@ -9,19 +10,44 @@ std::string DefaultProgramFilesDir() {
     return "C:\\opt";
 }
 
-RegValues SystemRegistry::SystemValues() const {
-    RegValues values;
-    if (NormaliseKey(openKey_) == NormaliseKey(CurrentVersionKey)) {
-        values.emplace_back(ProgramFilesValue, RegValue::OfText(DefaultProgramFilesDir()));
+namespace {
+
+// What the system answers by itself: key, value name, text.
+struct SystemText {
+    const char* Key;
+    const char* Name;
+    std::string (*Text)();
+};
+const SystemText SystemTexts[] = {
+    {CurrentVersionKey, ProgramFilesValue, DefaultProgramFilesDir},
+};
+
+bool HasName(const std::vector<std::string>& names, const std::string& name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return SameRegName(n, name); });
+}
+
+} // namespace
+
+bool SystemRegistry::SystemKey() const {
+    return std::any_of(std::begin(SystemTexts), std::end(SystemTexts),
+                       [&](const SystemText& t) { return NormaliseKey(t.Key) == NormaliseKey(openKey_); });
+}
+
+const char* SystemRegistry::SystemValue(const std::string& name) const {
+    for (const SystemText& t : SystemTexts) {
+        if (NormaliseKey(t.Key) == NormaliseKey(openKey_) && SameRegName(t.Name, name)) {
+            return t.Name;
+        }
     }
-    return values;
+    return nullptr;
 }
 
 bool SystemRegistry::OpenKey(const std::string& key, bool create) {
     CloseKey();
     openKey_ = key;
     storeOpen_ = store_.OpenKey(key, create);
-    open_ = storeOpen_ || (!create && !SystemValues().empty());
+    open_ = storeOpen_ || (!create && SystemKey());
     if (!open_) {
         openKey_.clear();
     }
@@ -45,23 +71,15 @@ bool SystemRegistry::StoreOpen() {
 }
 
 bool SystemRegistry::HasStoreValue(const std::string& name) {
-    if (!storeOpen_) {
-        return false;
-    }
-    const std::vector<std::string> names = store_.GetValueNames();
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return SameRegName(n, name); });
+    return storeOpen_ && HasName(store_.GetValueNames(), name);
 }
 
 bool SystemRegistry::ReadInteger(const std::string& name, std::int32_t& value) {
     if (!open_) {
         return false;
     }
-    if (HasStoreValue(name)) {
-        return store_.ReadInteger(name, value);
-    }
-    RegValues system = SystemValues();
-    return ReadDwordValue(FindValue(system, name), value);
+    // The system's own values are all texts.
+    return HasStoreValue(name) && store_.ReadInteger(name, value);
 }
 
 bool SystemRegistry::ReadString(const std::string& name, std::string& value) {
@@ -71,8 +89,14 @@ bool SystemRegistry::ReadString(const std::string& name, std::string& value) {
     if (HasStoreValue(name)) {
         return store_.ReadString(name, value);
     }
-    RegValues system = SystemValues();
-    return ReadTextValue(FindValue(system, name), value);
+    // Missing reads as the empty text, as in every store.
+    value.clear();
+    for (const SystemText& t : SystemTexts) {
+        if (SystemValue(name) == t.Name) {
+            value = t.Text();
+        }
+    }
+    return true;
 }
 
 bool SystemRegistry::WriteInteger(const std::string& name, std::int32_t value) {
@@ -91,10 +115,9 @@ std::vector<std::string> SystemRegistry::GetValueNames() {
     if (storeOpen_) {
         names = store_.GetValueNames();
     }
-    for (const auto& entry : SystemValues()) {
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const std::string& n) { return SameRegName(n, entry.first); })) {
-            names.push_back(entry.first);
+    for (const SystemText& t : SystemTexts) {
+        if (SystemValue(t.Name) != nullptr && !HasName(names, t.Name)) {
+            names.emplace_back(t.Name);
         }
     }
     return names;

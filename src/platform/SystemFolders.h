@@ -33,8 +33,10 @@ class SystemRegistry final : public Registry {
     std::vector<std::string> GetValueNames() override;
 
   private:
-    // The system's values of the open key; empty for an ordinary key.
-    RegValues SystemValues() const;
+    // The system's text value of that name in the open key; nullptr when
+    // the system has none there.
+    const char* SystemValue(const std::string& name) const;
+    bool SystemKey() const;
     // The store's key is open (false while only the system answers the key).
     bool StoreOpen();
     bool HasStoreValue(const std::string& name);

@@ -6,7 +6,11 @@
 namespace tempix {
 namespace {
 
-const std::string CurrentVersion = NormaliseKey(CurrentVersionKey);
+bool HasKey(Registry& store, const std::string& key) {
+    const bool open = store.OpenKey(key, false);
+    store.CloseKey();
+    return open;
+}
 
 TEST(SystemRegistry, AnswersTheProgramFilesFolderWhenTheStoreHasNone) {
     MemoryRegistry store;
@@ -15,7 +19,7 @@ TEST(SystemRegistry, AnswersTheProgramFilesFolderWhenTheStoreHasNone) {
     ASSERT_TRUE(ReadProgramFilesDir(reg, folder));
     EXPECT_EQ(folder, "C:\\opt");
     EXPECT_EQ(DefaultProgramFilesDir(), "C:\\opt");
-    EXPECT_TRUE(store.Data.Keys.empty()); // answered, not written
+    EXPECT_FALSE(HasKey(store, CurrentVersionKey)); // answered, not written
 
     ASSERT_TRUE(reg.OpenKey("\\software\\microsoft\\windows\\currentversion\\", false));
     EXPECT_EQ(reg.GetValueNames(), std::vector<std::string>{"ProgramFilesDir"});
@@ -28,17 +32,20 @@ TEST(SystemRegistry, AnswersTheProgramFilesFolderWhenTheStoreHasNone) {
 
 TEST(SystemRegistry, AStoredValueWins) {
     const struct {
-        RegValue Stored;
+        bool Text;
+        std::string Folder; // stored when Text; otherwise a number is
         bool Reads;
-        std::string Folder;
     } cases[] = {
-        {RegValue::OfText("D:\\Apps"), true, "D:\\Apps"},
-        {RegValue::OfText(""), true, ""},
-        {RegValue::OfDword(5), false, ""},
+        {true, "D:\\Apps", true},
+        {true, "", true},
+        {false, "", false},
     };
     for (const auto& c : cases) {
         MemoryRegistry store;
-        SetValue(store.Data.Keys[CurrentVersion].Values, "programfilesdir", c.Stored);
+        ASSERT_TRUE(store.OpenKey(CurrentVersionKey, true));
+        ASSERT_TRUE(c.Text ? store.WriteString("programfilesdir", c.Folder)
+                           : store.WriteInteger("programfilesdir", 5));
+        store.CloseKey();
         SystemRegistry reg(store);
         std::string folder = "unchanged";
         EXPECT_EQ(ReadProgramFilesDir(reg, folder), c.Reads);
@@ -56,13 +63,15 @@ TEST(SystemRegistry, OtherKeysAreTheStores) {
     EXPECT_TRUE(reg.WriteString("TEMPIX_InstPath", "C:\\opt\\Tempix"));
     EXPECT_TRUE(reg.WriteInteger("N", 3));
     EXPECT_TRUE(reg.CloseKey());
-    const auto& values = store.Data.Keys["SOFTWARE\\VALDORN"].Values;
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].second.Text, "C:\\opt\\Tempix");
+    ASSERT_TRUE(store.OpenKey("\\SOFTWARE\\Valdorn", false));
+    EXPECT_EQ(store.GetValueNames(), (std::vector<std::string>{"TEMPIX_InstPath", "N"}));
+    std::string text;
+    EXPECT_TRUE(store.ReadString("TEMPIX_InstPath", text));
+    EXPECT_EQ(text, "C:\\opt\\Tempix");
+    store.CloseKey();
 
     store.RefuseOpen.push_back("\\SOFTWARE\\Refused");
     EXPECT_FALSE(reg.OpenKey("\\SOFTWARE\\Refused", true));
-    std::string text;
     EXPECT_FALSE(reg.ReadString("x", text));
     EXPECT_FALSE(reg.WriteString("x", "y"));
     EXPECT_TRUE(reg.GetValueNames().empty());
@@ -77,7 +86,9 @@ TEST(SystemRegistry, AWriteToAnAnsweredKeyGoesToTheStore) {
     std::string folder;
     ASSERT_TRUE(ReadProgramFilesDir(reg, folder));
     EXPECT_EQ(folder, "E:\\Programs");
-    EXPECT_EQ(store.Data.Keys[CurrentVersion].Values.size(), 1u);
+    ASSERT_TRUE(store.OpenKey(CurrentVersionKey, false));
+    EXPECT_EQ(store.GetValueNames(), std::vector<std::string>{"ProgramFilesDir"});
+    store.CloseKey();
 }
 
 } // namespace

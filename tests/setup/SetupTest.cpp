@@ -4,13 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/SystemFolders.h"
 
 namespace tempix {
 namespace {
 
-const std::string CurrentVersion = NormaliseKey(CurrentVersionKey);
-const std::string Valdorn = NormaliseKey(InstallPathKey);
+// Writes through the registry's own calls, as any store takes them.
+void Put(Registry& store, const std::string& key, const std::string& name, const std::string& text) {
+    ASSERT_TRUE(store.OpenKey(key, true));
+    ASSERT_TRUE(store.WriteString(name, text));
+    store.CloseKey();
+}
+void PutNumber(Registry& store, const std::string& key, const std::string& name, std::int32_t number) {
+    ASSERT_TRUE(store.OpenKey(key, true));
+    ASSERT_TRUE(store.WriteInteger(name, number));
+    store.CloseKey();
+}
+bool HasKey(Registry& store, const std::string& key) {
+    const bool open = store.OpenKey(key, false);
+    store.CloseKey();
+    return open;
+}
 
 // One setup run on an in-memory store, with fixed free space and scripted
 // answers.
@@ -26,9 +43,7 @@ struct SetupRun {
             Disks.Free[drive] = 50'000'000;
         }
     }
-    void ProgramFiles(const std::string& folder) {
-        SetValue(Store.Data.Keys[CurrentVersion].Values, ProgramFilesValue, RegValue::OfText(folder));
-    }
+    void ProgramFiles(const std::string& folder) { Put(Store, CurrentVersionKey, ProgramFilesValue, folder); }
     // Off: the store alone, as on a system that answers nothing itself.
     bool SystemAnswers = true;
 
@@ -36,10 +51,19 @@ struct SetupRun {
         TSetupSystem sys{SystemAnswers ? static_cast<Registry&>(Reg) : Store, Disks, Boxes, Verbs};
         return RunSetup(sys);
     }
-    // The recorded install path; nullptr when none was written.
-    const RegValue* InstPath() {
-        auto key = Store.Data.Keys.find(Valdorn);
-        return key == Store.Data.Keys.end() ? nullptr : FindValue(key->second.Values, InstallPathValue);
+    // The recorded install path, a text; none when nothing was written.
+    std::optional<std::string> InstPath() {
+        std::optional<std::string> path;
+        if (Store.OpenKey(InstallPathKey, false)) {
+            const auto names = Store.GetValueNames();
+            std::string text;
+            if (std::find(names.begin(), names.end(), InstallPathValue) != names.end() &&
+                Store.ReadString(InstallPathValue, text)) {
+                path = text;
+            }
+            Store.CloseKey();
+        }
+        return path;
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
@@ -79,9 +103,8 @@ TEST_P(SetupPaths, RecordsTargetChecksDriveAndInstalls) {
     run.ProgramFiles(c.ProgramFiles);
     EXPECT_EQ(run.Run(), 0);
     EXPECT_EQ(run.Disks.Asked, std::vector<int>{c.Drive});
-    ASSERT_NE(run.InstPath(), nullptr);
-    EXPECT_EQ(run.InstPath()->Kind, RegValue::Type::String);
-    EXPECT_EQ(run.InstPath()->Text, c.Target);
+    ASSERT_TRUE(run.InstPath());
+    EXPECT_EQ(*run.InstPath(), c.Target);
     ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
     const auto& d = run.Boxes.Boxes[0];
     EXPECT_EQ(d.Text, SetupTextD(c.Target));
@@ -107,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Setup, WithoutAStoredValueTheSystemsOwnFolderIsUsed) {
     SetupRun run;
     run.Run();
-    ASSERT_NE(run.InstPath(), nullptr);
-    EXPECT_EQ(run.InstPath()->Text, "C:\\opt\\Tempix");
+    ASSERT_TRUE(run.InstPath());
+    EXPECT_EQ(*run.InstPath(), "C:\\opt\\Tempix");
     // The system's answer is no value of the store.
-    EXPECT_EQ(run.Store.Data.Keys.count(CurrentVersion), 0u);
+    EXPECT_FALSE(HasKey(run.Store, CurrentVersionKey));
 }
 
 // Each of these shows message A and nothing else happens.
@@ -130,8 +153,8 @@ TEST_P(SetupUnreadable, ShowsMessageAAndWritesNothing) {
     EXPECT_EQ(run.Boxes.Boxes[0].Caption, "Tempix Setup");
     EXPECT_EQ(run.Boxes.Boxes[0].Icon, MessageIcon::Error);
     EXPECT_EQ(run.Boxes.Boxes[0].Buttons, MessageButtons::Ok);
-    EXPECT_EQ(run.InstPath(), nullptr);
-    EXPECT_EQ(run.Store.Data.Keys.count(Valdorn), 0u);
+    EXPECT_FALSE(run.InstPath());
+    EXPECT_FALSE(HasKey(run.Store, InstallPathKey));
     EXPECT_TRUE(run.Disks.Asked.empty());
     EXPECT_TRUE(run.Verbs.Calls.empty());
 }
@@ -150,21 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"MissingValue",
                                      [](SetupRun& r) {
                                          r.SystemAnswers = false;
-                                         r.Store.Data.Keys[CurrentVersion];
+                                         ASSERT_TRUE(r.Store.OpenKey(CurrentVersionKey, true));
+                                         r.Store.CloseKey();
                                      }},
-                      UnreadableCase{"NoText",
-                                     [](SetupRun& r) {
-                                         SetValue(r.Store.Data.Keys[CurrentVersion].Values, ProgramFilesValue,
-                                                  RegValue::OfDword(3));
-                                     }}),
+                      UnreadableCase{
+                          "NoText",
+                          [](SetupRun& r) { PutNumber(r.Store, CurrentVersionKey, ProgramFilesValue, 3); }}),
     [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Setup, AStoredKeyWithoutTheValueGetsTheSystemsAnswer) {
     SetupRun run;
-    SetValue(run.Store.Data.Keys[CurrentVersion].Values, "ProgramFilesPath", RegValue::OfText("x"));
+    Put(run.Store, CurrentVersionKey, "ProgramFilesPath", "x");
     run.Run();
-    ASSERT_NE(run.InstPath(), nullptr);
-    EXPECT_EQ(run.InstPath()->Text, "C:\\opt\\Tempix");
+    ASSERT_TRUE(run.InstPath());
+    EXPECT_EQ(*run.InstPath(), "C:\\opt\\Tempix");
 }
 
 struct SpaceCase {
@@ -188,7 +210,7 @@ TEST_P(SetupSpace, NeedsMoreThanOneMillionBytes) {
     ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
     if (c.Passes) {
         EXPECT_EQ(run.Boxes.Boxes[0].Text, SetupTextD(SetupTargetPath(c.ProgramFiles)));
-        EXPECT_NE(run.InstPath(), nullptr);
+        EXPECT_TRUE(run.InstPath());
         EXPECT_EQ(run.Verbs.Calls.size(), 1u);
         return;
     }
@@ -196,7 +218,7 @@ TEST_P(SetupSpace, NeedsMoreThanOneMillionBytes) {
               std::string("You need more then 1MB free diskspace on drive ") + c.Named + " !");
     EXPECT_EQ(run.Boxes.Boxes[0].Icon, MessageIcon::Error);
     EXPECT_EQ(run.Boxes.Boxes[0].Buttons, MessageButtons::Ok);
-    EXPECT_EQ(run.InstPath(), nullptr);
+    EXPECT_FALSE(run.InstPath());
     EXPECT_TRUE(run.Verbs.Calls.empty());
 }
 
@@ -254,7 +276,7 @@ TEST_P(SetupAnswers, OnlyYesAndOkGoOn) {
     if (c.WriteFails) {
         EXPECT_EQ(run.Boxes.Boxes[0].Icon, MessageIcon::Error);
         EXPECT_EQ(run.Boxes.Boxes[0].Buttons, MessageButtons::YesNo);
-        EXPECT_EQ(run.InstPath(), nullptr);
+        EXPECT_FALSE(run.InstPath());
     }
     EXPECT_EQ(run.Verbs.Calls.size(), c.Installs ? 1u : 0u);
 }
@@ -287,19 +309,23 @@ TEST(Setup, LongTargetPathIsShownWhole) {
     ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
     EXPECT_EQ(run.Boxes.Boxes[0].Text, "You will now install the Tempix Software to \"" + target + "\" !");
     EXPECT_GT(run.Boxes.Boxes[0].Text.size(), 256u);
-    ASSERT_NE(run.InstPath(), nullptr);
-    EXPECT_EQ(run.InstPath()->Text, target);
+    ASSERT_TRUE(run.InstPath());
+    EXPECT_EQ(*run.InstPath(), target);
 }
 
 TEST(Setup, KeepsOtherValuesOfTheKey) {
     SetupRun run;
-    SetValue(run.Store.Data.Keys[Valdorn].Values, "Other", RegValue::OfDword(7));
-    SetValue(run.Store.Data.Keys[Valdorn].Values, "tempix_instpath", RegValue::OfText("old"));
+    PutNumber(run.Store, InstallPathKey, "Other", 7);
+    Put(run.Store, InstallPathKey, "tempix_instpath", "old");
     run.Run();
-    const auto& values = run.Store.Data.Keys[Valdorn].Values;
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].first, "Other");
-    EXPECT_EQ(values[1].second.Text, "C:\\opt\\Tempix");
+    ASSERT_TRUE(run.Store.OpenKey(InstallPathKey, false));
+    EXPECT_EQ(run.Store.GetValueNames(), (std::vector<std::string>{"Other", "tempix_instpath"}));
+    std::int32_t other = 0;
+    EXPECT_TRUE(run.Store.ReadInteger("Other", other));
+    EXPECT_EQ(other, 7);
+    std::string path;
+    EXPECT_TRUE(run.Store.ReadString("TEMPIX_InstPath", path));
+    EXPECT_EQ(path, "C:\\opt\\Tempix");
 }
 
 } // namespace
