@@ -41,8 +41,11 @@ class XServer {
         }
         // The write end without close-on-exec: the server inherits it.
         server_ = std::make_unique<test::ChildProcess>(
+            // -noreset: a bare server resets when its last client leaves, as
+            // setup's probe does just before setup connects; a desktop's
+            // server always has its window manager and panels connected.
             std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten",
-                                     "tcp", "-screen", "0", "800x600x24"},
+                                     "tcp", "-noreset", "-screen", "0", "800x600x24"},
             std::vector<std::string>{}, dir / "xvfb.out", dir / "xvfb.err");
         ::close(fds[1]);
         // One line with the number; 20 s without it is a server that failed.
@@ -154,7 +157,7 @@ TEST_F(SetupOnADisplay, ReturnTakesOkAndTheReleaseIsInstalled) {
 TEST_F(SetupOnADisplay, EscapeCancels) {
     const auto [title, run] = AnswerWith("Escape");
     EXPECT_EQ(title, "Tempix Setup\n");
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(InstPath(), "C:\\opt\\Tempix");
     EXPECT_FALSE(fs::exists(dir_ / "c/opt"));
 }
