@@ -30,6 +30,9 @@ const char* const DaemonUsage =
 
 namespace {
 
+constexpr double MinSpeed = 0.001;
+constexpr double MaxSpeed = 1e6;
+
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
                std::string& value, std::string& error) {
     const std::string& arg = args[i];
@@ -82,8 +85,11 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             } else {
                 char* end = nullptr;
                 const double speed = std::strtod(value.c_str(), &end);
-                if (value.empty() || end == nullptr || *end != '\0' || !(speed > 0.0) || speed > 1e6) {
-                    error = "--speed wants max or a number above 0, not \"" + value + "\"";
+                // Below a thousandth a wait of a few seconds no longer fits
+                // the loop's integer milliseconds; NaN and infinity fail too.
+                if (value.empty() || end == nullptr || *end != '\0' || !(speed >= MinSpeed) ||
+                    !(speed <= MaxSpeed)) {
+                    error = "--speed wants max or a number from 0.001 to 1000000, not \"" + value + "\"";
                     return false;
                 }
                 options.SpeedMax = false;
