@@ -1,4 +1,4 @@
-// Text files on POSIX descriptors: the log writer and the replay line reader.
+// Text files on POSIX descriptors: the log writer and the replay reader.
 #include "platform/TextFile.h"
 
 #include <cerrno>
@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/EInOutError.h"
+#include "platform/ProcessSignals.h"
 #include "platform/WriteAll.h"
 
 namespace tempix {
@@ -103,7 +105,9 @@ bool TextReader::Open(const std::string& name) {
     name_ = name;
     int fd;
     do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK the open of a FIFO waits for a writer, and no
+        // signal could end that wait; the reads wait instead (see Fill).
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         openError_ = errno;
@@ -111,6 +115,10 @@ bool TextReader::Open(const std::string& name) {
     }
     fd_ = fd;
     openError_ = 0;
+    // A FIFO read before its writer came reports the end at once; the poll
+    // in Fill waits for the writer, as a blocking open would have.
+    struct stat st {};
+    awaitWriter_ = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
     return true;
 }
 
@@ -123,6 +131,7 @@ void TextReader::Close() {
     pos_ = 0;
     len_ = 0;
     end_ = false;
+    awaitWriter_ = false;
 }
 
 void TextReader::Fail(int err) {
@@ -132,66 +141,54 @@ void TextReader::Fail(int err) {
     Raise(err != 0 ? err : EBADF, name_, "read");
 }
 
-bool TextReader::Fill() {
+ReadState TextReader::Fill() {
     pos_ = 0;
     len_ = 0;
     if (end_) {
-        return false;
+        return ReadState::End;
     }
     for (;;) {
+        // Also between two blocks of an endless source (/dev/zero), so that
+        // the driver can close while a long line is skipped.
+        if (TerminationPending()) {
+            return ReadState::Interrupted;
+        }
+        if (awaitWriter_) {
+            if (!WaitReadable(fd_)) {
+                return ReadState::Interrupted;
+            }
+            awaitWriter_ = false;
+        }
         const ssize_t n = ::read(fd_, buf_, sizeof buf_);
         if (n < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN) {
+                if (!WaitReadable(fd_)) {
+                    return ReadState::Interrupted;
+                }
                 continue;
             }
             Fail(errno);
         }
         if (n == 0) {
             end_ = true;
-            return false;
+            return ReadState::End;
         }
         len_ = static_cast<std::size_t>(n);
-        return true;
+        return ReadState::Data;
     }
 }
 
-bool TextReader::Eof() {
+ReadState TextReader::More() {
     if (fd_ < 0) {
         Fail(openError_);
     }
     if (pos_ < len_) {
-        return false;
+        return ReadState::Data;
     }
-    return !Fill();
-}
-
-void TextReader::ReadLine(std::string& line) {
-    // clear() keeps the capacity, so a reused line string stops allocating
-    // once it has grown to the longest line.
-    line.clear();
-    if (fd_ < 0) {
-        Fail(openError_);
-    }
-    for (;;) {
-        if (pos_ == len_ && !Fill()) {
-            return; // end of file: the last line had no line end
-        }
-        const char* start = buf_ + pos_;
-        const std::size_t avail = len_ - pos_;
-        const void* lf = std::memchr(start, '\n', avail);
-        if (lf == nullptr) {
-            line.append(start, avail);
-            pos_ = len_;
-            continue;
-        }
-        const auto n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-        line.append(start, n);
-        pos_ += n + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        return;
-    }
+    return Fill();
 }
 
 } // namespace tempix

@@ -1,4 +1,4 @@
-// Text files: the log written entry by entry, the replay file read by line.
+// Text files: the log written entry by entry, the replay file read as a stream.
 #pragma once
 
 #include <string>
@@ -27,9 +27,21 @@ void TextNewLine(TextFile& file);
 // Closes the file. Raises EInOutError when the close fails.
 void TextClose(TextFile& file);
 
-// A text file open for reading line by line, with its own read buffer.
+// What a read of the replay file came to.
+enum class ReadState : unsigned char {
+    Data,        // bytes are buffered
+    End,         // the file has no more
+    Interrupted, // a termination signal came while waiting or reading on
+};
+
+// A text file open for reading as a stream of bytes through a buffer of a
+// fixed size, so that no line, however long, is ever held whole. Opening
+// never waits (a FIFO without a writer is waited for at the first read),
+// and every wait and every refill gives way to a termination signal.
 class TextReader {
 public:
+    static constexpr std::size_t BufferSize = 1 << 16;
+
     TextReader() = default;
     ~TextReader();
     TextReader(const TextReader&) = delete;
@@ -40,25 +52,26 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int OpenError() const { return openError_; }
     const std::string& Name() const { return name_; }
-    // True when no byte is left. Raises EInOutError when the file could not
-    // be opened or a read fails.
-    bool Eof();
-    // Reads the next line without its CR LF or LF into line (empty at the
-    // end). Raises EInOutError when the file could not be opened or a read
-    // fails.
-    void ReadLine(std::string& line);
+    // Data when bytes wait in the buffer, refilling it when it is empty.
+    // Raises EInOutError when the file could not be opened or a read fails.
+    ReadState More();
+    // The buffered bytes not yet taken.
+    const char* Data() const { return buf_ + pos_; }
+    std::size_t Available() const { return len_ - pos_; }
+    void Take(std::size_t n) { pos_ += n; }
     void Close();
 
 private:
-    bool Fill();
+    ReadState Fill();
     [[noreturn]] void Fail(int err);
     int fd_ = -1;
     int openError_ = 0;
     std::string name_;
-    char buf_[1 << 16];
+    char buf_[BufferSize];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool end_ = false;
+    bool awaitWriter_ = false;
 };
 
 } // namespace tempix
