@@ -42,17 +42,48 @@ void Write(TextFile& file, std::string_view text, bool lineEnd) {
         iov[count].iov_len = 2;
         ++count;
     }
+    struct stat st {};
+    if (::fstat(file.Fd, &st) != 0) {
+        Raise(errno, file.Name, "write to");
+    }
+    const bool regular = S_ISREG(st.st_mode);
+    if (regular && st.st_nlink == 0) {
+        // Its folder or the file itself was removed: nobody will ever read
+        // what goes in now.
+        throw EInOutError(ENOENT, file.Name, "Cannot write to file \"" + file.Name + "\": it was removed");
+    }
     if (count == 0) {
-        // Nothing to write; a file that is not open still fails, like any
-        // other write to it.
-        if (::write(file.Fd, LineEnd, 0) < 0) {
-            Raise(errno, file.Name, "write to");
-        }
         return;
     }
     if (!WriteAll(file.Fd, iov, count)) {
-        Raise(errno, file.Name, "write to");
+        const int err = errno;
+        // A part of the entry may be in: take the file back to the last
+        // whole entry, so that what it holds stays readable.
+        if (regular) {
+            while (::ftruncate(file.Fd, st.st_size) != 0 && errno == EINTR) {
+            }
+        }
+        Raise(err, file.Name, "write to");
     }
+}
+
+// The kept file that fd is, or nullptr.
+const TKeptFile* KeptFileOf(const TextFile& file, int fd) {
+    if (file.Keep == nullptr) {
+        return nullptr;
+    }
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) {
+        return nullptr;
+    }
+    for (const TKeptFile& kept : *file.Keep) {
+        struct stat other {};
+        if (!kept.Path.empty() && ::stat(kept.Path.c_str(), &other) == 0 && other.st_dev == mine.st_dev &&
+            other.st_ino == mine.st_ino) {
+            return &kept;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -62,19 +93,43 @@ bool TextCreate(TextFile& file, const std::string& name) {
     // that one is not ours to close.
     file.Fd = -1;
     file.Name = name;
+    file.Error = 0;
+    file.Clash = {};
     if (name.empty()) {
         return false;
     }
+    struct stat before {};
+    const bool existed = ::stat(name.c_str(), &before) == 0;
     int fd;
     do {
         // Appending keeps the log free of a run of zero bytes when somebody
         // else empties the file while it is open (the preferences dialog's
         // test of a file name empties the file it is given, also the live
         // log's own): the next entry then goes to the new end, not to the
-        // old offset.
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        // old offset. The file is emptied only once it is known not to be
+        // a kept one. O_NONBLOCK: a FIFO without a reader fails instead of
+        // waiting where no signal could end the wait.
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        file.Error = errno;
+        return false;
+    }
+    if (const TKeptFile* kept = KeptFileOf(file, fd)) {
+        ::close(fd);
+        if (!existed) {
+            ::unlink(name.c_str()); // made just now by the open: leave no trace
+        }
+        file.Error = EEXIST;
+        file.Clash = *kept;
+        return false;
+    }
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        file.Error = errno;
+        ::close(fd);
         return false;
     }
     file.Fd = fd;

@@ -3,22 +3,39 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tempix {
 
+// A file that a log must never be, since creating the log would empty it
+// (the replay file, the settings file); Role names it for messages.
+struct TKeptFile {
+    std::string Role;
+    std::string Path;
+};
+
 // A text file open for writing. Every operation hands its bytes to the
 // system before it returns, so each entry is in the file when the call
-// ends. The record is a plain value: copies carry the descriptor along but
-// only the owner ever writes or closes it.
+// ends, and an entry that fails is taken back out whole. The record is a
+// plain value: copies carry the descriptor along but only the owner ever
+// writes or closes it.
 struct TextFile {
     int Fd = -1;
     std::string Name;
+    // The files this one must not be; the list outlives every copy.
+    const std::vector<TKeptFile>* Keep = nullptr;
+    // Why the last TextCreate failed: errno, or the kept file it named.
+    int Error = 0;
+    TKeptFile Clash;
 };
 
 // Creates the file empty (an existing file is emptied); false on any error,
-// also for an empty name. Never raises.
+// also for an empty name, and for a name of one of the kept files (the
+// same file by device and inode, also through a link), which is left as it
+// is. Never raises, never waits (a FIFO without a reader fails at once).
 bool TextCreate(TextFile& file, const std::string& name);
-// Appends text without a line end. Raises EInOutError on failure.
+// Appends text without a line end. Raises EInOutError on failure, also
+// when the file has been removed (written on, it would only be lost).
 void TextWrite(TextFile& file, std::string_view text);
 // Appends text and CR LF. Raises EInOutError on failure.
 void TextWriteLn(TextFile& file, std::string_view text);

@@ -1,4 +1,5 @@
 // tempixd: the driver without windows, for servers, scripts and log analysis.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,28 @@ int Fail(const std::string& message, int status) {
 }
 
 std::string Reason(int err) { return std::strerror(err); }
+
+// Standard output failed (a full disk, a closed pipe): said once.
+struct TOutputCheck {
+    bool Failed = false;
+    void Fail(int err, int& status) {
+        if (!Failed) {
+            Failed = true;
+            std::fprintf(stderr, "tempixd: cannot write to standard output: %s\n", Reason(err).c_str());
+        }
+        status = 1;
+    }
+};
+
+// Lines of the replay file that are no log format: how many, and the first.
+void ReportBadLines(TPrec1& model) {
+    const TReplaySource& replay = model.Replay;
+    if (replay.BadLines() == 0) {
+        return;
+    }
+    std::fprintf(stderr, "tempixd: replay file \"%s\": %s\n", model.ComRec.Replay.FileName.c_str(),
+                 BadLinesText(replay).c_str());
+}
 
 } // namespace
 
@@ -99,13 +122,22 @@ int main(int argc, char** argv) {
     ConsoleMessageBox messages;
 
     TPrec1 model({loop, *clock, port, store, shell, dialog, messages}, options.DriverParams);
+    // A log created on one of these would empty it.
+    model.KeptFiles.push_back({"settings file", registryPath});
+    if (options.HaveReplay) {
+        model.KeptFiles.push_back({"replay file", options.ReplayFile});
+    }
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
     loop.Bind(model);
 
     int status = 0;
+    TOutputCheck output;
     try {
         model.FormCreate();
+        for (const std::string& problem : model.LogProblems) {
+            std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
+        }
         if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
             model.Close();
             return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
@@ -142,6 +174,11 @@ int main(int argc, char** argv) {
             if ((++polls & 7) == 0) {
                 housekeeping();
             }
+            // Output that nobody gets is no run: closed the normal way.
+            if (report.WriteError() != 0 && !model.Closed()) {
+                output.Fail(report.WriteError(), status);
+                model.Close();
+            }
         });
     } catch (const EInOutError& e) {
         std::fflush(stdout);
@@ -152,6 +189,9 @@ int main(int argc, char** argv) {
         } catch (const EInOutError&) {
         }
     }
-    std::fflush(stdout);
+    ReportBadLines(model);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        output.Fail(errno != 0 ? errno : EIO, status);
+    }
     return status;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -165,8 +166,93 @@ TEST(TextFileWrite, APartialWriteIsContinuedUntilTheSystemRefuses) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(e.ErrorCode, EFBIG);
-    EXPECT_EQ(ReadFile(path), "0123456789");
+    // The part that went in is taken back: the file ends with the last
+    // whole entry, not with a torn one.
+    EXPECT_EQ(ReadFile(path), "0123");
+    TextWrite(f, "45,");
     TextClose(f);
+    EXPECT_EQ(ReadFile(path), "012345,");
+}
+
+TEST(TextFileWrite, CreateFailuresKeepTheirReason) {
+    test::TempDir dir("tempix-platform");
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {"", 0}, // no name: no log asked for
+        {dir.File("no-such-dir/x.log"), ENOENT},
+        {dir.Path(), EISDIR},
+        {fifo, ENXIO}, // nobody reads it: fails at once instead of waiting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextFile f;
+        EXPECT_FALSE(TextCreate(f, c.name));
+        EXPECT_EQ(f.Error, c.error);
+        EXPECT_EQ(f.Name, c.name);
+        EXPECT_TRUE(f.Clash.Path.empty());
+    }
+}
+
+TEST(TextFileWrite, AKeptFileIsNeverEmptiedUnderAnyOfItsNames) {
+    test::TempDir dir("tempix-platform");
+    const std::string kept = dir.File("recording.mfs");
+    WriteFile(kept, "1,2,\r\n");
+    ASSERT_EQ(::link(kept.c_str(), dir.File("hard.log").c_str()), 0);
+    ASSERT_EQ(::symlink(kept.c_str(), dir.File("soft.log").c_str()), 0);
+    const std::vector<TKeptFile> keep = {{"settings file", dir.File("settings.reg")}, {"replay file", kept}};
+    for (const std::string& name : {kept, dir.File("hard.log"), dir.File("soft.log"), dir.File("../" +
+             std::filesystem::path(dir.Path()).filename().string() + "/recording.mfs")}) {
+        SCOPED_TRACE(name);
+        TextFile f;
+        f.Keep = &keep;
+        EXPECT_FALSE(TextCreate(f, name));
+        EXPECT_LT(f.Fd, 0);
+        EXPECT_EQ(f.Clash.Role, "replay file");
+        EXPECT_EQ(f.Clash.Path, kept);
+        EXPECT_EQ(ReadFile(kept), "1,2,\r\n");
+    }
+    // A kept file that is not there yet is not made by the refusal.
+    TextFile f;
+    f.Keep = &keep;
+    EXPECT_FALSE(TextCreate(f, dir.File("settings.reg")));
+    EXPECT_EQ(f.Clash.Role, "settings file");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("settings.reg")));
+    // Any other file is created as ever, and the reason of the last try is
+    // gone.
+    ASSERT_TRUE(TextCreate(f, dir.File("other.log")));
+    EXPECT_TRUE(f.Clash.Path.empty());
+    EXPECT_EQ(f.Error, 0);
+    TextClose(f);
+}
+
+TEST(TextFileWrite, AFileRemovedWhileOpenFailsTheNextWrite) {
+    // The folder goes (the file with it), or the file alone; writing on
+    // would only feed a file that nobody can read any more.
+    for (const bool wholeFolder : {true, false}) {
+        SCOPED_TRACE(wholeFolder ? "folder removed" : "file removed");
+        test::TempDir dir("tempix-platform");
+        const std::string sub = dir.File("logs");
+        ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+        const std::string path = sub + "/run.log";
+        TextFile f;
+        ASSERT_TRUE(TextCreate(f, path));
+        TextWrite(f, "1,");
+        if (wholeFolder) {
+            std::filesystem::remove_all(sub);
+        } else {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+        const EInOutError e = Raised([&] { TextWrite(f, "2,"); });
+        EXPECT_EQ(e.ErrorCode, ENOENT);
+        EXPECT_EQ(e.FileName, path);
+        EXPECT_NE(std::string(e.what()).find("removed"), std::string::npos) << e.what();
+        TextClose(f);
+    }
 }
 
 // --- Reading ---------------------------------------------------------------

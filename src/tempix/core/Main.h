@@ -112,6 +112,12 @@ public:
     std::string HelpFile = DefaultHelpFile;
     bool Enabled = true; // the main window accepts input
     bool UseRegistry = true;
+    // Files the log must never be (the settings file; the replay file is
+    // added when chosen), set by the front end before FormCreate.
+    std::vector<TKeptFile> KeptFiles;
+    // Why a log asked for at start-up could not be created, one sentence
+    // each, for a front end without windows; the window shows nothing.
+    std::vector<std::string> LogProblems;
 
     TTimer SecTimer;
     TTimer CloseTimer;
@@ -131,6 +137,7 @@ public:
 private:
     template <typename F> void Logged(F&& record);
     void LogError(const EInOutError& error);
+    void NoteLogProblem(const TOptRec& rec);
 
     TDriverServices sys_;
     std::vector<std::string> params_;

@@ -240,4 +240,39 @@ bool TReplaySource::TakeValue(std::uint8_t& value) {
     return true;
 }
 
+std::string BadLinesText(const TReplaySource& source) {
+    if (source.BadLines() == 0) {
+        return {};
+    }
+    std::string kept = source.FirstBadText();
+    const bool whole = !kept.empty() && kept.back() == '\n';
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) {
+        kept.pop_back();
+    }
+    std::string text = std::to_string(source.BadLines());
+    text += source.BadLines() == 1 ? " line is" : " lines are";
+    text += " no log format; the first is line ";
+    text += std::to_string(source.FirstBadLine());
+    text += ": \"";
+    static constexpr char Hex[] = "0123456789abcdef";
+    for (const char c : kept) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (u < 0x20 || u > 0x7e) {
+            text += "\\x";
+            text += Hex[u >> 4];
+            text += Hex[u & 15];
+        } else {
+            text += c;
+        }
+    }
+    text += '"';
+    if (!whole && kept.size() >= TReplaySource::BadLineKept) {
+        text += " (cut short)";
+    }
+    return text;
+}
+
 } // namespace tempix

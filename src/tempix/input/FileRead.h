@@ -80,4 +80,9 @@ private:
     std::string firstBadText_;
 };
 
+// What the replay met of lines that are no log format, as one sentence:
+// how many, and the first by number with its start (bytes that are no
+// printable text written as \xNN); empty when there were none.
+std::string BadLinesText(const TReplaySource& source);
+
 } // namespace tempix
