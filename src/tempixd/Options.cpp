@@ -19,6 +19,7 @@ const char* const DaemonUsage =
     "Options:\n"
     "  --replay FILE        replay FILE (what -ReFile asks for on the terminal)\n"
     "  --speed max|N        run on virtual time as fast as possible, or N times real time\n"
+    "                       (N from 0.001 to 1000000)\n"
     "  --dry-run            set a simulated system clock instead of the real one\n"
     "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
     "  --refuse-set         the simulated clock refuses every setting\n"
