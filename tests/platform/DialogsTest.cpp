@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -127,6 +129,49 @@ TEST(ConsoleOpenDialog, Answers)
         EXPECT_EQ(a.Name, c.FileName) << c.Name;
         EXPECT_EQ(a.Prompt, c.Prompt) << c.Name;
     }
+}
+
+// The driver blocks the termination signals to take them between ticks; one
+// that comes while the question waits for an answer cancels it.
+TEST(ConsoleOpenDialog, ATerminationSignalCancelsTheQuestion)
+{
+    const int input = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(input, 0);
+    ASSERT_EQ(::grantpt(input), 0);
+    ASSERT_EQ(::unlockpt(input), 0);
+    const int childIn = ::open(::ptsname(input), O_RDWR | O_NOCTTY);
+    ASSERT_GE(childIn, 0);
+    int result[2];
+    int err[2];
+    ASSERT_EQ(::pipe(result), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        ::dup2(childIn, STDIN_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ConsoleOpenDialog dialog;
+        std::string name = "unchanged";
+        const bool ok = dialog.Execute(name);
+        const std::string report = (ok ? "1" : "0") + name;
+        (void)!::write(result[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(childIn);
+    ::close(result[1]);
+    ::close(err[1]);
+    // Once the question is out, the child waits for the answer.
+    char prompt[13] = {};
+    ASSERT_EQ(::read(err[0], prompt, sizeof prompt), static_cast<ssize_t>(sizeof prompt));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ReadUntilEof(result[0]), "0unchanged");
+    ::waitpid(pid, nullptr, 0);
+    ::close(input);
+    ::close(result[0]);
+    ::close(err[0]);
 }
 
 TEST(ConsoleMessageBox, WritesCaptionAndTextToStandardError)
