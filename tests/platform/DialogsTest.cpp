@@ -48,8 +48,10 @@ struct ConsoleAnswer {
 };
 
 // Runs ConsoleOpenDialog in a child whose standard input is a terminal (a
-// pseudo-terminal) or a pipe, typing the given input into it.
-ConsoleAnswer AskInChild(bool terminal, const std::string& typed)
+// pseudo-terminal) or a pipe, typing the given input into it; or, with
+// terminate, sending SIGTERM (blocked in the child, as the driver does)
+// once the question is out.
+ConsoleAnswer AskInChild(bool terminal, const std::string& typed, bool terminate = false)
 {
     ConsoleAnswer answer;
     int input = -1;    // where the test types
@@ -75,6 +77,10 @@ ConsoleAnswer AskInChild(bool terminal, const std::string& typed)
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
         ::dup2(childIn, STDIN_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         ::close(input);
@@ -91,9 +97,18 @@ ConsoleAnswer AskInChild(bool terminal, const std::string& typed)
     ::close(result[1]);
     ::close(err[1]);
     if (pid > 0) {
-        (void)!::write(input, typed.data(), typed.size());
+        std::string prompt;
+        if (terminate) {
+            char asked[13] = {}; // "Replay file: "
+            if (::read(err[0], asked, sizeof asked) == static_cast<ssize_t>(sizeof asked)) {
+                prompt.assign(asked, sizeof asked);
+            }
+            ::kill(pid, SIGTERM);
+        } else {
+            (void)!::write(input, typed.data(), typed.size());
+        }
         const std::string report = ReadUntilEof(result[0]);
-        answer.Prompt = ReadUntilEof(err[0]);
+        answer.Prompt = prompt + ReadUntilEof(err[0]);
         ::waitpid(pid, nullptr, 0);
         answer.Started = !report.empty();
         answer.Result = !report.empty() && report[0] == '1';
@@ -135,43 +150,11 @@ TEST(ConsoleOpenDialog, Answers)
 // that comes while the question waits for an answer cancels it.
 TEST(ConsoleOpenDialog, ATerminationSignalCancelsTheQuestion)
 {
-    const int input = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(input, 0);
-    ASSERT_EQ(::grantpt(input), 0);
-    ASSERT_EQ(::unlockpt(input), 0);
-    const int childIn = ::open(::ptsname(input), O_RDWR | O_NOCTTY);
-    ASSERT_GE(childIn, 0);
-    int result[2];
-    int err[2];
-    ASSERT_EQ(::pipe(result), 0);
-    ASSERT_EQ(::pipe(err), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGTERM);
-        sigprocmask(SIG_BLOCK, &set, nullptr);
-        ::dup2(childIn, STDIN_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ConsoleOpenDialog dialog;
-        std::string name = "unchanged";
-        const bool ok = dialog.Execute(name);
-        const std::string report = (ok ? "1" : "0") + name;
-        (void)!::write(result[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(childIn);
-    ::close(result[1]);
-    ::close(err[1]);
-    // Once the question is out, the child waits for the answer.
-    char prompt[13] = {};
-    ASSERT_EQ(::read(err[0], prompt, sizeof prompt), static_cast<ssize_t>(sizeof prompt));
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(ReadUntilEof(result[0]), "0unchanged");
-    ::waitpid(pid, nullptr, 0);
-    ::close(input);
-    ::close(result[0]);
-    ::close(err[0]);
+    const ConsoleAnswer a = AskInChild(true, "", true);
+    ASSERT_TRUE(a.Started);
+    EXPECT_FALSE(a.Result);
+    EXPECT_EQ(a.Name, "unchanged");
+    EXPECT_EQ(a.Prompt, "Replay file: \n");
 }
 
 TEST(ConsoleMessageBox, WritesCaptionAndTextToStandardError)
