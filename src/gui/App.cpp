@@ -187,7 +187,7 @@ int RunTempix(int argc, char** argv) {
 
     TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
                  options.DriverParams);
-    model.ReplayChosen = options.HaveReplay;
+    PrepareDriver(model, options, host);
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     MainWindow window(model, tray);
     HintFilter hints(

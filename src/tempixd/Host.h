@@ -18,6 +18,7 @@
 namespace tempix {
 
 class TickClock;
+class TPrec1;
 
 // A dry-run replay touches neither the serial port nor the real clock, so
 // it takes no instance lock and no port: a recording can be analysed while
@@ -56,5 +57,10 @@ class TDriverHost {
     LinuxSystemClock realClock_;
     std::unique_ptr<SimulatedSystemClock> simClock_;
 };
+
+// What both front ends tell the driver before FormCreate: whether they
+// chose replay themselves, and the files a log must never be (a log created
+// on one of them would empty it).
+void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host);
 
 } // namespace tempix

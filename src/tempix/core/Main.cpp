@@ -11,6 +11,7 @@
 #include "platform/TickClock.h"
 #include "tempix/core/ParamFkt.h"
 #include "tempix/decode/TimeFkt.h"
+#include "tempix/log/FileWrit.h"
 #include "tempix/log/HdlWrit.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
@@ -51,15 +52,21 @@ void TPrec1::FormCreate() {
     SetDefaults(ComRec);
     InitColors(Colors, RecQualColor);
 
+    ComRec.Log.LogFile.Keep = &KeptFiles;
     TOptRec work = ComRec;
     UseRegistry = ParseCommandLine(work, params_);
     if (ReplayChosen) {
         work.Replay.Active = 1;
     }
+    NoteLogProblem(work);
     if (work.Replay.Active != 0) {
         if (!Replay.OpenReplayFile(work, sys_.OpenDialog1, sys_.Ticks)) {
             Enabled = false;
             StopSelf();
+        } else {
+            // Chosen after the command line was scanned: from now on the
+            // log can no longer be this file either.
+            KeptFiles.push_back({"replay file", work.Replay.FileName});
         }
     }
     if (UseRegistry) {
@@ -76,6 +83,9 @@ void TPrec1::FormCreate() {
         StartSettings(ComRec, work, sys_.Port, sys_.Clock);
     } catch (const EInOutError& error) {
         LogError(error);
+    }
+    if (work.Log.Active) {
+        NoteLogProblem(ComRec);
     }
     if (ComRec.AllowPopUp) {
         MsgTimer.SetEnabled(true);
@@ -268,6 +278,15 @@ void TPrec1::FormClose() {
     TipTimer.SetEnabled(false);
     MsgTimer.SetEnabled(false);
     closed_ = true;
+}
+
+void TPrec1::NoteLogProblem(const TOptRec& rec) {
+    if (!rec.Log.Active) {
+        std::string problem = LogCreateProblem(rec.Log.LogFile);
+        if (!problem.empty()) {
+            LogProblems.push_back(std::move(problem));
+        }
+    }
 }
 
 bool TPrec1::ReplayDone() const {

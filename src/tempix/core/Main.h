@@ -211,6 +211,12 @@ public:
 
     // The preferences command; until it is bound the command does nothing.
     std::function<void()> EditPreferences;
+    // Files the log must never be (the settings file; the replay file is
+    // added when chosen), set by the front end before FormCreate.
+    std::vector<TKeptFile> KeptFiles;
+    // Why a log asked for at start-up could not be created, one sentence
+    // each, for a front end without windows; the window shows nothing.
+    std::vector<std::string> LogProblems;
 
     TTimer SecTimer;
     TTimer CloseTimer;
@@ -320,6 +326,7 @@ private:
         impulseValue_ = value;
         display_.Impulse = true;
     }
+    void NoteLogProblem(const TOptRec& rec);
 
     TDriverServices sys_;
     std::vector<std::string> params_;
