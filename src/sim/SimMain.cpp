@@ -10,6 +10,7 @@
 #include "sim/SimLive.h"
 #include "sim/SimLog.h"
 #include "sim/SimOptions.h"
+#include "tempix/core/About.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,10 @@ int main(int argc, char** argv)
     }
     if (command.Help) {
         std::cout << SimUsage();
+        return 0;
+    }
+    if (command.Version) {
+        std::cout << "tempix-sim " << ProductVersion << '\n' << LicenseLine << '\n' << WarrantyLines << '\n';
         return 0;
     }
     if (!UseLondonZone(error)) {

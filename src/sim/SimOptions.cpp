@@ -68,6 +68,10 @@ bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command,
             command.Help = true;
             return true;
         }
+        if (name == "--version") {
+            command.Version = true;
+            return true;
+        }
         if (name == "--pty") {
             command.Pty = true;
             continue;
@@ -186,6 +190,7 @@ std::string SimUsage()
            "  --wrong P         probability that a character is replaced by a random byte\n"
            "  --extra P         probability that a random character follows a character\n"
            "  --help            this text\n"
+           "  --version         the version and the licence\n"
            "\n"
            "With --pty and --start now the pulses are aligned to the real UTC seconds, so\n"
            "the time decoded is the true time. Exit status: 0 done, 1 failure, 2 bad usage.\n";

@@ -12,6 +12,7 @@ namespace tempix {
 struct TSimCommand {
     TSimOptions Options;
     bool Help = false;
+    bool Version = false;
     bool Pty = false;      // live on a pseudo-terminal, else a log file
     bool StartNow = false; // --start now: resolved from the real clock by main
     std::string OutPath;

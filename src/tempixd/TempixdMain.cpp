@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.Version) {
-        std::printf("tempixd %s\n", TPrec1::VersionText);
+        std::printf("tempixd %s\n%s\n%s\n", TPrec1::VersionText, LicenseLine, WarrantyLines);
         return 0;
     }
 

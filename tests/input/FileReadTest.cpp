@@ -275,10 +275,8 @@ TEST(ReplayLog, DriverLogDeliversEveryValueOnceInOrder) {
 // Seven hours of real reception: every value comes back, the file ends
 // cleanly. Count, sum and a running hash were taken from the file itself.
 TEST(ReplayLog, LondonRecordingReplaysFully) {
-    const std::string path = TEMPIX_SOURCE_DIR "/../shared/data/msf-2015-08-04-london.mfs";
-    if (!fs::exists(path)) {
-        GTEST_SKIP() << "recording not found: " << path;
-    }
+    const std::string path = TEMPIX_SOURCE_DIR "/tests/data/msf-2015-08-04-london.mfs";
+    ASSERT_TRUE(fs::exists(path)) << "recording not found: " << path;
     TOptRec settings;
     TReplaySource source;
     Open(source, settings, path);

@@ -42,6 +42,9 @@ TEST(SimOptions, ReadsEveryOption)
 
     ASSERT_TRUE(ParseSimCommand(Args({"--help"}), c, error));
     EXPECT_TRUE(c.Help);
+    ASSERT_TRUE(ParseSimCommand(Args({"--version"}), c, error));
+    EXPECT_TRUE(c.Version);
+    EXPECT_FALSE(c.Help);
 }
 
 struct BadCase {

@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string SharedRecording = std::string(TEMPIX_SOURCE_DIR) + "/../shared/data/msf-2015-08-04-london.mfs";
+const std::string LondonRecording = std::string(TEMPIX_SOURCE_DIR) + "/tests/data/msf-2015-08-04-london.mfs";
 
 using tempix::test::ChildProcess;
 using tempix::test::ChildResult;
@@ -206,7 +206,7 @@ TEST(TempixdReplay, ReadableOutputHasTheMinuteReportAndTheSetting) {
 
 TEST(TempixdReplay, NoisyRealRecordingRunsToTheEndAndAcceptsOnlyItsOwnDate) {
     RunDir dir;
-    const ChildResult r = Replay(dir, SharedRecording, "2015-08-04T12:00Z");
+    const ChildResult r = Replay(dir, LondonRecording, "2015-08-04T12:00Z");
     ASSERT_EQ(r.Status, 0) << r.Err;
     const std::vector<std::string> lines = Lines(r.Out);
     // About seven hours: one report per marker found, false ones included.
@@ -310,8 +310,26 @@ TEST(TempixdErrors, ExitCodesAndMessages) {
     const ChildResult help = RunProgram(dir, {TEMPIXD_PATH, "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("--replay FILE"), std::string::npos);
-    const ChildResult version = RunProgram(dir, {TEMPIXD_PATH, "--version"});
-    EXPECT_EQ(version.Out, "tempixd v1.0.1\n");
+}
+
+// Both programs name their version and their licence, the one the LICENSE
+// file holds.
+TEST(TempixdErrors, VersionSaysTheLicence) {
+    RunDir dir;
+    const std::string licence = "License GPL-3.0-or-later: GNU GPL version 3 or later";
+    const std::pair<const char*, const char*> programs[] = {{TEMPIXD_PATH, "tempixd v1.0.1\n"},
+                                                            {SIM_PATH, "tempix-sim v1.0.1\n"}};
+    for (const auto& [path, first] : programs) {
+        const ChildResult version = RunProgram(dir, {path, "--version"});
+        EXPECT_EQ(version.Status, 0) << path;
+        EXPECT_EQ(version.Out.rfind(first, 0), 0u) << version.Out;
+        EXPECT_NE(version.Out.find("\n" + licence), std::string::npos) << version.Out;
+        EXPECT_NE(version.Out.find("NO WARRANTY"), std::string::npos) << version.Out;
+    }
+    const std::string text = ReadFile(std::string(TEMPIX_SOURCE_DIR) + "/LICENSE");
+    EXPECT_NE(text.find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
+    EXPECT_NE(text.find("Version 3, 29 June 2007"), std::string::npos);
+    EXPECT_NE(ReadFile(std::string(TEMPIX_SOURCE_DIR) + "/README.md").find(licence), std::string::npos);
 }
 
 TEST(TempixdErrors, ReFileWithoutATerminalIsACancelledChoice) {

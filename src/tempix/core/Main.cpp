@@ -15,8 +15,9 @@
 namespace tempix {
 
 TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
-    : sys_(services), params_(std::move(params)) {
-    View = &nullView_;
+    : sys_(services), params_(std::move(params)), ownImage1_(341, 111), ownImage2_(205, 45) {
+    SetUpControls();
+    SetUpMenus();
     SecTimer.Interval = 3000;
     CloseTimer.Interval = 1000;
     Systimer.Interval = 100;
@@ -26,8 +27,19 @@ TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     TipTimer.Enabled = true;
 }
 
+TPrec1::~TPrec1() = default;
+
 void TPrec1::FormCreate() {
-    Label19.Caption = VersionText;
+    // The tray icon comes with the window, before its start-up runs.
+    TrayIcon1.emplace(NotifyArea != nullptr ? *NotifyArea : noNotifyArea_, ApplicationTitle, ApplicationIcon);
+    TrayIcon1->PopupMenu = &PopupMenu1;
+    TrayIcon1->OnClick = [this](TTrayIcon&) { TrayIcon1Click(); };
+    Caption = MainTexts.Caption;
+    ApplicationTitle = MainTexts.ApplicationTitle;
+    TrayIcon1->AssignHint(MainTexts.TrayHint);
+    Label12.Caption = MainTexts.Label12;
+    Label10.Caption = MainTexts.Label10;
+    Label19.Caption = MainTexts.Label19;
     ComRec.Version = Label19.Caption;
     SetDefaults(ComRec);
     InitColors(Colors, RecQualColor);
@@ -68,6 +80,8 @@ void TPrec1::FormCreate() {
     ClearMinute(Decoder.Current);
     ClearMinute(Decoder.Previous);
     StartPolling(3000);
+    created_ = true;
+    Changed();
 }
 
 void TPrec1::StartPolling(std::uint32_t firstInterval) {
@@ -126,8 +140,8 @@ void TPrec1::Poll() {
             UpdateDisplays();
         }
         Decoder.Previous.Follows = false;
-        View->ShowImpulseBits(pulse.RxByte);
-        View->ShowImpulseLength(pulse.RxByte);
+        ShowImpulseBits(pulse.RxByte);
+        ShowImpulseLength(pulse.RxByte);
         if (pulse.Marker) {
             ++Tips.Minutes;
         }
@@ -135,7 +149,7 @@ void TPrec1::Poll() {
     if (TickDiff(pulse.Tick, pulse.Stamp0) > 2000) {
         DropLevel();
         UpdateDisplays();
-        View->ClearImpulse();
+        ClearImpulse();
     }
     SecTimer.SetInterval(300);
     SecTimer.SetEnabled(true);
@@ -162,7 +176,6 @@ void TPrec1::CheckSetClock() {
     if (!refused) {
         if (SetClock(t)) {
             Label6.FontColor = Colors.TextColor;
-            View->LabelsChanged();
             Tips.Minutes = 0;
             outcome_ = TClockOutcome::Set;
         } else {
@@ -193,12 +206,6 @@ void TPrec1::StopSelf() {
     CloseTimer.SetEnabled(true);
 }
 
-void TPrec1::Close() {
-    if (!closed_) {
-        FormClose();
-    }
-}
-
 void TPrec1::FormClose() {
     Logged([&] { LogClosed(ComRec.Log); });
     try {
@@ -214,63 +221,6 @@ void TPrec1::FormClose() {
     TipTimer.SetEnabled(false);
     MsgTimer.SetEnabled(false);
     closed_ = true;
-}
-
-void TPrec1::SystimerTimer() { ShowSystemTime(); }
-
-void TPrec1::TipTimerTimer() {
-    Tips.PrevLevel = Tips.Level;
-    Tips.Level = Decoder.Pulse.Level;
-    Tips.LastQuality = QualityAt(History, 1);
-    View->ShowHints();
-}
-
-void TPrec1::MsgTimerTimer() {
-    if (!ComRec.AllowPopUp) {
-        return;
-    }
-    if (ComRec.PopUpCount > ComRec.MsgPopUp) {
-        View->RestoreWindow();
-        ComRec.PopUpCount = 0;
-    } else {
-        ++ComRec.PopUpCount;
-    }
-}
-
-void TPrec1::ResetWindow() {
-    Label6.FontColor = Colors.ErrColor;
-    Label19.FontColor = Colors.StateColor;
-    Tips.PortState = ComRec.State;
-    Tips.Level = 30;
-    Tips.PrevLevel = 30;
-    Tips.Minutes = 22;
-    Tips.SetFailed = false;
-    Tips.DiffTooHigh = false;
-    View->ResetWindow();
-}
-
-void TPrec1::ShowSystemTime() { View->ShowSystemTime(); }
-
-void TPrec1::RecordQuality() {
-    if (!Decoder.Pulse.Marker) {
-        return;
-    }
-    const std::uint8_t q = Decoder.Previous.Quality;
-    PushQuality(History, (q >= 1 && q <= 43) ? q : std::uint8_t{1});
-    View->DrawHistory();
-}
-
-void TPrec1::UpdateDisplays() {
-    if (Decoder.Previous.Follows) {
-        View->ShowReceivedTime();
-    }
-    if (Decoder.Pulse.Marker) {
-        View->ShowQuality();
-    }
-    if (Decoder.Pulse.ShownLevel != Decoder.Pulse.Level) {
-        Decoder.Pulse.ShownLevel = Decoder.Pulse.Level;
-        View->ShowTimingState();
-    }
 }
 
 bool TPrec1::ReplayDone() const {

@@ -1,0 +1,54 @@
+// The main window model on test doubles, shared by the tests of the core.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/Registry.h"
+#include "platform/ScriptedSerialPort.h"
+#include "platform/Shell.h"
+#include "platform/SystemClock.h"
+#include "platform/TickClock.h"
+#include "support/Times.h"
+#include "tempix/core/Main.h"
+
+namespace tempix::test {
+
+class RecordingMessages final : public MessageBox {
+public:
+    void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        Shown.push_back(caption + ": " + text);
+        Icons.push_back(icon);
+    }
+    std::vector<std::string> Shown;
+    std::vector<MessageIcon> Icons;
+};
+
+inline SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) { return MakeTime(y, mo, d, h, mi, 0, 150); }
+
+// A driver on test doubles: a manual tick clock, a simulated system clock,
+// a scripted port, an in-memory registry.
+struct Driver {
+    explicit Driver(std::vector<std::string> params, bool confirmReplay = true, std::string replayPath = "")
+        : clock(ticks, UtcToEpochMs(Utc(2024, 6, 1, 10, 0))), dialog(confirmReplay, std::move(replayPath)),
+          model({ticks, clock, port, store, shell, dialog, messages}, std::move(params)) {}
+
+    ManualTickClock ticks{5000000};
+    SimulatedSystemClock clock;
+    ScriptedSerialPort port;
+    MemoryRegistry store;
+    RecordingShell shell;
+    FixedOpenDialog dialog;
+    RecordingMessages messages;
+    TPrec1 model;
+
+    // Runs the poll after the given milliseconds.
+    void PollAfter(std::uint32_t ms) {
+        ticks.Advance(ms);
+        model.Poll();
+    }
+};
+
+} // namespace tempix::test
