@@ -255,7 +255,7 @@ void LinuxSerialPort::RunFailure(OpenHandle& h, int err, const char* what) {
     lastError_ = h.Label + ": " + what + (err != 0 ? ": " + ErrorText(err) : std::string());
 }
 
-std::uint8_t LinuxSerialPort::BytesWaiting(std::uint32_t handle) {
+std::uint32_t LinuxSerialPort::BytesWaiting(std::uint32_t handle) {
     OpenHandle* h = Find(handle);
     if (h == nullptr || h->Gone)
         return 0;
@@ -270,7 +270,9 @@ std::uint8_t LinuxSerialPort::BytesWaiting(std::uint32_t handle) {
         RunFailure(*h, 0, "");
         return 0;
     }
-    return static_cast<std::uint8_t>(count & 0xFF);
+    // The whole count: keeping only its low 8 bits would leave a backlog of
+    // 256 bytes queued for good, and the driver that far behind the signal.
+    return count > 0 ? static_cast<std::uint32_t>(count) : 0U;
 }
 
 std::uint8_t LinuxSerialPort::ReadPortByte(std::uint32_t handle) {

@@ -40,7 +40,7 @@ public:
     void OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud, std::uint8_t& failed,
                   bool raiseDtr) override;
     void ClosePort(std::uint32_t handle) override;
-    std::uint8_t BytesWaiting(std::uint32_t handle) override;
+    std::uint32_t BytesWaiting(std::uint32_t handle) override;
     // Call only after BytesWaiting reported bytes: a read that finds no byte
     // answers 0 (and counts a failure) instead of waiting.
     std::uint8_t ReadPortByte(std::uint32_t handle) override;

@@ -36,7 +36,7 @@ public:
         ++Opens;
     }
     void ClosePort(std::uint32_t) override { ++Closes; }
-    std::uint8_t BytesWaiting(std::uint32_t) override { return static_cast<std::uint8_t>(Queue.size()); }
+    std::uint32_t BytesWaiting(std::uint32_t) override { return static_cast<std::uint32_t>(Queue.size()); }
     std::uint8_t ReadPortByte(std::uint32_t) override {
         if (Queue.empty()) {
             return 0;

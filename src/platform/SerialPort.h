@@ -18,8 +18,8 @@ public:
     virtual void OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud,
                           std::uint8_t& failed, bool raiseDtr) = 0;
     virtual void ClosePort(std::uint32_t handle) = 0;
-    // Bytes waiting, reduced to 8 bits.
-    virtual std::uint8_t BytesWaiting(std::uint32_t handle) = 0;
+    // Every byte waiting: a backlog is taken in one poll, never left behind.
+    virtual std::uint32_t BytesWaiting(std::uint32_t handle) = 0;
     virtual std::uint8_t ReadPortByte(std::uint32_t handle) = 0;
 };
 
@@ -31,7 +31,7 @@ public:
         failed = 1;
     }
     void ClosePort(std::uint32_t) override {}
-    std::uint8_t BytesWaiting(std::uint32_t) override { return 0; }
+    std::uint32_t BytesWaiting(std::uint32_t) override { return 0; }
     std::uint8_t ReadPortByte(std::uint32_t) override { return 0; }
 };
 

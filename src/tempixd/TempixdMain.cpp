@@ -1,23 +1,17 @@
 // tempixd: the driver without windows, for servers, scripts and log analysis.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Dialogs.h"
-#include "platform/DriveMap.h"
-#include "platform/FileRegistry.h"
 #include "platform/LinuxSerialPort.h"
-#include "platform/PortMap.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
-#include "platform/Registry.h"
 #include "platform/SerialPort.h"
-#include "platform/Shell.h"
-#include "platform/SystemClock.h"
 #include "tempix/core/Main.h"
+#include "tempixd/Host.h"
 #include "tempixd/Loop.h"
 #include "tempixd/Options.h"
 #include "tempixd/Report.h"
@@ -65,40 +59,17 @@ int main(int argc, char** argv) {
     TerminationSignals signals;
     TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals);
 
-    LinuxSystemClock realClock;
-    std::unique_ptr<SimulatedSystemClock> simClock;
-    SystemClock* clock = &realClock;
-    if (options.DryRun) {
-        const std::int64_t start = options.HaveStartTime ? options.StartTimeMs : UtcToEpochMs(realClock.GetSystemTime());
-        simClock = std::make_unique<SimulatedSystemClock>(loop, start);
-        simClock->SetRefuse(options.RefuseSet);
-        clock = simClock.get();
-    }
-
-    const std::string registryPath = RegistryPath(options.RegistryFile, RegistryPathEnv::Current());
-    FileRegistry store(registryPath);
-    // The port and drive maps are how this machine's devices and folders are
-    // found, so they are read also with -NoReg, which skips only the settings.
-    PortMap portMap;
-    DriveMap driveMap;
-    for (const std::string& problem : portMap.Load(store)) {
-        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
-    }
-    for (const std::string& problem : driveMap.Load(store)) {
-        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
-    }
-    if (!store.LastError().empty()) {
-        std::fprintf(stderr, "tempixd: %s\n", store.LastError().c_str());
-    }
-    LinuxSerialPort port(portMap);
-    LinuxShell linuxShell;
-    DriveMapShell shell(linuxShell, driveMap);
+    TDriverHost host(options, loop, [](const std::string& problem) {
+        std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
+    });
+    SimulatedSystemClock* simClock = host.SimClock();
+    LinuxSerialPort& port = host.Port;
     FixedOpenDialog chosen(true, options.ReplayFile);
     ConsoleOpenDialog asked;
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
-    TPrec1 model({loop, *clock, port, store, shell, dialog, messages}, options.DriverParams);
+    TPrec1 model({loop, host.Clock(), port, host.Store, host.Files, dialog, messages}, options.DriverParams);
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
     loop.Bind(model);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/MainDriver.h"
+#include "decode/MsfFrame.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "tempix/decode/SQArr.h"
@@ -120,12 +121,12 @@ TEST(MainPoll, NoDataTestSurvivesTickWrap) {
     EXPECT_EQ(d.model.Decoder.Pulse.Level, level);
 }
 
-TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndEightBitCount) {
+TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndTheWholeCount) {
     Driver d({"-NoReg"});
     struct Case {
         std::uint32_t next;
         std::uint32_t now;
-        std::uint8_t due;
+        std::uint32_t due;
         std::uint32_t nextAfter;
     };
     const Case cases[] = {
@@ -134,8 +135,10 @@ TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndEightBitCount) {
         {10000, 11000, 1, 11000},                // one value
         {10000, 12500, 2, 12000},                // a late poll takes two
         {0xFFFFFC18U, 0x000003E8U, 2, 0x000003E8U}, // across the wrap
-        {0, 256000, 0, 0},                       // 256 s of backlog: low 8 bits of 256
-        {0, 257900, 1, 1000},                    // and it is never caught up
+        {10000, 8000, 0, 10000},                 // a poll before nextTick takes nothing
+        {0, 256000, 256, 256000},                // 256 s of backlog are all due at once
+        {0, 257900, 257, 257000},
+        {0, 3600500, 3600, 3600000},             // and so is an hour
     };
     for (const Case& c : cases) {
         d.ticks.Set(c.now);
@@ -143,6 +146,139 @@ TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndEightBitCount) {
         EXPECT_EQ(d.model.DueSeconds(next), c.due) << c.now;
         EXPECT_EQ(next, c.nextAfter) << c.now;
     }
+}
+
+// The signal on air from the marker of 10:00:00 UTC on Saturday 1 June
+// 2024 (British Summer Time) on, one byte a second: the 59 seconds before
+// each marker carry the minute that begins there.
+struct Broadcast {
+    std::uint32_t Sent = 0; // seconds sent so far
+
+    std::uint8_t Next() {
+        const std::uint32_t second = Sent++;
+        const unsigned minute = second / 60 + 1; // the minute at the next marker
+        const auto bytes = test::FrameBytes(test::Frame(2024, 6, 1, 6, 11, minute, true));
+        return bytes[second % 60];
+    }
+    std::vector<std::uint8_t> Next(std::uint32_t count) {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            bytes.push_back(Next());
+        }
+        return bytes;
+    }
+    // The UTC minute the latest byte sent belongs to.
+    SYSTEMTIME Now() const { return Utc(2024, 6, 1, 10, static_cast<int>((Sent - 1) / 60)); }
+};
+
+// Every clock setting, with the minute that was on air when it was made.
+struct SettingLog final : TDriverEvents {
+    explicit SettingLog(const Broadcast& air) : Air(air) {}
+    void ByteDone(const TDecoderState& state, TClockOutcome clock) override {
+        ++Bytes;
+        if (clock == TClockOutcome::Set) {
+            Set.push_back({state.Previous.UtcTime, Air.Now()});
+        }
+    }
+    const Broadcast& Air;
+    std::uint32_t Bytes = 0;
+    std::vector<std::pair<SYSTEMTIME, SYSTEMTIME>> Set; // set to, on air
+};
+
+// The driver held up for 300 s while the receiver goes on sending: the
+// backlog is drained in one poll, its bytes share one tick so no minute of it
+// sets the clock, and every later setting is the time on air. A count kept
+// in 8 bits would leave 256 bytes queued and set the clock 4 min 16 s wrong.
+TEST(MainPoll, ABacklogAtThePortIsDrainedAndNeverSetsTheClockWrong) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    Broadcast air;
+    SettingLog settings(air);
+    d.model.Events = &settings;
+    d.model.FormCreate();
+    d.ticks.Advance(3000);
+    auto secondOnAir = [&] {
+        d.port.Arrive({air.Next()});
+        d.PollAfter(1000);
+        EXPECT_TRUE(d.port.Queue.empty()) << air.Sent;
+    };
+    for (int i = 0; i < 3 * 60 + 30; ++i) {
+        secondOnAir();
+    }
+    ASSERT_FALSE(settings.Set.empty()) << "reception before the hold-up sets the clock";
+    const std::size_t before = settings.Set.size();
+
+    d.port.Arrive(air.Next(300));
+    d.PollAfter(300000);
+    EXPECT_TRUE(d.port.Queue.empty());
+    EXPECT_EQ(settings.Set.size(), before) << "no minute of the backlog sets the clock";
+
+    for (int i = 0; i < 5 * 60; ++i) {
+        secondOnAir();
+    }
+    EXPECT_EQ(settings.Bytes, air.Sent);
+    EXPECT_GT(settings.Set.size(), before) << "reception after the hold-up sets the clock again";
+    for (const auto& [setTo, onAir] : settings.Set) {
+        EXPECT_TRUE(SameMinute(setTo, onAir)) << setTo.Hour << ":" << setTo.Minute << " set while "
+                                              << onAir.Hour << ":" << onAir.Minute << " was on air";
+    }
+}
+
+// A replay whose loop was held up takes every value that fell due and goes
+// on at the pace of the recording, instead of staying 256 s behind.
+TEST(MainPoll, AHeldUpReplayCatchesUp) {
+    test::TempDir dir("tempix-main");
+    const std::string path = dir / "replay.log";
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "252,";
+        if (i % 20 == 19) {
+            text += "\r\n";
+        }
+    }
+    test::WriteFile(path, text);
+    Broadcast air; // only for the event recorder
+    SettingLog taken(air);
+    Driver d({"-NoReg", "-ReFile"}, true, path);
+    d.model.Events = &taken;
+    d.model.FormCreate();
+    ASSERT_EQ(d.model.ComRec.Replay.Active, 1);
+    d.PollAfter(3000);
+    d.PollAfter(1000);
+    EXPECT_EQ(taken.Bytes, 1U);
+    d.PollAfter(300000);
+    EXPECT_EQ(taken.Bytes, 301U);
+    // Back at one value a second, and nothing left over from the hold-up.
+    d.PollAfter(300);
+    EXPECT_EQ(taken.Bytes, 301U);
+    d.PollAfter(700);
+    EXPECT_EQ(taken.Bytes, 302U);
+    EXPECT_LE(TickDiff(d.ticks.GetTickCount(), d.model.ComRec.Replay.NextTick), 999);
+}
+
+// Once one-sync has armed the close, the poll runs no more: the bytes that
+// come in the second before the close are not read, decoded or logged.
+TEST(MainClock, OneSyncStopsPollingAtTheGoodSetting) {
+    Driver d({"-NoReg", "-PSet,1,28,0,,1,1"});
+    Broadcast air;
+    SettingLog settings(air);
+    d.model.Events = &settings;
+    d.model.FormCreate();
+    d.ticks.Advance(3000);
+    for (int i = 0; i < 4 * 60 && settings.Set.empty(); ++i) {
+        d.port.Arrive({air.Next()});
+        d.PollAfter(1000);
+    }
+    ASSERT_EQ(settings.Set.size(), 1U);
+    EXPECT_TRUE(d.model.CloseTimer.Enabled);
+    EXPECT_FALSE(d.model.SecTimer.Enabled);
+    const std::uint32_t taken = settings.Bytes;
+    d.port.Arrive({air.Next()});
+    // Nothing polls until the close; the program then closes.
+    EXPECT_FALSE(d.model.SecTimer.Enabled);
+    d.model.CloseTimerTimer();
+    EXPECT_TRUE(d.model.Closed());
+    EXPECT_EQ(settings.Bytes, taken);
+    EXPECT_EQ(d.port.Queue.size(), 1U);
 }
 
 // Puts a decoded minute in the previous slot, as the marker of a perfect

@@ -127,7 +127,7 @@ std::uint32_t OpenCom1(LinuxSerialPort& port, std::int32_t baud = 28, bool raise
 // Reads what the poll would: BytesWaiting, then that many bytes.
 std::vector<std::uint8_t> ReadWaiting(LinuxSerialPort& port, std::uint32_t handle) {
     std::vector<std::uint8_t> got;
-    for (std::uint8_t n = port.BytesWaiting(handle); n > 0; --n)
+    for (std::uint32_t n = port.BytesWaiting(handle); n > 0; --n)
         got.push_back(port.ReadPortByte(handle));
     return got;
 }
@@ -159,7 +159,7 @@ TEST_F(SerialPortTest, EveryByteValuePassesUnchangedInOrder) {
     };
     const std::uint32_t handle = OpenCom1(port);
     for (const auto& c : cases) {
-        // Sent in parts below 256 bytes, so that the 8-bit count shows them.
+        // Sent in parts of 100 bytes, each read before the next is sent.
         std::vector<std::uint8_t> got;
         for (std::size_t at = 0; at < c.Bytes.size(); at += 100) {
             const std::vector<std::uint8_t> part(
@@ -175,12 +175,14 @@ TEST_F(SerialPortTest, EveryByteValuePassesUnchangedInOrder) {
     EXPECT_EQ(port.Failures(), 0U) << port.LastError();
 }
 
-TEST_F(SerialPortTest, BytesWaitingIsTheCountModulo256) {
+// Every waiting byte is counted, also past 255: a count kept in 8 bits
+// would leave 256 of 300 waiting bytes queued and the driver behind for good.
+TEST_F(SerialPortTest, BytesWaitingIsTheWholeCount) {
     const std::uint32_t handle = OpenCom1(port);
     const struct {
         int Sent;
-        std::uint8_t Reported;
-    } cases[] = {{0, 0}, {1, 1}, {255, 255}, {256, 0}, {300, 44}, {511, 255}};
+        std::uint32_t Reported;
+    } cases[] = {{0, 0}, {1, 1}, {255, 255}, {256, 256}, {300, 300}, {511, 511}, {1500, 1500}};
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.Sent));
         for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -85,18 +85,23 @@ void TPrec1::FormCreate() {
 }
 
 void TPrec1::StartPolling(std::uint32_t firstInterval) {
-    // Replay takes its bytes from the file, so it polls without a port.
-    if (ComRec.State == 1 || ComRec.Replay.Active != 0) {
+    // Replay takes its bytes from the file, so it polls without a port. A
+    // program that is closing polls no more.
+    if ((ComRec.State == 1 || ComRec.Replay.Active != 0) && !CloseTimer.Enabled) {
         SecTimer.SetInterval(firstInterval);
         SecTimer.SetEnabled(true);
     }
 }
 
-std::uint8_t TPrec1::DueSeconds(std::uint32_t& nextTick) {
+// Every whole second past nextTick is due: a replay that was held up
+// catches up in one poll instead of staying behind by multiples of 256 s.
+std::uint32_t TPrec1::DueSeconds(std::uint32_t& nextTick) {
     const std::int32_t elapsed = TickDiff(sys_.Ticks.GetTickCount(), nextTick);
-    const std::int32_t q = elapsed / 1000;
-    const auto c = static_cast<std::uint8_t>(q & 0xFF);
-    nextTick += static_cast<std::uint32_t>(c) * 1000U;
+    if (elapsed < 1000) {
+        return 0;
+    }
+    const auto c = static_cast<std::uint32_t>(elapsed / 1000);
+    nextTick += c * 1000U;
     return c;
 }
 
@@ -122,8 +127,10 @@ void TPrec1::Poll() {
     TPulseState& pulse = Decoder.Pulse;
     pulse.Tick = sys_.Ticks.GetTickCount();
     const bool replay = ComRec.Replay.Active != 0;
-    const std::uint8_t n = replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
-    for (std::uint8_t i = 0; i < n; ++i) {
+    // All bytes due are taken: those of a backlog share this one tick, so
+    // their minutes fail the timing window and none of them sets the clock.
+    const std::uint32_t n = replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+    for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
         outcome_ = TClockOutcome::None;
@@ -151,8 +158,12 @@ void TPrec1::Poll() {
         UpdateDisplays();
         ClearImpulse();
     }
-    SecTimer.SetInterval(300);
-    SecTimer.SetEnabled(true);
+    // Once the program is closing (one-sync after a good setting) the poll
+    // runs no more: no byte after the setting is read, decoded or logged.
+    if (!CloseTimer.Enabled) {
+        SecTimer.SetInterval(300);
+        SecTimer.SetEnabled(true);
+    }
 }
 
 void TPrec1::CheckSetClock() {

@@ -137,7 +137,7 @@ public:
 
     void Poll();
     void StartPolling(std::uint32_t firstInterval);
-    std::uint8_t DueSeconds(std::uint32_t& nextTick);
+    std::uint32_t DueSeconds(std::uint32_t& nextTick);
     void StepLevel();
     void DropLevel();
     void FormClose();
