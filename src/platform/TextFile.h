@@ -18,6 +18,10 @@ struct TextFile {
 // Creates the file empty (an existing file is emptied); false on any error,
 // also for an empty name. Never raises.
 bool TextCreate(TextFile& file, const std::string& name);
+// Whether the file could be created for writing, leaving the disk as it
+// was: an existing file keeps its content, a file made for the test is
+// removed again. False on any error, also for an empty name. Never raises.
+bool TextCanCreate(const std::string& name);
 // Appends text without a line end. Raises EInOutError on failure.
 void TextWrite(TextFile& file, std::string_view text);
 // Appends text and CR LF. Raises EInOutError on failure.

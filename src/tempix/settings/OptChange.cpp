@@ -1,11 +1,13 @@
-// Defaults of the settings, and putting them into force and out of it.
+// Defaults of the settings, putting them into force and out of it, and applying changed ones.
 #include "tempix/settings/OptChange.h"
 
 #include <exception>
 
-#include "platform/EInOutError.h"
 #include "platform/SerialPort.h"
+#include "tempix/core/Main.h"
 #include "tempix/log/HdlWrit.h"
+#include "tempix/settings/Opt.h"
+#include "tempix/settings/Reg.h"
 
 namespace tempix {
 
@@ -44,20 +46,25 @@ void StartSettings(TOptRec& live, const TOptRec& source, SerialPort& port, Syste
             live.Log.Active = false;
         }
     }
-    if (live.State == 1) {
-        std::uint8_t failed = 1;
-        if (live.ComPort >= 1 && live.ComPort <= PortNames.size()) {
-            port.OpenPort(live.PortHandle, PortNames[live.ComPort - 1], live.Baud, failed, true);
-        }
-        if (failed != 0) {
-            live.State = 4;
-        }
-    }
+    OpenSettingsPort(live, port);
     if (live.MsgPopUp < 1) {
         live.AllowPopUp = false;
     }
     if (logError) {
         std::rethrow_exception(logError);
+    }
+}
+
+void OpenSettingsPort(TOptRec& live, SerialPort& port) {
+    if (live.State != 1) {
+        return;
+    }
+    std::uint8_t failed = 1;
+    if (live.ComPort >= 1 && live.ComPort <= PortNames.size()) {
+        port.OpenPort(live.PortHandle, PortNames[live.ComPort - 1], live.Baud, failed, true);
+    }
+    if (failed != 0) {
+        live.State = 4;
     }
 }
 
@@ -68,6 +75,166 @@ void StopSettings(TOptRec& live, SerialPort& port) {
     if (live.State == 1) {
         port.ClosePort(live.PortHandle);
     }
+}
+
+std::uint8_t CompareSettings(const TOptRec& live, const TOptRec& edited, const TColorSet& liveColors,
+                             const TColorSet& editedColors) {
+    std::uint8_t flags = 0;
+    if (live.AllowPopUp != edited.AllowPopUp || live.MsgPopUp != edited.MsgPopUp ||
+        live.AllowDiff != edited.AllowDiff || live.Diff != edited.Diff) {
+        flags |= ChangePopUp;
+    }
+    if (live.DateFormat != edited.DateFormat || live.TimeFormat != edited.TimeFormat ||
+        live.OneSync != edited.OneSync) {
+        flags |= ChangeDisplay;
+    }
+    if (live.Log.FileName != edited.Log.FileName || live.Log.Active != edited.Log.Active) {
+        flags |= ChangeLog;
+    }
+    const bool colorsDiffer =
+        liveColors.TextColor != editedColors.TextColor || liveColors.StateColor != editedColors.StateColor ||
+        liveColors.ErrColor != editedColors.ErrColor || liveColors.BackColor != editedColors.BackColor ||
+        liveColors.GridColor != editedColors.GridColor;
+    if (live.State != edited.State || live.ComPort != edited.ComPort || live.NormCheck != edited.NormCheck ||
+        colorsDiffer) {
+        flags |= ChangePort;
+    }
+    return flags;
+}
+
+void ApplyPopUp(TOptRec& live, const TOptRec& edited) {
+    live.AllowPopUp = edited.AllowPopUp;
+    live.MsgPopUp = edited.MsgPopUp;
+    live.AllowDiff = edited.AllowDiff;
+    live.Diff = edited.Diff;
+}
+
+void ApplyDisplay(TOptRec& live, const TOptRec& edited) {
+    live.DateFormat = edited.DateFormat;
+    live.TimeFormat = edited.TimeFormat;
+    live.OneSync = edited.OneSync;
+}
+
+namespace {
+
+// Logging off after a failed record: the file is closed, and a close that
+// fails too adds nothing to what was already reported.
+void SwitchLogOff(Tlog& log) {
+    log.Active = false;
+    try {
+        TextClose(log.LogFile);
+    } catch (const EInOutError&) {
+    }
+}
+
+} // namespace
+
+void ApplyLog(TOptRec& live, const TOptRec& edited, SystemClock& clock, std::vector<EInOutError>& failures) {
+    if (live.Log.Active) {
+        try {
+            LogFileChanged(live.Log);
+        } catch (const EInOutError& error) {
+            failures.push_back(error);
+            SwitchLogOff(live.Log);
+        }
+        if (live.Log.Active) {
+            live.Log.Active = false;
+            try {
+                TextClose(live.Log.LogFile);
+            } catch (const EInOutError& error) {
+                failures.push_back(error);
+            }
+        }
+    }
+    if (edited.Log.Active) {
+        live.Log.FileName = edited.Log.FileName;
+        if (TextCreate(live.Log.LogFile, live.Log.FileName)) {
+            live.Log.Active = true;
+            try {
+                LogStart(live.Log, clock);
+            } catch (const EInOutError& error) {
+                failures.push_back(error);
+                SwitchLogOff(live.Log);
+            }
+        }
+    }
+}
+
+void ApplyPort(TOptRec& live, const TOptRec& edited, SerialPort& port) {
+    if (live.State == 1) {
+        port.ClosePort(live.PortHandle);
+    }
+    live.State = edited.State;
+    live.ComPort = edited.ComPort;
+    live.Baud = edited.Baud;
+    OpenSettingsPort(live, port);
+    live.NormCheck = edited.NormCheck;
+}
+
+void EditPreferences(TPrec1& main, TForm2& form) {
+    if (form.Visible) {
+        return; // the dialog is open already
+    }
+    main.Enabled = false;
+    main.Changed();
+    TOptRec edited = main.ComRec;
+    TColorSet colors = main.Colors;
+    form.HelpFile = main.HelpFile;
+    form.EditSettings(edited, colors);
+    if (main.Closed()) {
+        // The program ended while the dialog was open (the tray menu's
+        // close): nothing is opened again.
+        return;
+    }
+    // A record that fails to write is reported as the poll reports it, and
+    // logging goes off; the change is still applied and saved.
+    const auto logged = [&main](auto&& record) {
+        try {
+            record();
+        } catch (const EInOutError& error) {
+            main.LogError(error);
+        }
+    };
+    TOptRec& live = main.ComRec;
+    const std::uint8_t flags = CompareSettings(live, edited, main.Colors, colors);
+    if (flags != 0) {
+        if ((flags & ChangePopUp) != 0) {
+            ApplyPopUp(live, edited);
+        }
+        if ((flags & ChangeDisplay) != 0) {
+            ApplyDisplay(live, edited);
+            main.ShowAppMode();
+        }
+        if ((flags & ChangeLog) != 0) {
+            std::vector<EInOutError> failures;
+            ApplyLog(live, edited, main.sys_.Clock, failures);
+            for (const EInOutError& failure : failures) {
+                main.LogError(failure);
+            }
+        }
+        if ((flags & ChangePort) != 0) {
+            main.SecTimer.SetEnabled(false);
+            ApplyPort(live, edited, main.sys_.Port);
+            logged([&] { LogSettings(live); });
+            main.Colors = colors;
+            ResetHistory(main.History);
+            InitPulseState(main.Decoder.Pulse);
+            DrawTimingFrame(*main.Image2.Canvas, main.TimingLayout, main.Colors);
+            main.ResetWindow();
+            main.ShowSystemTime();
+            ClearMinute(main.Decoder.Current);
+            ClearMinute(main.Decoder.Previous);
+            main.StartPolling(3000);
+        }
+        logged([&] { LogOptionChanged(live, main.sys_.Clock); });
+        SaveSettings(main.sys_.Store, live, main.Colors);
+    }
+    main.Enabled = true;
+    main.Changed();
+}
+
+void BindPreferences(TPrec1& main, TForm2& form) {
+    main.EditPreferences = [&main, &form] { EditPreferences(main, form); };
 }
 
 } // namespace tempix
