@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "platform/EInOutError.h"
 #include "support/Files.h"
@@ -56,6 +58,28 @@ TEST(TextFileWrite, CreateFailsWithoutRaising) {
         EXPECT_FALSE(TextCreate(f, name));
         EXPECT_LT(f.Fd, 0);
     }
+}
+
+TEST(TextFileWrite, CanCreateLeavesTheDiskAsItWas) {
+    test::TempDir dir("tempix-platform");
+    const std::string existing = dir.File("old.log");
+    WriteFile(existing, "earlier content\r\n");
+    const std::string fresh = dir.File("new.log");
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {existing, true}, {fresh, true}, {"", false}, {dir.File("no-such-dir/x.log"), false}, {dir.Path(), false},
+        {fifo, false}, // no reader: refused at once instead of blocking
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextCanCreate(c.name), c.ok) << c.name;
+    }
+    EXPECT_EQ(ReadFile(existing), "earlier content\r\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 TEST(TextFileWrite, LinesEndWithCrLfAndEachWriteIsInTheFileAtOnce) {
