@@ -1,34 +1,58 @@
-// Single-instance lock: only one driver runs on a machine at a time.
+// Single-instance lock: only one driver of a user runs at a time.
 #pragma once
 
 #include <string>
 
 namespace tempix {
 
-// flock on a lock file in $XDG_RUNTIME_DIR (else /tmp). The kernel drops
-// the lock when the process dies, so a crash never leaves it stuck.
+// Where the lock file lies. Folder is created and checked to be the user's
+// own before the lock is taken when PrivateFolder is set.
+struct LockPlace {
+    std::string Folder;
+    std::string File; // the full path of the lock file
+    bool PrivateFolder = false;
+};
+
+// The lock file of the given name for a user: "<name>.lock" in runtimeDir
+// ($XDG_RUNTIME_DIR) when that is set and not empty; else for root
+// /run/<name in lower case>.lock; else for everyone else "<name>.lock" in
+// the private folder <tmp>/<name in lower case>-<uid>.
+LockPlace DefaultLockPlace(const std::string& name, const char* runtimeDir, unsigned uid,
+                           const std::string& tmp = "/tmp");
+
+// flock on the lock file. The kernel drops the lock when the process dies,
+// so a crash never leaves it stuck.
 class InstanceLock {
 public:
-    explicit InstanceLock(std::string name);
+    // The usual place for this process's user (DefaultLockPlace).
+    explicit InstanceLock(const std::string& name);
     // The lock file "<name>.lock" in the given folder instead: tests use
     // their own folder so they never meet a driver that is running.
     InstanceLock(const std::string& directory, const std::string& name);
+    explicit InstanceLock(LockPlace place);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // True when this process now holds the lock; false when another holds it.
+    // True when this process now holds the lock; false when another holds
+    // it or, with Problem() saying why, when the lock cannot be taken.
     bool Acquire();
     void Release();
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return place_.File; }
     // errno of the last Acquire that failed for another reason than the
-    // lock being held elsewhere (lock file not openable); 0 otherwise.
+    // lock being held elsewhere (lock file not openable, folder not the
+    // user's own); 0 otherwise.
     int LastError() const { return lastError_; }
+    // What was wrong then, naming the file or folder; empty otherwise.
+    const std::string& Problem() const { return problem_; }
 
 private:
-    std::string path_;
+    bool MakePrivateFolder();
+
+    LockPlace place_;
     int fd_ = -1;
     int lastError_ = 0;
+    std::string problem_;
 };
 
 } // namespace tempix

@@ -110,10 +110,6 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             options.DriverParams.push_back(arg);
         }
     }
-    if (options.HaveReplay) {
-        // --replay is what -ReFile's open dialog yields.
-        options.DriverParams.emplace_back("-ReFile");
-    }
     if ((options.HaveStartTime || options.RefuseSet) && !options.DryRun) {
         error = "--start-time and --refuse-set need --dry-run";
         return false;

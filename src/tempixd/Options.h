@@ -22,7 +22,8 @@ struct TDaemonOptions {
     std::int64_t StartTimeMs = 0; // UTC, ms since the epoch
     std::string RegistryFile;     // empty: the usual place
     // What is left for the driver's own scan (-NoReg, -PSet..., -ReFile,
-    // and anything else, which it ignores).
+    // and anything else, which it ignores). --replay is not among them: it
+    // selects replay whatever their number (TPrec1::ReplayChosen).
     std::vector<std::string> DriverParams;
 };
 

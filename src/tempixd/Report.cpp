@@ -87,7 +87,9 @@ void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
     AppendNumber(text_, unsigned{m.Quality});
     text_ += ",\"Follows\":";
     text_ += Bool(m.Follows);
-    if (m.Quality == 43) {
+    // A minute with 43 valid pulses but its marker out of time was never
+    // decoded: it has no time to show.
+    if (Decoded(m)) {
         text_ += ",\"Summer\":";
         text_ += Bool(m.Summer);
         text_ += ",\"LocalTime\":\"";

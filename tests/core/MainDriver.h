@@ -17,7 +17,7 @@
 namespace tempix::test {
 
 class RecordingMessages final : public MessageBox {
-public:
+  public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         Shown.push_back(caption + ": " + text);
         Icons.push_back(icon);
@@ -26,7 +26,16 @@ public:
     std::vector<MessageIcon> Icons;
 };
 
-inline SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) { return MakeTime(y, mo, d, h, mi, 0, 150); }
+// Counts the change notices of the model.
+class CountingView final : public TMainView {
+public:
+    void Changed() override { ++Changes; }
+    int Changes = 0;
+};
+
+inline SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) {
+    return MakeTime(y, mo, d, h, mi, 0, 150);
+}
 
 // A driver on test doubles: a manual tick clock, a simulated system clock,
 // a scripted port, an in-memory registry.
@@ -43,6 +52,14 @@ struct Driver {
     FixedOpenDialog dialog;
     RecordingMessages messages;
     TPrec1 model;
+
+    // A minute marker closing a minute of the given quality, recorded as
+    // the poll records it.
+    void RecordMinute(std::uint8_t quality) {
+        model.Decoder.Pulse.Marker = true;
+        model.Decoder.Previous.Quality = quality;
+        model.RecordQuality();
+    }
 
     // Runs the poll after the given milliseconds.
     void PollAfter(std::uint32_t ms) {

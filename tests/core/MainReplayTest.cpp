@@ -87,6 +87,7 @@ TEST(MainReplay, CleanHourLeavesTheWindowItShows) {
     // and fill the history up to its newest bar.
     EXPECT_EQ(QualityAt(m.History, 60), 1);
     EXPECT_EQ(QualityAt(m.History, 1), 43);
+    d.model.DrawPictures();
     const auto& history = dynamic_cast<const TRasterCanvas&>(*m.Image1.Canvas);
     EXPECT_EQ(history.Pixel(302, 5), QualityColor(43));
     EXPECT_EQ(history.Pixel(7, 90), QualityColor(1));

@@ -11,6 +11,7 @@
 namespace tempix {
 namespace {
 
+using test::CountingView;
 using test::Driver;
 using test::MakeTime;
 using test::Utc;
@@ -19,7 +20,9 @@ constexpr TColor Text = RGB(0, 0, 0);
 constexpr TColor State = RGB(0, 0, 180);
 constexpr TColor Err = RGB(180, 0, 0);
 
-const TRasterCanvas& Raster(const TImage& image) { return dynamic_cast<const TRasterCanvas&>(*image.Canvas); }
+const TRasterCanvas& Raster(const TImage& image) {
+    return dynamic_cast<const TRasterCanvas&>(*image.Canvas);
+}
 
 TEST(MainStatus, QualityShowsErrorsOfTheNewestMinuteAndTheRoundedAverage) {
     struct Case {
@@ -61,8 +64,8 @@ TEST(MainStatus, TimingStateWordFollowsTheLevel) {
         TColor color;
     };
     const Case cases[] = {
-        {0, "No Receive", Err},   {1, "Bad Receive ", Err}, {28, "Bad Receive ", Err},
-        {29, "Normal", State},    {30, "Normal", State},
+        {0, "No Receive", Err}, {1, "Bad Receive ", Err}, {28, "Bad Receive ", Err},
+        {29, "Normal", State},  {30, "Normal", State},
     };
     for (const Case& c : cases) {
         Driver d({"-NoReg"});
@@ -74,6 +77,7 @@ TEST(MainStatus, TimingStateWordFollowsTheLevel) {
         EXPECT_EQ(d.model.Label21.FontColor, c.color) << int{c.level};
         EXPECT_EQ(d.model.Decoder.Pulse.ShownLevel, c.level);
         // Cell 0 is coloured at every level; the cell above the level is not.
+        d.model.DrawPictures();
         const TRasterCanvas& timing = Raster(d.model.Image2);
         EXPECT_EQ(timing.Pixel(6, 10), TimingColor(0));
         if (c.level < 30) {
@@ -99,10 +103,18 @@ TEST(MainStatus, LastImpulseAsBitPictureAndLengthClass) {
         const char* length;
     };
     const Case cases[] = {
-        {255, " ########", "0 ms"},       {254, " #######_", "app. 70ms"},  {252, " ######__", "app. 100ms"},
-        {248, " #####___", "app. 140ms"}, {240, " ####____", "app. 180ms"}, {224, " ###_____", "app. 210ms"},
-        {192, " ##______", "app. 250ms"}, {128, " #_______", "app. 280ms"}, {0, " ________", "> 280ms"},
-        {250, " #####_#_", ""},           {1, " _______#", ""},             {253, " ######_#", ""},
+        {255, " ########", "0 ms"},
+        {254, " #######_", "app. 70ms"},
+        {252, " ######__", "app. 100ms"},
+        {248, " #####___", "app. 140ms"},
+        {240, " ####____", "app. 180ms"},
+        {224, " ###_____", "app. 210ms"},
+        {192, " ##______", "app. 250ms"},
+        {128, " #_______", "app. 280ms"},
+        {0, " ________", "> 280ms"},
+        {250, " #####_#_", ""},
+        {1, " _______#", ""},
+        {253, " ######_#", ""},
         {127, " _#######", ""},
     };
     for (const Case& c : cases) {
@@ -112,7 +124,7 @@ TEST(MainStatus, LastImpulseAsBitPictureAndLengthClass) {
         d.model.ShowImpulseLength(c.value);
         EXPECT_EQ(d.model.Label2.Caption, c.bits) << int{c.value};
         EXPECT_EQ(d.model.Label4.Caption, c.length) << int{c.value};
-        EXPECT_EQ(ImpulseLengthText(c.value), std::string(c.length));
+        EXPECT_EQ(ImpulseLengthText(c.value), c.length);
     }
 }
 
@@ -139,7 +151,7 @@ TEST(MainStatus, ReceivedTimeDropsSecondsAndUsesNoMonthNames) {
     };
     // 14:07 on 5 March 2024 as transmitted.
     const Case cases[] = {
-        {0, 0, "14:07", "05/03/24"},    {1, 1, "14:07", "05/03/2024"}, {2, 2, "02:07 PM", "05.03.24"},
+        {0, 0, "14:07", "05/03/24"},      {1, 1, "14:07", "05/03/2024"}, {2, 2, "02:07 PM", "05.03.24"},
         {3, 3, "02:07 PM", "05.03.2024"}, {0, 4, "14:07", "2024-03-05"}, {0, 5, "14:07", "05/03/2024"},
         {0, 6, "14:07", "05/03/2024"},
     };
@@ -174,7 +186,8 @@ TEST(MainStatus, SystemAndLocalTimeFromTheClockWithMonthNames) {
     ASSERT_TRUE(UseLondonZone(error)) << error;
     const Case cases[] = {
         {MakeTime(2024, 6, 1, 23, 30, 5), 0, 5, "23:30:05", "01 June 2024", "00:30:05", "02 June 2024"},
-        {MakeTime(2024, 6, 1, 23, 30, 5), 2, 6, "11:30:05 PM", "June 01, 2024", "00:30:05 AM", "June 02, 2024"},
+        {MakeTime(2024, 6, 1, 23, 30, 5), 2, 6, "11:30:05 PM", "June 01, 2024", "00:30:05 AM",
+         "June 02, 2024"},
         {MakeTime(2025, 1, 1, 9, 5, 7), 1, 1, "09:05", "01/01/2025", "09:05", "01/01/2025"},
     };
     for (const Case& c : cases) {
@@ -289,6 +302,7 @@ TEST(MainStatus, MarkerRecordsTheMinuteAndDrawsItsBar) {
         EXPECT_EQ(QualityAt(d.model.History, 1), c.stored) << int{c.quality};
         // The newest bar stands at x 300..304 on the bottom axis at y 91,
         // two pixels per quality point, framed by background columns.
+        d.model.DrawPictures();
         const TRasterCanvas& history = Raster(d.model.Image1);
         EXPECT_EQ(history.Pixel(302, 90), QualityColor(c.stored));
         EXPECT_EQ(history.Pixel(302, 91 - 2 * c.stored), QualityColor(c.stored));
@@ -307,6 +321,7 @@ TEST(MainStatus, PicturesAreSetUpAtTheirWindowSizes) {
     EXPECT_EQ(d.model.HistoryLayout.xR, 306);
     EXPECT_EQ(d.model.HistoryLayout.yB, 91);
     EXPECT_EQ(d.model.TimingLayout.xR, 192);
+    d.model.DrawPictures();
     const TRasterCanvas& history = Raster(d.model.Image1);
     const TRasterCanvas& timing = Raster(d.model.Image2);
     EXPECT_EQ(history.Width(), 341);
@@ -317,6 +332,42 @@ TEST(MainStatus, PicturesAreSetUpAtTheirWindowSizes) {
     EXPECT_EQ(timing.Pixel(192, 10), d.model.Colors.TextColor);
     const std::vector<TCanvasText> ends = {{1, 30, "Bad"}, {187, 30, "Ok"}};
     EXPECT_EQ(timing.Texts(), ends);
+}
+
+TEST(MainStatus, PicturesAreDrawnWhenTheViewIsToldOfTheEvent) {
+    Driver d({"-NoReg", "-PSet,1,28,"});
+    CountingView view;
+    d.model.View = &view;
+    d.model.FormCreate();
+    const TRasterCanvas& history = Raster(d.model.Image1);
+    EXPECT_EQ(history.Pixel(306, 50), d.model.Colors.TextColor);
+    EXPECT_FALSE(history.IsTransparent(306, 50));
+    // A byte of 0 closes a minute: its bar is on the picture when the view
+    // hears of the poll.
+    d.port.Arrive({0x00});
+    d.ticks.Advance(3000);
+    d.model.SecTimerTimer();
+    EXPECT_EQ(history.Pixel(302, 90), QualityColor(1));
+}
+
+TEST(MainStatus, AFrameClearsBarsAndCellsAskedForBeforeIt) {
+    Driver d({"-NoReg"});
+    d.model.FormCreate();
+    d.RecordMinute(43);
+    d.model.Decoder.Pulse.Level = 30;
+    d.model.ShowTimingState();
+    d.model.ResetGraphs();
+    d.model.DrawPictures();
+    EXPECT_EQ(Raster(d.model.Image1).Pixel(302, 50), WindowColor);
+    EXPECT_TRUE(Raster(d.model.Image2).IsTransparent(6, 10));
+    // Asked for after the frame, they are drawn over it.
+    d.model.RecordQuality();
+    d.model.Decoder.Pulse.Level = 29;
+    d.model.ShowTimingState();
+    d.model.DrawPictures();
+    EXPECT_EQ(Raster(d.model.Image1).Pixel(302, 50), QualityColor(43));
+    EXPECT_EQ(Raster(d.model.Image2).Pixel(6 * 29 + 6, 10), TimingColor(29));
+    EXPECT_EQ(Raster(d.model.Image2).Pixel(6 * 30 + 6, 10), d.model.Colors.BackColor);
 }
 
 } // namespace

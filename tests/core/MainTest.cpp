@@ -130,15 +130,15 @@ TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndTheWholeCount) {
         std::uint32_t nextAfter;
     };
     const Case cases[] = {
-        {10000, 9999, 0, 10000},                 // not yet due
-        {10000, 10999, 0, 10000},                // under a full second
-        {10000, 11000, 1, 11000},                // one value
-        {10000, 12500, 2, 12000},                // a late poll takes two
+        {10000, 9999, 0, 10000},                    // not yet due
+        {10000, 10999, 0, 10000},                   // under a full second
+        {10000, 11000, 1, 11000},                   // one value
+        {10000, 12500, 2, 12000},                   // a late poll takes two
         {0xFFFFFC18U, 0x000003E8U, 2, 0x000003E8U}, // across the wrap
-        {10000, 8000, 0, 10000},                 // a poll before nextTick takes nothing
-        {0, 256000, 256, 256000},                // 256 s of backlog are all due at once
+        {10000, 8000, 0, 10000},                    // a poll before nextTick takes nothing
+        {0, 256000, 256, 256000},                   // 256 s of backlog are all due at once
         {0, 257900, 257, 257000},
-        {0, 3600500, 3600, 3600000},             // and so is an hour
+        {0, 3600500, 3600, 3600000}, // and so is an hour
     };
     for (const Case& c : cases) {
         d.ticks.Set(c.now);
@@ -185,20 +185,35 @@ struct SettingLog final : TDriverEvents {
     std::vector<std::pair<SYSTEMTIME, SYSTEMTIME>> Set; // set to, on air
 };
 
+// A driver on the port that the broadcast feeds, its settings recorded,
+// three seconds after start-up.
+struct OnAir {
+    explicit OnAir(std::vector<std::string> params) : d(std::move(params)) {
+        d.model.Events = &settings;
+        d.model.FormCreate();
+        d.ticks.Advance(3000);
+    }
+    // One second of the signal: its byte arrives and the driver polls.
+    void Second() {
+        d.port.Arrive({air.Next()});
+        d.PollAfter(1000);
+    }
+    Driver d;
+    Broadcast air;
+    SettingLog settings{air};
+};
+
 // The driver held up for 300 s while the receiver goes on sending: the
 // backlog is drained in one poll, its bytes share one tick so no minute of it
 // sets the clock, and every later setting is the time on air. A count kept
 // in 8 bits would leave 256 bytes queued and set the clock 4 min 16 s wrong.
 TEST(MainPoll, ABacklogAtThePortIsDrainedAndNeverSetsTheClockWrong) {
-    Driver d({"-NoReg", "-PSet,1,28,"});
-    Broadcast air;
-    SettingLog settings(air);
-    d.model.Events = &settings;
-    d.model.FormCreate();
-    d.ticks.Advance(3000);
+    OnAir run({"-NoReg", "-PSet,1,28,"});
+    Driver& d = run.d;
+    Broadcast& air = run.air;
+    const SettingLog& settings = run.settings;
     auto secondOnAir = [&] {
-        d.port.Arrive({air.Next()});
-        d.PollAfter(1000);
+        run.Second();
         EXPECT_TRUE(d.port.Queue.empty()) << air.Sent;
     };
     for (int i = 0; i < 3 * 60 + 30; ++i) {
@@ -258,21 +273,17 @@ TEST(MainPoll, AHeldUpReplayCatchesUp) {
 // Once one-sync has armed the close, the poll runs no more: the bytes that
 // come in the second before the close are not read, decoded or logged.
 TEST(MainClock, OneSyncStopsPollingAtTheGoodSetting) {
-    Driver d({"-NoReg", "-PSet,1,28,0,,1,1"});
-    Broadcast air;
-    SettingLog settings(air);
-    d.model.Events = &settings;
-    d.model.FormCreate();
-    d.ticks.Advance(3000);
+    OnAir run({"-NoReg", "-PSet,1,28,0,,1,1"});
+    Driver& d = run.d;
+    const SettingLog& settings = run.settings;
     for (int i = 0; i < 4 * 60 && settings.Set.empty(); ++i) {
-        d.port.Arrive({air.Next()});
-        d.PollAfter(1000);
+        run.Second();
     }
     ASSERT_EQ(settings.Set.size(), 1U);
     EXPECT_TRUE(d.model.CloseTimer.Enabled);
     EXPECT_FALSE(d.model.SecTimer.Enabled);
     const std::uint32_t taken = settings.Bytes;
-    d.port.Arrive({air.Next()});
+    d.port.Arrive({run.air.Next()});
     // Nothing polls until the close; the program then closes.
     EXPECT_FALSE(d.model.SecTimer.Enabled);
     d.model.CloseTimerTimer();

@@ -11,11 +11,12 @@
 namespace tempix {
 namespace {
 
+using test::CountingView;
 using test::Driver;
 using test::Utc;
 
 class RecordingApp final : public TApplication {
-public:
+  public:
     void Restore() override { ++Restores; }
     void Minimize() override { ++Minimizes; }
     int Restores = 0;
@@ -24,7 +25,7 @@ public:
 
 // The desktop's windows in stacking order, with their class names.
 class ScriptedWindows final : public TWindowList {
-public:
+  public:
     explicit ScriptedWindows(std::vector<std::pair<TWindowHandle, std::string>> windows)
         : windows_(std::move(windows)) {}
     TWindowHandle FirstWindow() override { return windows_.empty() ? 0 : windows_.front().first; }
@@ -49,19 +50,13 @@ public:
     int Asked = 0;
     std::vector<TWindowHandle> Foreground;
 
-private:
+  private:
     std::vector<std::pair<TWindowHandle, std::string>> windows_;
-};
-
-class CountingView final : public TMainView {
-public:
-    void Changed() override { ++Changes; }
-    int Changes = 0;
 };
 
 // A notification area that delivers nothing by itself and records the icon.
 class RecordingArea final : public TNotifyArea {
-public:
+  public:
     TWindowHandle AllocateHWnd(TWndMethod method) override {
         Method = std::move(method);
         return 77;
@@ -70,7 +65,7 @@ public:
     bool ShellNotifyIcon(std::uint32_t message, const TNotifyIconData& data) override {
         Calls.push_back(message);
         Tip = data.TipText();
-        return true;
+        return !Refuse;
     }
     bool IsWindowVisible() override { return Visible; }
     void ShowWindow(std::uint32_t) override {}
@@ -84,6 +79,7 @@ public:
     std::vector<std::string> Popped;
     std::string Tip;
     bool Visible = true;
+    bool Refuse = false;
 };
 
 TEST(MainWindow, FixedTextsAfterStartUp) {
@@ -97,8 +93,8 @@ TEST(MainWindow, FixedTextsAfterStartUp) {
         const TLabel& label;
         const char* caption;
     };
-    const Title titles[] = {{m.Label5, "Time Receiver"}, {m.Label12, "Orvik"}, {m.Label10, "Skyvane"},
-                            {m.Label19, "v1.0.1"}};
+    const Title titles[] = {
+        {m.Label5, "Time Receiver"}, {m.Label12, "Orvik"}, {m.Label10, "Skyvane"}, {m.Label19, "v1.0.1"}};
     for (const Title& t : titles) {
         EXPECT_EQ(t.label.Caption, t.caption);
         EXPECT_TRUE(t.label.Bold) << t.caption;
@@ -122,7 +118,8 @@ TEST(MainWindow, GroupBoxesWithCaptionsHintsAndEnabledState) {
          "Computer works internal.",
          false},
         {m.GroupBox4, "Local Values",
-         "Your Computer discern from SystemTime and Local Time. The LocalTime depends on the TimeZone you had "
+         "Your Computer discern from SystemTime and Local Time. The LocalTime depends on the TimeZone you "
+         "had "
          "choosen.",
          false},
         {m.GroupBox7, "Received Values",
@@ -133,12 +130,14 @@ TEST(MainWindow, GroupBoxesWithCaptionsHintsAndEnabledState) {
          "This displays the serial interface of which the Orvik Skyvane is connected to.The application mode "
          "has 2 possibilities : + Permanently Active           + Close after first synchronisation",
          true},
-        {m.GroupBox3, "Usefull Hints", "This box gives you the actual information received and any problems occurred.",
-         true},
+        {m.GroupBox3, "Usefull Hints",
+         "This box gives you the actual information received and any problems occurred.", true},
         {m.RecQual, "Signal Quality History", "Gives you a receive quality overview of the last hour.", true},
         {m.GroupBox5, "Signal Timing",
-         "This represents the actual timing of the received Data. The Signal Timing is a precise measureof the "
-         "signals strength. The Orvik Skyvane has to be placed, so that the Signal Timing scale is at maximum "
+         "This represents the actual timing of the received Data. The Signal Timing is a precise measureof "
+         "the "
+         "signals strength. The Orvik Skyvane has to be placed, so that the Signal Timing scale is at "
+         "maximum "
          "level.",
          true},
         {m.GroupBox1, "", "", true},
@@ -156,7 +155,8 @@ TEST(MainWindow, StatusLabelsWithCaptionsHintsAndBoldness) {
     const char* timing = "This state is a illustration of the signal timing.";
     const char* impulse = "Every second the transmitter send's a impulse. This impulse is illustrated here.";
     const char* average = "Average Value of the Signal Quality History ";
-    const char* errors = "The errors are calculated based on validity of information taken from the Parity bits. ";
+    const char* errors =
+        "The errors are calculated based on validity of information taken from the Parity bits. ";
     struct Label {
         const TLabel& label;
         const char* caption;
@@ -165,7 +165,8 @@ TEST(MainWindow, StatusLabelsWithCaptionsHintsAndBoldness) {
     };
     const Label labels[] = {
         {m.Label6, "Last received Time :",
-         "Shows you the last correct time. If the field is free, you didn't received a correct time yet.", true},
+         "Shows you the last correct time. If the field is free, you didn't received a correct time yet.",
+         true},
         {m.Label7, "Serial Port :", "", false},
         {m.Label11, "", "", true},
         {m.Label8, "Application Mode :", "", false},
@@ -220,9 +221,12 @@ TEST(MainWindow, MenusAsData) {
     std::vector<Row> main;
     Flatten(d.model.MainMenu1.Items, 0, main);
     const std::vector<Row> mainWanted = {
-        {0, "Settings1", "&Program", "", false},     {1, "CloseApplication1", "&Close Application", "", true},
-        {0, "Settings2", "&Preferences", "Ctrl+P", false}, {0, "Help1", "&Help", "Ctrl+H", false},
-        {1, "Info2", "&HTML", "F1", false},          {1, "Info3", "&Info", "F2", false},
+        {0, "Settings1", "&Program", "", false},
+        {1, "CloseApplication1", "&Close Application", "", true},
+        {0, "Settings2", "&Preferences", "Ctrl+P", false},
+        {0, "Help1", "&Help", "Ctrl+H", false},
+        {1, "Info2", "&HTML", "F1", false},
+        {1, "Info3", "&Info", "F2", false},
     };
     EXPECT_EQ(main, mainWanted);
     std::vector<Row> popup;
@@ -246,11 +250,15 @@ TEST(MainWindow, MenuItemsRunTheirCommandsByName) {
         int restores;
     };
     const Case cases[] = {
-        {"CloseApplication1", true, true, false, 0}, {"CloseApplication2", true, true, false, 0},
-        {"Info1", true, false, true, 0},             {"Info3", true, false, true, 0},
-        {"OpenWindow1", true, false, false, 1},      {"Settings2", true, false, false, 0},
+        {"CloseApplication1", true, true, false, 0},
+        {"CloseApplication2", true, true, false, 0},
+        {"Info1", true, false, true, 0},
+        {"Info3", true, false, true, 0},
+        {"OpenWindow1", true, false, false, 1},
+        {"Settings2", true, false, false, 0},
         {"Help1", false, false, false, 0}, // a submenu: Ctrl+H opens nothing
-        {"Settings1", false, false, false, 0},       {"NoSuchItem", false, false, false, 0},
+        {"Settings1", false, false, false, 0},
+        {"NoSuchItem", false, false, false, 0},
     };
     for (const Case& c : cases) {
         Driver d({"-NoReg"});
@@ -288,7 +296,8 @@ TEST(MainWindow, HelpOpensThePageOrSaysItIsMissing) {
     missing.model.Info2Click();
     EXPECT_TRUE(missing.shell.Opened.empty());
     ASSERT_EQ(missing.messages.Shown.size(), 1U);
-    EXPECT_EQ(missing.messages.Shown[0], "HTML HELP System: Could not find file \"/opt/tempix/HTML/index.htm\" !");
+    EXPECT_EQ(missing.messages.Shown[0],
+              "HTML HELP System: Could not find file \"/opt/tempix/HTML/index.htm\" !");
     EXPECT_EQ(missing.messages.Icons[0], MessageIcon::Error);
 }
 
@@ -319,7 +328,7 @@ TEST(MainWindow, TrayClickRestoresAndBringsTheFoundWindowToTheFront) {
         std::vector<TWindowHandle> foreground;
     };
     const Case cases[] = {
-        {{{3, "QWidget"}}, {}},               // MainWnd 0: restored only
+        {{{3, "QWidget"}}, {}},                 // MainWnd 0: restored only
         {{{3, "QWidget"}, {7, "TPrec1"}}, {7}}, // MainWnd 7
     };
     for (const Case& c : cases) {
@@ -351,6 +360,21 @@ TEST(MainWindow, TrayIconCarriesTheHintAndOpensTheTrayMenuWhenHidden) {
     area.Visible = false;
     area.Method(TrayCallbackMessage, 0, WM_RBUTTONDOWN);
     EXPECT_EQ(area.Popped, std::vector<std::string>{"PopupMenu1"});
+}
+
+TEST(MainWindow, ANotificationAreaThatRefusesTheIconFailsTheStartUp) {
+    RecordingArea area;
+    area.Refuse = true;
+    Driver d({"-NoReg"});
+    d.model.NotifyArea = &area;
+    try {
+        d.model.FormCreate();
+        FAIL() << "no error";
+    } catch (const EOutOfResources& e) {
+        EXPECT_STREQ(e.what(), "Cannot create shell notification icon");
+    }
+    EXPECT_FALSE(d.model.TrayIcon1.has_value());
+    EXPECT_FALSE(d.model.SecTimer.Enabled);
 }
 
 TEST(MainWindow, PopUpAtThe122ndTickAndAClockSettingStartsTheCountAgain) {
@@ -461,17 +485,17 @@ TEST(MainWindow, OneChangeNoticePerEvent) {
 TEST(MainWindow, PicturesGoToTheFrontEndsCanvases) {
     Driver d({"-NoReg"});
     d.model.FormCreate();
-    d.model.Decoder.Pulse.Marker = true;
-    d.model.Decoder.Previous.Quality = 43;
-    d.model.RecordQuality();
+    d.RecordMinute(43);
     TRasterCanvas history(341, 111);
     TRasterCanvas timing(205, 45);
     d.model.UseCanvases(history, timing);
-    // The frame and the bars drawn so far are on the new surfaces at once.
+    d.model.DrawPictures();
+    // The frame and the bars drawn so far are on the new surfaces.
     EXPECT_EQ(history.Pixel(302, 50), QualityColor(43));
     EXPECT_EQ(timing.Texts().size(), 2U);
     d.model.Decoder.Pulse.Level = 30;
     d.model.ShowTimingState();
+    d.model.DrawPictures();
     EXPECT_EQ(timing.Pixel(6 * 30 + 6, 10), TimingColor(30));
 }
 

@@ -11,9 +11,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace tempix {
@@ -165,32 +167,123 @@ TEST(InstanceLock, AFolderThatCannotHoldTheFileIsAnError)
     EXPECT_EQ(lock.LastError(), ENOENT);
 }
 
-// Where the lock file lies: $XDG_RUNTIME_DIR when set and not empty, else /tmp.
-TEST(InstanceLock, LockFileFolder)
+// Where the lock file lies: $XDG_RUNTIME_DIR when set and not empty; else
+// /run for root and a folder of the user's own under /tmp for everyone else.
+TEST(InstanceLock, LockFilePlace)
 {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old != nullptr ? old : "";
     const struct {
         const char* Runtime; // nullptr: unset
+        unsigned Uid;
         const char* Path;
+        const char* Folder;
+        bool Private;
     } cases[] = {
-        {"/run/user/1000", "/run/user/1000/Tempix.lock"},
-        {"", "/tmp/Tempix.lock"},
-        {nullptr, "/tmp/Tempix.lock"},
+        {"/run/user/1000", 1000, "/run/user/1000/Tempix.lock", "/run/user/1000", false},
+        {"/run/user/0", 0, "/run/user/0/Tempix.lock", "/run/user/0", false},
+        {"", 1000, "/tmp/tempix-1000/Tempix.lock", "/tmp/tempix-1000", true},
+        {nullptr, 1000, "/tmp/tempix-1000/Tempix.lock", "/tmp/tempix-1000", true},
+        {nullptr, 0, "/run/tempix.lock", "/run", false},
+        {"", 0, "/run/tempix.lock", "/run", false},
     };
     for (const auto& c : cases) {
-        if (c.Runtime != nullptr) {
-            ::setenv("XDG_RUNTIME_DIR", c.Runtime, 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-        InstanceLock lock("Tempix");
-        EXPECT_EQ(lock.Path(), c.Path) << (c.Runtime != nullptr ? c.Runtime : "(unset)");
+        const LockPlace place = DefaultLockPlace("Tempix", c.Runtime, c.Uid);
+        const std::string what = std::string(c.Runtime != nullptr ? c.Runtime : "(unset)") + " uid " +
+                                 std::to_string(c.Uid);
+        EXPECT_EQ(place.File, c.Path) << what;
+        EXPECT_EQ(place.Folder, c.Folder) << what;
+        EXPECT_EQ(place.PrivateFolder, c.Private) << what;
     }
+    // The process's own environment and user decide the usual place.
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old != nullptr ? old : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(InstanceLock("Tempix").Path(), DefaultLockPlace("Tempix", nullptr, ::geteuid()).File);
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/4321", 1);
+    EXPECT_EQ(InstanceLock("Tempix").Path(), "/run/user/4321/Tempix.lock");
     if (old != nullptr) {
         ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     } else {
         ::unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+// The private folder is made with mode 0700 and then holds the lock.
+TEST(InstanceLock, PrivateFolderIsMadeForTheUserAlone)
+{
+    test::TempDir dir("tempix-platform");
+    const LockPlace place = DefaultLockPlace("Tempix", nullptr, 1000, dir.Path());
+    InstanceLock lock(place);
+    ASSERT_TRUE(lock.Acquire()) << lock.Problem();
+    EXPECT_EQ(lock.Problem(), "");
+    struct stat st {};
+    ASSERT_EQ(::lstat(place.Folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700U);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    // A second process meets the same lock there; once free, an existing
+    // folder of the user's own is taken as it is.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        InstanceLock other(place);
+        ::_exit(other.Acquire() ? 1 : (other.Problem().empty() ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    lock.Release();
+    InstanceLock again(place);
+    EXPECT_TRUE(again.Acquire()) << again.Problem();
+}
+
+// A folder in its place that is not the user's own is refused, and the
+// message says which folder and what is wrong with it.
+TEST(InstanceLock, FolderThatIsNotTheUsersOwnIsRefused)
+{
+    struct Case {
+        const char* What;
+        const char* InProblem;
+        bool NeedsRoot;
+        void (*Make)(const std::string& folder, const std::string& aside);
+    };
+    const Case cases[] = {
+        {"writable by others", "others may write to it (mode 0777)", false,
+         [](const std::string& f, const std::string&) {
+             ::mkdir(f.c_str(), 0700);
+             ::chmod(f.c_str(), 0777);
+         }},
+        {"group-writable", "mode 0770", false,
+         [](const std::string& f, const std::string&) {
+             ::mkdir(f.c_str(), 0700);
+             ::chmod(f.c_str(), 0770);
+         }},
+        {"a symbolic link", "symbolic link", false,
+         [](const std::string& f, const std::string& aside) {
+             ::mkdir(aside.c_str(), 0700);
+             (void)!::symlink(aside.c_str(), f.c_str());
+         }},
+        {"a file", "not a folder", false,
+         [](const std::string& f, const std::string&) { test::WriteFile(f, "x"); }},
+        {"another user's", "belongs to user 4242", true,
+         [](const std::string& f, const std::string&) {
+             ::mkdir(f.c_str(), 0700);
+             (void)!::chown(f.c_str(), 4242, 4242);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.NeedsRoot && ::geteuid() != 0) {
+            continue; // only root can give a folder away
+        }
+        test::TempDir dir("tempix-platform");
+        const LockPlace place = DefaultLockPlace("Tempix", nullptr, 1000, dir.Path());
+        c.Make(place.Folder, dir.File("aside"));
+        InstanceLock lock(place);
+        EXPECT_FALSE(lock.Acquire());
+        EXPECT_NE(lock.LastError(), 0);
+        EXPECT_NE(lock.Problem().find(place.Folder), std::string::npos) << lock.Problem();
+        EXPECT_NE(lock.Problem().find(c.InProblem), std::string::npos) << lock.Problem();
+        EXPECT_NE(lock.Problem().find("XDG_RUNTIME_DIR"), std::string::npos) << lock.Problem();
+        EXPECT_FALSE(std::filesystem::exists(dir.File("aside/Tempix.lock")));
     }
 }
 

@@ -19,8 +19,8 @@ TEST(DaemonOptions, ParsesAndLeavesDriverParameters) {
     EXPECT_TRUE(o.DryRun);
     EXPECT_TRUE(o.Json);
     EXPECT_EQ(o.StartTimeMs, 1717236000000);
-    // The file name is not handed to the scan; -ReFile stands for --replay.
-    EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-NoReg", "-PSet,1,28,", "-ReFile"}));
+    // Neither the file name nor --replay is handed to the scan.
+    EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-NoReg", "-PSet,1,28,"}));
 }
 
 TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {

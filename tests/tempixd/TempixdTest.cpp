@@ -45,11 +45,14 @@ public:
         }
     }
 
-    // Starts a program with its output going to files of its own here.
-    ChildProcess Start(const std::vector<std::string>& argv) {
+    // Starts a program with its output going to files of its own here, and
+    // its instance lock in this folder unless another one is given.
+    ChildProcess Start(const std::vector<std::string>& argv, const std::string& runtimeDir = "") {
         const std::string run = std::to_string(runs_++);
         return ChildProcess(
-            argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Path(), "TEMPIX_REGISTRY=" + File("registry.reg")},
+            argv,
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + (runtimeDir.empty() ? Path() : runtimeDir),
+                                     "TEMPIX_REGISTRY=" + File("registry.reg")},
             File("out-" + run + ".txt"), File("err-" + run + ".txt"));
     }
 
@@ -213,7 +216,9 @@ TEST(TempixdReplay, NoisyRealRecordingRunsToTheEndAndAcceptsOnlyItsOwnDate) {
     EXPECT_GT(lines.size(), 300U);
     int perfect = 0;
     for (const std::string& line : lines) {
-        if (Field(line, "Quality") == "43") {
+        const bool decoded = Field(line, "Quality") == "43" && Field(line, "TimingOk") == "true";
+        EXPECT_EQ(Field(line, "LocalTime").has_value(), decoded) << line;
+        if (decoded) {
             ++perfect;
             EXPECT_EQ(Field(line, "LocalTime")->substr(0, 10), "2015-08-04") << line;
         }
@@ -365,6 +370,55 @@ TEST(TempixdInstance, SecondInstanceLeavesAndTermClosesTheLogProperly) {
     EXPECT_NE(ReadFile(log).find("* --- Programm has closed !---\r\n"), std::string::npos);
 }
 
+// A dry-run replay touches neither the port nor the real clock, so it
+// runs while the driver does; any other second start still leaves.
+TEST(TempixdInstance, DryRunReplayRunsBesideARunningDriver) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
+    const std::string log = dir / "run.log";
+    ChildProcess first = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--dry-run"});
+    ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
+    const ChildResult replay = Replay(dir, file, "2024-06-01T10:00Z");
+    EXPECT_EQ(replay.Status, 0) << replay.Err;
+    EXPECT_EQ(Lines(replay.Out).size(), 4U) << replay.Out;
+    EXPECT_NE(replay.Out.find("\"Clock\":\"set\""), std::string::npos);
+    // Replay on the real clock (no --dry-run) would set it: it takes the lock.
+    const ChildResult real = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max"});
+    EXPECT_EQ(real.Status, 255);
+    EXPECT_EQ(real.Err, "Orvik Skyvane already running\n");
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait().Status, 0);
+}
+
+// A lock that cannot be taken at all is said with its reason; it is not
+// another instance running.
+TEST(TempixdInstance, ALockThatCannotBeTakenIsSaidAsSuch) {
+    RunDir dir;
+    const ChildResult r = dir.Start({TEMPIXD_PATH, "-NoReg", "--dry-run"}, dir / "missing").Wait();
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(dir / "missing/Tempix.lock"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("No such file or directory"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("already running"), std::string::npos) << r.Err;
+}
+
+// --replay works whatever the number of parameters before it; the driver's
+// own are scanned up to the 255th.
+TEST(TempixdReplay, ReplayWorksBehindManyParameters) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 3, {"--seed", "5"});
+    for (const std::size_t filler : {254U, 300U}) {
+        std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg"};
+        argv.insert(argv.end(), filler, "x");
+        for (const char* a : {"--replay", file.c_str(), "--speed", "max", "--dry-run", "--start-time",
+                              "2024-06-01T10:00Z", "--json"}) {
+            argv.emplace_back(a);
+        }
+        const ChildResult r = RunProgram(dir, argv);
+        EXPECT_EQ(r.Status, 0) << filler << ": " << r.Err;
+        EXPECT_EQ(Lines(r.Out).size(), 3U) << filler << ": " << r.Out;
+    }
+}
+
 TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
     RunDir dir;
     const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
@@ -372,9 +426,8 @@ TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Err.find("/dev/full"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("No space left on device"), std::string::npos) << r.Err;
-    // Said once; the only other line is why port 1 could not be opened.
-    EXPECT_EQ(Lines(r.Err).size(), 2U) << r.Err;
-    EXPECT_NE(r.Err.find("COM1 (" + dir / "no-port-1" + "): cannot open"), std::string::npos) << r.Err;
+    // Said once, and nothing else: a dry-run replay leaves port 1 alone.
+    EXPECT_EQ(Lines(r.Err).size(), 1U) << r.Err;
     EXPECT_NE(r.Out.find("\"Clock\":\"set\""), std::string::npos);
 }
 

@@ -11,14 +11,14 @@ namespace tempix {
 // text, colour and state; after each event that changed a control or a
 // picture it calls Changed once, and the view renders all controls again.
 class TMainView {
-public:
+  public:
     virtual ~TMainView() = default;
     virtual void Changed() {}
 };
 
 // The application as a whole (the desktop's "Application" object).
 class TApplication {
-public:
+  public:
     virtual ~TApplication() = default;
     // Brings a minimised application back and shows its window; the
     // front end then reports the restore to the tray icon through the
@@ -30,7 +30,7 @@ public:
 // The desktop's top-level windows, in their stacking order, as far as the
 // front end knows them. Handles are never 0; 0 means none.
 class TWindowList {
-public:
+  public:
     virtual ~TWindowList() = default;
     virtual TWindowHandle FirstWindow() { return 0; }
     virtual TWindowHandle NextWindow(TWindowHandle /*wnd*/) { return 0; }
@@ -42,7 +42,7 @@ public:
 // A notification area for a front end without one (tempixd, tests that
 // do not look at the tray): takes every icon and shows nothing.
 class TNoNotifyArea final : public TNotifyArea {
-public:
+  public:
     TWindowHandle AllocateHWnd(TWndMethod /*method*/) override { return 1; }
     void DeallocateHWnd(TWindowHandle /*wnd*/) override {}
     bool ShellNotifyIcon(std::uint32_t /*message*/, const TNotifyIconData& /*data*/) override { return true; }
@@ -51,7 +51,8 @@ public:
     TTrayPoint GetCursorPos() override { return {}; }
     bool IsKeyDown(TVirtualKey /*key*/) override { return false; }
     void PopupMenu(const TMenu& /*menu*/, TTrayPoint /*at*/) override {}
-    void SetApplicationEvents(std::function<void()> /*onMinimize*/, std::function<void()> /*onRestore*/) override {}
+    void SetApplicationEvents(std::function<void()> /*onMinimize*/,
+                              std::function<void()> /*onRestore*/) override {}
 };
 
 } // namespace tempix

@@ -18,6 +18,8 @@ TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     : sys_(services), params_(std::move(params)), ownImage1_(341, 111), ownImage2_(205, 45) {
     SetUpControls();
     SetUpMenus();
+    // The application's title is there before its windows are.
+    ApplicationTitle = MainTexts.ApplicationTitle;
     SecTimer.Interval = 3000;
     CloseTimer.Interval = 1000;
     Systimer.Interval = 100;
@@ -27,7 +29,10 @@ TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     TipTimer.Enabled = true;
 }
 
-TPrec1::~TPrec1() = default;
+TPrec1::~TPrec1() {
+    // The icon goes while the area it sits in is still there.
+    TrayIcon1.reset();
+}
 
 void TPrec1::FormCreate() {
     // The tray icon comes with the window, before its start-up runs.
@@ -35,7 +40,6 @@ void TPrec1::FormCreate() {
     TrayIcon1->PopupMenu = &PopupMenu1;
     TrayIcon1->OnClick = [this](TTrayIcon&) { TrayIcon1Click(); };
     Caption = MainTexts.Caption;
-    ApplicationTitle = MainTexts.ApplicationTitle;
     TrayIcon1->AssignHint(MainTexts.TrayHint);
     Label12.Caption = MainTexts.Label12;
     Label10.Caption = MainTexts.Label10;
@@ -46,6 +50,9 @@ void TPrec1::FormCreate() {
 
     TOptRec work = ComRec;
     UseRegistry = ParseCommandLine(work, params_);
+    if (ReplayChosen) {
+        work.Replay.Active = 1;
+    }
     if (work.Replay.Active != 0) {
         if (!Replay.OpenReplayFile(work, sys_.OpenDialog1, sys_.Ticks)) {
             Enabled = false;
@@ -129,7 +136,8 @@ void TPrec1::Poll() {
     const bool replay = ComRec.Replay.Active != 0;
     // All bytes due are taken: those of a backlog share this one tick, so
     // their minutes fail the timing window and none of them sets the clock.
-    const std::uint32_t n = replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+    const std::uint32_t n =
+        replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);

@@ -5,20 +5,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tempix/core/About.h"
 #include "tempix/core/FrontEnd.h"
 #include "tempix/core/Info.h"
 #include "tempix/core/Timer.h"
-#include "tempix/tray/TrayIcon.h"
-#include "tempix/view/Canvas.h"
-#include "tempix/view/Controls.h"
-#include "tempix/view/RasterCanvas.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/input/FileRead.h"
 #include "tempix/settings/Typen.h"
+#include "tempix/tray/TrayIcon.h"
+#include "tempix/view/Canvas.h"
+#include "tempix/view/Controls.h"
+#include "tempix/view/RasterCanvas.h"
 #include "tempix/view/ShowImag.h"
 #include "tempix/view/Tips.h"
 
@@ -56,11 +57,17 @@ struct TMainTexts {
 };
 
 inline constexpr TMainTexts MainTexts = {
-    "The Orvik Skyvane driver", "Skyvane", "Orvik Skyvane", "Time Receiver", "Orvik", "Skyvane", ProductVersion,
+    "The Orvik Skyvane driver",
+    "Skyvane",
+    "Orvik Skyvane",
+    "Time Receiver",
+    "Orvik",
+    "Skyvane",
+    ProductVersion,
 };
 
 // The length class of a second pulse's byte; empty for a byte of no class.
-const char* ImpulseLengthText(std::uint8_t value);
+std::string_view ImpulseLengthText(std::uint8_t value);
 
 // The services the driver uses, supplied by the front end.
 struct TDriverServices {
@@ -152,6 +159,12 @@ public:
     void ShowImpulseLength(std::uint8_t value);
     // No byte for more than 2000 ms: the last impulse's picture and length go.
     void ClearImpulse();
+    // The pictures are drawn when they are looked at, not at every minute
+    // marker or level step, so a replay at full speed does not spend its
+    // time on pixels nobody sees: this brings Image1 and Image2 up to date
+    // with what the status routines asked for. The change notice runs it
+    // before telling the view; a reader without a view calls it itself.
+    void DrawPictures();
 
     bool Closed() const { return closed_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
@@ -170,6 +183,9 @@ public:
     std::string HelpFile = DefaultHelpFile;
     bool Enabled = true; // the main window accepts input
     bool UseRegistry = true;
+    // The front end chose replay itself (tempixd --replay): replay whatever
+    // the parameters hold, also beyond the 255 that the scan looks at.
+    bool ReplayChosen = false;
     TWindowHandle MainWnd = 0;
 
     // The preferences command; until it is bound the command does nothing.
@@ -207,18 +223,18 @@ public:
     TEdit Edit7;         // received time
     TEdit Edit8;         // received date
     TGroupBox StateBox;
-    TLabel Label7;  // "Serial Port :"
-    TLabel Label11; // port name or port state
-    TLabel Label8;  // "Application Mode :"
-    TLabel Label9;  // application mode
+    TLabel Label7;       // "Serial Port :"
+    TLabel Label11;      // port name or port state
+    TLabel Label8;       // "Application Mode :"
+    TLabel Label9;       // application mode
     TGroupBox GroupBox3; // "Usefull Hints"
     TLabel ILab1;
     TLabel ILab2;
     TLabel ILab3;
     TLabel F1Lab;
     TLabel PressLab;
-    TGroupBox RecQual; // "Signal Quality History"
-    TImage Image1;     // quality history, 341 x 111
+    TGroupBox RecQual;   // "Signal Quality History"
+    TImage Image1;       // quality history, 341 x 111
     TGroupBox GroupBox5; // "Signal Timing"
     TImage Image2;       // signal timing, 205 x 45
     TGroupBox GroupBox1;
@@ -263,12 +279,22 @@ private:
     void Changed();
     TApplication& Application();
 
+    // Drawing asked for and not yet done, in the order it is done.
+    struct TPictureWork {
+        bool HistoryFrame = false;
+        bool HistoryBars = false;
+        bool TimingFrame = false;
+        bool TimingCells = false;
+        std::uint8_t TimingLevel = 0;
+    };
+
     TDriverServices sys_;
     std::vector<std::string> params_;
     TRasterCanvas ownImage1_;
     TRasterCanvas ownImage2_;
     TNoNotifyArea noNotifyArea_;
     TApplication noApp_;
+    TPictureWork pictures_;
     TClockOutcome outcome_ = TClockOutcome::None;
     bool created_ = false;
     bool closed_ = false;

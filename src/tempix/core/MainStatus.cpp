@@ -8,18 +8,28 @@
 
 namespace tempix {
 
-const char* ImpulseLengthText(std::uint8_t value) {
+std::string_view ImpulseLengthText(std::uint8_t value) {
     switch (value) {
-    case 255: return "0 ms";
-    case 254: return "app. 70ms";
-    case 252: return "app. 100ms";
-    case 248: return "app. 140ms";
-    case 240: return "app. 180ms";
-    case 224: return "app. 210ms";
-    case 192: return "app. 250ms";
-    case 128: return "app. 280ms";
-    case 0: return "> 280ms";
-    default: return "";
+    case 255:
+        return "0 ms";
+    case 254:
+        return "app. 70ms";
+    case 252:
+        return "app. 100ms";
+    case 248:
+        return "app. 140ms";
+    case 240:
+        return "app. 180ms";
+    case 224:
+        return "app. 210ms";
+    case 192:
+        return "app. 250ms";
+    case 128:
+        return "app. 280ms";
+    case 0:
+        return "> 280ms";
+    default:
+        return "";
     }
 }
 
@@ -71,8 +81,8 @@ void TPrec1::ResetLabels() {
 void TPrec1::ResetGraphs() {
     LayoutHistory(HistoryLayout, Image1.Width, Image1.Height);
     LayoutTiming(TimingLayout, Image2.Width, Image2.Height);
-    DrawHistoryFrame(*Image1.Canvas, HistoryLayout, Colors);
-    DrawTimingFrame(*Image2.Canvas, TimingLayout, Colors);
+    // A frame clears what was drawn before it.
+    pictures_ = TPictureWork{true, false, true, false, 0};
 }
 
 void TPrec1::ResetHints() {
@@ -97,7 +107,7 @@ void TPrec1::RecordQuality() {
     }
     const std::uint8_t q = Decoder.Previous.Quality;
     PushQuality(History, (q >= 1 && q <= 43) ? q : std::uint8_t{1});
-    DrawHistory(*Image1.Canvas, HistoryLayout, Colors, History);
+    pictures_.HistoryBars = true;
 }
 
 void TPrec1::UpdateDisplays() {
@@ -133,7 +143,8 @@ void TPrec1::ShowQuality() {
 void TPrec1::ShowTimingState() {
     TPulseState& pulse = Decoder.Pulse;
     pulse.ShownLevel = pulse.Level;
-    DrawTimingLevel(*Image2.Canvas, TimingLayout, Colors, pulse.Level);
+    pictures_.TimingCells = true;
+    pictures_.TimingLevel = pulse.Level;
     if (pulse.Level == 0) {
         Label21.Caption = "No Receive";
         Label21.FontColor = Colors.ErrColor;
@@ -146,17 +157,39 @@ void TPrec1::ShowTimingState() {
     }
 }
 
-void TPrec1::ShowImpulseBits(std::uint8_t value) {
-    // Fits the string's inline storage: no allocation per pulse.
-    char picture[9];
-    picture[0] = ' ';
-    for (int bit = 7; bit >= 0; --bit) {
-        picture[8 - bit] = ((value >> bit) & 1U) != 0 ? '#' : '_';
+void TPrec1::DrawPictures() {
+    if (pictures_.HistoryFrame) {
+        DrawHistoryFrame(*Image1.Canvas, HistoryLayout, Colors);
     }
-    Label2.Caption.assign(picture, sizeof picture);
+    if (pictures_.HistoryBars) {
+        DrawHistory(*Image1.Canvas, HistoryLayout, Colors, History);
+    }
+    if (pictures_.TimingFrame) {
+        DrawTimingFrame(*Image2.Canvas, TimingLayout, Colors);
+    }
+    if (pictures_.TimingCells) {
+        DrawTimingLevel(*Image2.Canvas, TimingLayout, Colors, pictures_.TimingLevel);
+    }
+    pictures_ = TPictureWork{};
 }
 
-void TPrec1::ShowImpulseLength(std::uint8_t value) { Label4.Caption = ImpulseLengthText(value); }
+void TPrec1::ShowImpulseBits(std::uint8_t value) {
+    // Written in place: nine characters fit the string's inline storage, so
+    // a pulse costs no allocation and no copy.
+    std::string& picture = Label2.Caption;
+    picture.resize(9);
+    picture[0] = ' ';
+    for (int bit = 7; bit >= 0; --bit) {
+        picture[static_cast<std::size_t>(8 - bit)] = ((value >> bit) & 1U) != 0 ? '#' : '_';
+    }
+}
+
+void TPrec1::ShowImpulseLength(std::uint8_t value) {
+    const std::string_view text = ImpulseLengthText(value);
+    if (Label4.Caption != text) {
+        Label4.Caption.assign(text.data(), text.size());
+    }
+}
 
 void TPrec1::ClearImpulse() {
     Label2.Caption.clear();

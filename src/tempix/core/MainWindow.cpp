@@ -42,10 +42,12 @@ constexpr const char* ValuesHint = "Your Computer discern from SystemTime and Lo
 void TPrec1::SetUpControls() {
     // The groups of values show values that cannot be edited.
     Group(GroupBox2, "System Values",
-          (std::string(ValuesHint) + "The SystemTime is the one, with which Your Computer works internal.").c_str(),
+          (std::string(ValuesHint) + "The SystemTime is the one, with which Your Computer works internal.")
+              .c_str(),
           false);
     Group(GroupBox4, "Local Values",
-          (std::string(ValuesHint) + "The LocalTime depends on the TimeZone you had choosen.").c_str(), false);
+          (std::string(ValuesHint) + "The LocalTime depends on the TimeZone you had choosen.").c_str(),
+          false);
     Group(GroupBox7, "Received Values",
           "This displays the last correct received time. If the field is free, you have not yet received a "
           "corrected time. (BST = British Summer Time; UTC = Standard Time).",
@@ -57,10 +59,11 @@ void TPrec1::SetUpControls() {
     Group(GroupBox3, "Usefull Hints",
           "This box gives you the actual information received and any problems occurred.");
     Group(RecQual, "Signal Quality History", "Gives you a receive quality overview of the last hour.");
-    Group(GroupBox5, "Signal Timing",
-          "This represents the actual timing of the received Data. The Signal Timing is a precise measure"
-          "of the signals strength. The Orvik Skyvane has to be placed, so that the Signal Timing scale is at "
-          "maximum level.");
+    Group(
+        GroupBox5, "Signal Timing",
+        "This represents the actual timing of the received Data. The Signal Timing is a precise measure"
+        "of the signals strength. The Orvik Skyvane has to be placed, so that the Signal Timing scale is at "
+        "maximum level.");
     Group(GroupBox1, "", "");
 
     Edit3.Text = "(UTC) Greenwich Mean Time (GMT)";
@@ -138,20 +141,25 @@ void TPrec1::UseCanvases(TCanvas& image1, TCanvas& image2) {
     Image1.Canvas = &image1;
     Image2.Canvas = &image2;
     if (created_) {
+        // New surfaces hold nothing yet: everything shown so far again.
         ResetGraphs();
-        DrawHistory(*Image1.Canvas, HistoryLayout, Colors, History);
-        DrawTimingLevel(*Image2.Canvas, TimingLayout, Colors, Decoder.Pulse.ShownLevel);
+        pictures_.HistoryBars = true;
+        pictures_.TimingCells = true;
+        pictures_.TimingLevel = Decoder.Pulse.ShownLevel;
         Changed();
     }
 }
 
 void TPrec1::Changed() {
     if (View != nullptr) {
+        DrawPictures();
         View->Changed();
     }
 }
 
-TApplication& TPrec1::Application() { return App != nullptr ? *App : noApp_; }
+TApplication& TPrec1::Application() {
+    return App != nullptr ? *App : noApp_;
+}
 
 void TPrec1::FormShow() {
     MainWnd = 0;
@@ -171,7 +179,9 @@ void TPrec1::SecTimerTimer() {
     Changed();
 }
 
-void TPrec1::CloseTimerTimer() { Close(); }
+void TPrec1::CloseTimerTimer() {
+    Close();
+}
 
 void TPrec1::Close() {
     if (!closed_) {
@@ -209,9 +219,13 @@ void TPrec1::MsgTimerTimer() {
     }
 }
 
-void TPrec1::CloseApplication1Click() { Close(); }
+void TPrec1::CloseApplication1Click() {
+    Close();
+}
 
-void TPrec1::CloseApplication2Click() { Close(); }
+void TPrec1::CloseApplication2Click() {
+    Close();
+}
 
 void TPrec1::Settings2Click() {
     if (EditPreferences) {
@@ -229,9 +243,13 @@ void TPrec1::Info3Click() {
     Changed();
 }
 
-void TPrec1::Info1Click() { Info3Click(); }
+void TPrec1::Info1Click() {
+    Info3Click();
+}
 
-void TPrec1::OpenWindow1Click() { Application().Restore(); }
+void TPrec1::OpenWindow1Click() {
+    Application().Restore();
+}
 
 void TPrec1::TrayIcon1Click() {
     Application().Restore();

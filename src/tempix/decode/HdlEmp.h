@@ -22,6 +22,10 @@ struct TMinuteRec {
     bool DiffTooHigh = false; // set on the previous minute by the clock setting
 };
 
+// The minute's time was decoded: its timing lay in the window, and it was
+// perfect. Only then do UtcTime, LocalTime and Summer hold what was sent.
+constexpr bool Decoded(const TMinuteRec& minute) { return minute.TimingOk && minute.Quality == 43; }
+
 struct TPulseState {
     std::uint8_t Count = 0;  // pulses since the last marker, wraps at 256
     std::uint8_t RxByte = 0; // the byte to process

@@ -41,26 +41,52 @@ void TRasterCanvas::Plot(int x, int y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
-    const std::size_t i = IndexOf(x, y);
+    const std::size_t i =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     pixels_[i] = pen_;
     transparent_[i] = 0;
 }
 
-void TRasterCanvas::MoveTo(int x, int y) { pos_ = {x, y}; }
+void TRasterCanvas::MoveTo(int x, int y) {
+    pos_ = {x, y};
+}
 
 // Bresenham from the pen position; the end point itself is not painted, so
-// joined lines paint every pixel once.
+// joined lines paint every pixel once. Horizontal and vertical lines (all
+// the pictures draw) are clipped first, so a line far outside costs nothing.
 void TRasterCanvas::LineTo(int x, int y) {
-    int x0 = pos_.X;
-    int y0 = pos_.Y;
-    const int dx = std::abs(x - x0);
-    const int dy = -std::abs(y - y0);
-    const int sx = x0 < x ? 1 : -1;
-    const int sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
+    const TPoint from = pos_;
+    pos_ = {x, y};
+    if (from.Y == y || from.X == x) {
+        const bool horizontal = from.Y == y;
+        const long long fixed = horizontal ? y : x;
+        if (fixed < 0 || fixed >= (horizontal ? height_ : width_)) {
+            return;
+        }
+        const long long a = horizontal ? from.X : from.Y;
+        const long long b = horizontal ? x : y;
+        // The run from a towards b, b left out, as a closed range.
+        const long long lo = std::max(a <= b ? a : b + 1, 0LL);
+        const long long hi = std::min(a <= b ? b - 1 : a, (horizontal ? width_ : height_) - 1LL);
+        for (long long v = lo; v <= hi; ++v) {
+            if (horizontal) {
+                Plot(static_cast<int>(v), y);
+            } else {
+                Plot(x, static_cast<int>(v));
+            }
+        }
+        return;
+    }
+    long long x0 = from.X;
+    long long y0 = from.Y;
+    const long long dx = std::llabs(x - x0);
+    const long long dy = -std::llabs(y - y0);
+    const long long sx = x0 < x ? 1 : -1;
+    const long long sy = y0 < y ? 1 : -1;
+    long long err = dx + dy;
     while (x0 != x || y0 != y) {
-        Plot(x0, y0);
-        const int e2 = 2 * err;
+        Plot(static_cast<int>(x0), static_cast<int>(y0));
+        const long long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x0 += sx;
@@ -70,7 +96,6 @@ void TRasterCanvas::LineTo(int x, int y) {
             y0 += sy;
         }
     }
-    pos_ = {x, y};
 }
 
 void TRasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -94,10 +119,16 @@ void TRasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     });
 }
 
-void TRasterCanvas::TextOut(int x, int y, const std::string& text) { texts_.push_back({x, y, text}); }
+void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
+    texts_.push_back({x, y, text});
+}
 
-bool TRasterCanvas::IsTransparent(int x, int y) const { return transparent_[IndexOf(x, y)] != 0; }
+bool TRasterCanvas::IsTransparent(int x, int y) const {
+    return transparent_[IndexOf(x, y)] != 0;
+}
 
-TColor TRasterCanvas::Pixel(int x, int y) const { return pixels_[IndexOf(x, y)]; }
+TColor TRasterCanvas::Pixel(int x, int y) const {
+    return pixels_[IndexOf(x, y)];
+}
 
 } // namespace tempix

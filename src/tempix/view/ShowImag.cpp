@@ -21,8 +21,7 @@ void Line(TCanvas& canvas, int x1, int y1, int x2, int y2) {
 }
 
 // The first value whose limit the size is below, else the last value.
-template <int N>
-int Step(int size, const int (&limits)[N], const int (&values)[N + 1]) {
+template <int N> int Step(int size, const int (&limits)[N], const int (&values)[N + 1]) {
     for (int i = 0; i < N; ++i) {
         if (size < limits[i]) {
             return values[i];
@@ -176,7 +175,8 @@ TColor TimingColor(int i) {
     if (i <= 25) {
         return RGB(static_cast<std::uint8_t>(200 - 2 * i), static_cast<std::uint8_t>(5 * i), 0);
     }
-    return RGB(static_cast<std::uint8_t>(150 - 30 * (i - 25)), static_cast<std::uint8_t>(125 + 10 * (i - 25)), 0);
+    return RGB(static_cast<std::uint8_t>(150 - 30 * (i - 25)), static_cast<std::uint8_t>(125 + 10 * (i - 25)),
+               0);
 }
 
 } // namespace tempix

@@ -38,25 +38,27 @@ struct TPoint {
 
 // Where the quality history's parts go, from the picture's size.
 struct THistoryLayout {
-    int cw = 0; // column width of one minute's bar, pixels
-    int uh = 0; // pixels per quality point
-    int xR = 0; // x of the right axis
-    int yB = 0; // y of the bottom axis
+    int cw = 0;       // column width of one minute's bar, pixels
+    int uh = 0;       // pixels per quality point
+    int xR = 0;       // x of the right axis
+    int yB = 0;       // y of the bottom axis
     TPoint Text100;   // "100%"
     TPoint Text50;    // "50%"
     TPoint Text0;     // "0"
     TPoint Text1h;    // "-1h"
     TPoint Text30min; // "-30min"
+    friend bool operator==(const THistoryLayout&, const THistoryLayout&) = default;
 };
 
 // Where the signal-timing picture's parts go, from the picture's size.
 struct TTimingLayout {
-    int cw = 0; // cell width, pixels
-    int bh = 0; // bar height, pixels
-    int xR = 0; // x of the frame's right edge
-    int yB = 0; // y of the frame's bottom edge
+    int cw = 0;     // cell width, pixels
+    int bh = 0;     // bar height, pixels
+    int xR = 0;     // x of the frame's right edge
+    int yB = 0;     // y of the frame's bottom edge
     TPoint TextBad; // "Bad"
     TPoint TextOk;  // "Ok"
+    friend bool operator==(const TTimingLayout&, const TTimingLayout&) = default;
 };
 
 void LayoutHistory(THistoryLayout& layout, int width, int height);
