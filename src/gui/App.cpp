@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProcessSignals.h"
 #include "tempix/core/About.h"
 #include "tempix/core/Main.h"
 #include "tempixd/Host.h"
@@ -148,6 +150,10 @@ int RunTempix(int argc, char** argv) {
             return 1;
         }
     }
+    // SIGINT and SIGTERM are taken between two ticks, so that a stop from
+    // the terminal or the session closes the normal way, with the log's
+    // closing block. Blocked before Qt starts any thread.
+    TerminationSignals stopSignals;
     QApplication app(argc, argv);
     // The desktop shows the program as Skyvane through its desktop file
     // and window class; the display name would change the caption.
@@ -201,6 +207,13 @@ int RunTempix(int argc, char** argv) {
         quit = true;
         QApplication::quit();
     };
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
+        if (stopSignals.Pending()) {
+            window.close();
+        }
+    });
+    stopWatch.start(200);
     timers.RunAsTick([&] { model.FormCreate(); });
     if (!quit && !model.Closed()) {
         window.Render();

@@ -68,7 +68,6 @@ bool HintFilter::eventFilter(QObject* watched, QEvent* event) {
         return false; // a widget of Qt's own (a file dialog): its own tooltips
     }
     QToolTip::hideText();
-    event->ignore();
     return true;
 }
 

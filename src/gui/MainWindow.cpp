@@ -16,6 +16,8 @@
 #include "gui/Pictures.h"
 #include "gui/QtDialogs.h"
 #include "gui/QtNotifyArea.h"
+#include "ui_InfoForm.h"
+#include "ui_MainWindow.h"
 
 namespace tempix {
 
@@ -93,32 +95,34 @@ void FillMenuBar(QMenuBar& bar, const TMenu& menu, const TMenuCommand& command) 
 
 InfoWindow::InfoWindow(TInfoForm& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      model_(model) {
-    ui_.setupUi(this);
+      model_(model), ui_(std::make_unique<Ui::InfoForm>()) {
+    ui_->setupUi(this);
     setObjectName("TInfoForm");
     setModal(false);
     setFixedSize(TInfoForm::ClientWidth, TInfoForm::ClientHeight);
-    QFont small = ui_.Label3->font();
+    QFont small = ui_->Label3->font();
     small.setPixelSize(10);
-    ui_.Label3->setFont(small);
+    ui_->Label3->setFont(small);
     Render();
 }
 
+InfoWindow::~InfoWindow() = default;
+
 void InfoWindow::Render() {
     setWindowTitle(ToQString(model_.Caption));
-    ui_.Bevel1->setTitle(ToQString(model_.Bevel1.Caption));
-    SetHint(*ui_.Bevel1, model_.Bevel1.Hint, true);
-    for (auto [label, control] : {std::pair{ui_.Label1, &model_.Label1}, std::pair{ui_.Label2, &model_.Label2},
-                                  std::pair{ui_.Label3, &model_.Label3}}) {
+    ui_->Bevel1->setTitle(ToQString(model_.Bevel1.Caption));
+    SetHint(*ui_->Bevel1, model_.Bevel1.Hint, true);
+    for (auto [label, control] : {std::pair{ui_->Label1, &model_.Label1}, std::pair{ui_->Label2, &model_.Label2},
+                                  std::pair{ui_->Label3, &model_.Label3}}) {
         SetText(*label, control->Caption);
         SetBold(*label, control->Bold);
         SetColor(*label, QPalette::WindowText, control->FontColor);
         SetHint(*label, control->Hint, control->ShowHint);
     }
-    if (ui_.Image1->pixmap().isNull()) {
-        ui_.Image1->setPixmap(PicturePixmap(model_.Image1Name, ui_.Image1->size()));
+    if (ui_->Image1->pixmap().isNull()) {
+        ui_->Image1->setPixmap(PicturePixmap(model_.Image1Name, ui_->Image1->size()));
     }
-    SetHint(*ui_.Image1, model_.Image1Hint, true);
+    SetHint(*ui_->Image1, model_.Image1Hint, true);
     if (model_.Visible) {
         if (!isVisible()) {
             if (!centred_) {
@@ -143,17 +147,18 @@ void InfoWindow::closeEvent(QCloseEvent* event) {
 MainWindow::MainWindow(TPrec1& model, bool withTray)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      model_(model), canvas1_(model.Image1.Width, model.Image1.Height, PictureFont()),
+      model_(model), ui_(std::make_unique<Ui::MainWindow>()),
+      canvas1_(model.Image1.Width, model.Image1.Height, PictureFont()),
       canvas2_(model.Image2.Width, model.Image2.Height, PictureFont()) {
-    ui_.setupUi(this);
+    ui_->setupUi(this);
     setObjectName(TPrec1::WindowClassName);
     SetUpFonts();
     // The area below the menu bar has the model's size and the window
     // cannot be resized.
-    ui_.centralwidget->setFixedSize(TPrec1::ClientWidth, TPrec1::ClientHeight);
+    ui_->centralwidget->setFixedSize(TPrec1::ClientWidth, TPrec1::ClientHeight);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowIcon(PictureIcon(model_.ApplicationIcon.Name));
-    SetHint(*ui_.centralwidget, "", true);
+    SetHint(*ui_->centralwidget, "", true);
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);
     info_->setWindowIcon(windowIcon());
@@ -172,12 +177,19 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
 }
 
 MainWindow::~MainWindow() {
+    // The tray icon lives in this window's notification area: it goes first.
+    if (area_ && model_.NotifyArea == area_.get()) {
+        model_.TrayIcon1.reset();
+        model_.NotifyArea = nullptr;
+    }
     if (model_.View == this) {
         model_.View = nullptr;
         model_.App = nullptr;
         model_.Windows = nullptr;
     }
 }
+
+QWidget& MainWindow::Central() { return *ui_->centralwidget; }
 
 void MainWindow::SetUpFonts() {
     // Label2 draws the pulse as a bit picture: every character one width.
@@ -186,8 +198,8 @@ void MainWindow::SetUpFonts() {
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
     fixed.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() + 1 : 12);
-    ui_.Label2->setFont(fixed);
-    for (QLabel* title : {ui_.Label12, ui_.Label10}) {
+    ui_->Label2->setFont(fixed);
+    for (QLabel* title : {ui_->Label12, ui_->Label10}) {
         QFont big = title->font();
         big.setPixelSize(16);
         title->setFont(big);
@@ -267,7 +279,7 @@ void MainWindow::Render() {
         }
     }
     // A window that ends itself (a cancelled replay choice) takes no input.
-    ui_.centralwidget->setEnabled(model_.Enabled);
+    ui_->centralwidget->setEnabled(model_.Enabled);
     menuBar()->setEnabled(model_.Enabled);
     info_->Render();
     if (model_.Closed() && !closedReported_) {

@@ -8,8 +8,11 @@
 
 #include "gui/QtCanvas.h"
 #include "tempix/core/Main.h"
-#include "ui_InfoForm.h"
-#include "ui_MainWindow.h"
+
+namespace Ui {
+class InfoForm;
+class MainWindow;
+} // namespace Ui
 
 namespace tempix {
 
@@ -20,6 +23,7 @@ class TimerBinding;
 class InfoWindow final : public QDialog {
 public:
     InfoWindow(TInfoForm& model, QWidget* parent = nullptr);
+    ~InfoWindow() override;
     void Render();
 
 protected:
@@ -27,7 +31,7 @@ protected:
 
 private:
     TInfoForm& model_;
-    Ui::InfoForm ui_;
+    std::unique_ptr<Ui::InfoForm> ui_;
     bool centred_ = false;
 };
 
@@ -60,7 +64,7 @@ public:
 
     QtNotifyArea* NotifyArea() { return area_.get(); }
     InfoWindow& Info() { return *info_; }
-    QWidget& Central() { return *ui_.centralwidget; }
+    QWidget& Central();
     // Called once the model closed: the application's loop then ends.
     std::function<void()> OnClosed;
 
@@ -74,7 +78,7 @@ private:
     void SetUpFonts();
 
     TPrec1& model_;
-    Ui::MainWindow ui_;
+    std::unique_ptr<Ui::MainWindow> ui_;
     QtCanvas canvas1_;
     QtCanvas canvas2_;
     unsigned shown1_ = ~0U;
