@@ -181,6 +181,7 @@ int RunTempix(int argc, char** argv) {
     BothMessageBox messages(screenMessages);
 
     TPrec1 model({ticks, host.Clock(), host.Port, host.Store, host.Files, dialog, messages}, options.DriverParams);
+    model.ReplayChosen = options.HaveReplay;
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     MainWindow window(model, tray);
     HintFilter hints(TPrec1::HintHidePause, [&] {

@@ -45,7 +45,8 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
     std::string error;
     ASSERT_TRUE(ParseGuiOptions({"--replay", "x.mfs", "--speed", "20", "-NoReg"}, options, error));
     EXPECT_EQ(options.Speed, 20.0);
-    EXPECT_EQ(options.DriverParams, (std::vector<std::string>{"-NoReg", "-ReFile"}));
+    EXPECT_EQ(options.DriverParams, (std::vector<std::string>{"-NoReg"}));
+    EXPECT_TRUE(options.HaveReplay);
 }
 
 TEST(GuiInstance, ASecondDriverShowsTheMessageAndGetsNoLock) {
@@ -81,8 +82,9 @@ TEST(GuiProgram, ASecondInstanceExits255WithTheMessage) {
 
 TEST(GuiProgram, ARunningTempixdKeepsTempixOut) {
     TempDir dir("tempix-gui-daemon");
-    // tempixd waits for its first poll on a replay: long enough to meet it.
-    ChildProcess daemon({TEMPIXD_PATH, "-NoReg", "--replay", test::SamplePath("clean-2024-06-01.mfs"), "--dry-run"},
+    // Without a port tempixd runs until it is told to end. (A dry-run
+    // replay takes no lock, so it would not keep tempix out.)
+    ChildProcess daemon({TEMPIXD_PATH, "-NoReg", "--dry-run"},
                         ConsoleEnv(dir), dir.File("dout"), dir.File("derr"));
     InstanceLock probe(dir.Path(), "Tempix");
     // Wait until the daemon holds the lock (the probe fails to take it).
