@@ -1,0 +1,35 @@
+// Putting a control's state from a model onto its widget, touching the widget only when it differs.
+#include "gui/WidgetState.h"
+
+#include <QLabel>
+
+#include "gui/QtCanvas.h"
+#include "gui/QtDialogs.h"
+
+namespace tempix {
+
+void SetText(QLabel& label, const std::string& text) {
+    const QString q = ToQString(text);
+    if (label.text() != q) {
+        label.setText(q);
+    }
+}
+
+void SetColor(QWidget& widget, QPalette::ColorRole role, TColor color) {
+    const QColor c = ToQColor(color);
+    QPalette palette = widget.palette();
+    if (palette.color(QPalette::Active, role) != c || palette.color(QPalette::Disabled, role) != c) {
+        palette.setColor(role, c);
+        widget.setPalette(palette);
+    }
+}
+
+void SetBold(QWidget& widget, bool bold) {
+    if (widget.font().bold() != bold) {
+        QFont font = widget.font();
+        font.setBold(bold);
+        widget.setFont(font);
+    }
+}
+
+} // namespace tempix
