@@ -351,6 +351,32 @@ TEST(EditPreferences, AnExistingFileChosenIsEmptiedOnlyWhenTheChangeIsApplied) {
     EXPECT_TRUE(p.d.model.ComRec.Log.Active);
 }
 
+TEST(EditPreferences, ALogThatFailedWhileTheDialogWasOpenIsNotStartedAgain) {
+    test::TempDir dir("tempix-prefs");
+    const std::string log = dir / "log.mfs";
+    for (const bool pressOk : {false, true}) {
+        Prefs p({"-NoReg", "-PSet,1,28,0," + log + ","});
+        p.d.model.FormCreate();
+        p.Edit([&](TForm2& f) {
+            // The poll's log fails behind the dialog (the disk filled up):
+            // the poll reports it and switches logging off.
+            TextClose(p.d.model.ComRec.Log.LogFile);
+            test::WriteFile(log, "* what was logged\r\n");
+            p.d.port.Arrive({0xFC});
+            p.d.PollAfter(3000);
+            ASSERT_FALSE(p.d.model.ComRec.Log.Active);
+            f.RadioButton2Click();
+            if (pressOk) {
+                f.BitBtn1Click();
+            }
+        });
+        EXPECT_EQ(test::ReadFile(log), "* what was logged\r\n") << pressOk;
+        EXPECT_FALSE(p.d.model.ComRec.Log.Active);
+        EXPECT_EQ(p.d.model.ComRec.MsgPopUp, pressOk ? 360 : 0);
+        EXPECT_EQ(p.d.messages.Shown.size(), 1U);
+    }
+}
+
 TEST(EditPreferences, ALogRecordThatFailsIsReportedAndTheChangeStillCompletes) {
     // /dev/full opens but takes no byte: the new file's banner fails.
     Prefs p({"-NoReg", "-PSet,1,28,"});

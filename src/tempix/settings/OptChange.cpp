@@ -177,8 +177,10 @@ void EditPreferences(TPrec1& main, TForm2& form) {
     }
     main.Enabled = false;
     main.Changed();
-    TOptRec edited = main.ComRec;
-    TColorSet colors = main.Colors;
+    const TOptRec shown = main.ComRec;
+    const TColorSet shownColors = main.Colors;
+    TOptRec edited = shown;
+    TColorSet colors = shownColors;
     form.HelpFile = main.HelpFile;
     form.EditSettings(edited, colors);
     if (main.Closed()) {
@@ -196,7 +198,12 @@ void EditPreferences(TPrec1& main, TForm2& form) {
         }
     };
     TOptRec& live = main.ComRec;
-    const std::uint8_t flags = CompareSettings(live, edited, main.Colors, colors);
+    // Only what the user changed: the poll may have changed the live
+    // record meanwhile (a log that failed is off), and the copy's old
+    // state must not undo that - the failed log would be emptied and
+    // started again.
+    const std::uint8_t flags = CompareSettings(live, edited, main.Colors, colors) &
+                               CompareSettings(shown, edited, shownColors, colors);
     if (flags != 0) {
         if ((flags & ChangePopUp) != 0) {
             ApplyPopUp(live, edited);
