@@ -228,12 +228,7 @@ void MainWindow::Render() {
         if (widget == nullptr) {
             continue;
         }
-        SetText(*widget, label.Caption);
-        SetColor(*widget, QPalette::WindowText, label.FontColor);
-        SetBold(*widget, label.Bold);
-        widget->setEnabled(label.Enabled);
-        widget->setVisible(label.Visible);
-        SetHint(*widget, label.Hint, label.ShowHint);
+        ShowLabel(*widget, label);
     }
     for (const auto& ref : Images) {
         const TImage& image = model_.*ref.Member;

@@ -251,12 +251,7 @@ void PrefsDialog::Render() {
     for (const auto& ref : Form2Labels) {
         const TLabel& label = model_.*ref.Member;
         if (auto* widget = findChild<QLabel*>(ref.Name)) {
-            SetText(*widget, label.Caption);
-            SetColor(*widget, QPalette::WindowText, label.FontColor);
-            SetBold(*widget, label.Bold);
-            widget->setEnabled(label.Enabled);
-            widget->setVisible(label.Visible);
-            SetHint(*widget, label.Hint, label.ShowHint);
+            ShowLabel(*widget, label);
         }
     }
     for (const auto& ref : Form2Buttons) {

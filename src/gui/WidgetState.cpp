@@ -3,8 +3,10 @@
 
 #include <QLabel>
 
+#include "gui/Hints.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtDialogs.h"
+#include "tempix/view/Controls.h"
 
 namespace tempix {
 
@@ -30,6 +32,15 @@ void SetBold(QWidget& widget, bool bold) {
         font.setBold(bold);
         widget.setFont(font);
     }
+}
+
+void ShowLabel(QLabel& widget, const TLabel& label) {
+    SetText(widget, label.Caption);
+    SetColor(widget, QPalette::WindowText, label.FontColor);
+    SetBold(widget, label.Bold);
+    widget.setEnabled(label.Enabled);
+    widget.setVisible(label.Visible);
+    SetHint(widget, label.Hint, label.ShowHint);
 }
 
 } // namespace tempix

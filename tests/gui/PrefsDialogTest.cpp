@@ -38,8 +38,24 @@ struct PrefsDriver {
         EXPECT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
     }
 
-    // Presses Ctrl+P on the main window; the dialog runs its loop inside.
-    void PressCtrlP() { QTest::keyClick(d.window.get(), Qt::Key_P, Qt::ControlModifier); }
+    // Presses Ctrl+P on the main window and runs the user's actions inside
+    // the dialog's loop; false when no dialog came.
+    bool WhileOpen(const std::function<void(PrefsDialog&)>& inside) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* shown = dynamic_cast<PrefsDialog*>(QApplication::activeModalWidget());
+            if (shown == nullptr) {
+                return;
+            }
+            ran = true;
+            inside(*shown);
+            if (shown->isVisible()) {
+                shown->done(QDialog::Rejected); // a failed check never leaves the loop hanging
+            }
+        });
+        QTest::keyClick(d.window.get(), Qt::Key_P, Qt::ControlModifier);
+        return ran;
+    }
 
     template <typename T> T& Widget(PrefsDialog& shown, const char* name) {
         T* w = shown.findChild<T*>(name);
@@ -56,7 +72,6 @@ struct PrefsDriver {
 
 TEST(PrefsDialogGui, CtrlPOpensItModalWithTheMainWindowDisabledAndTheTimersGoingOn) {
     PrefsDriver p;
-    bool ran = false;
     bool mainEnabled = true;
     bool menuEnabled = true;
     std::string title;
@@ -64,12 +79,9 @@ TEST(PrefsDialogGui, CtrlPOpensItModalWithTheMainWindowDisabledAndTheTimersGoing
     std::uint32_t systemTimeBefore = 0;
     std::string edit1Before;
     std::string edit1After;
-    QTimer::singleShot(0, [&] {
-        auto* shown = dynamic_cast<PrefsDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(shown, nullptr);
-        ran = true;
-        title = shown->windowTitle().toStdString();
-        const auto* notebook = shown->findChild<QTabWidget*>("TabbedNotebook1");
+    const bool ran = p.WhileOpen([&](PrefsDialog& shown) {
+        title = shown.windowTitle().toStdString();
+        const auto* notebook = shown.findChild<QTabWidget*>("TabbedNotebook1");
         for (int i = 0; i < notebook->count(); ++i) {
             tabs.push_back(notebook->tabText(i).toStdString());
         }
@@ -81,9 +93,8 @@ TEST(PrefsDialogGui, CtrlPOpensItModalWithTheMainWindowDisabledAndTheTimersGoing
         p.d.Run(1500);
         systemTimeBefore = p.d.model.Decoder.Pulse.Stamp0;
         edit1After = p.d.model.Edit1.Text;
-        shown->findChild<QPushButton*>("BitBtn2")->click();
+        shown.findChild<QPushButton*>("BitBtn2")->click();
     });
-    p.PressCtrlP();
     ASSERT_TRUE(ran) << "Ctrl+P showed no dialog";
     EXPECT_EQ(title, "Skyvane Configuration");
     EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Date-Time-Format", "Colours", "Log Settings"}));
@@ -99,23 +110,18 @@ TEST(PrefsDialogGui, CtrlPOpensItModalWithTheMainWindowDisabledAndTheTimersGoing
 TEST(PrefsDialogGui, OkAppliesWhatTheWidgetsChangedAndCancelNothing) {
     for (const bool ok : {true, false}) {
         PrefsDriver p;
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* shown = dynamic_cast<PrefsDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(shown, nullptr);
-            ran = true;
-            auto& tabs = p.Widget<QTabWidget>(*shown, "TabbedNotebook1");
+        const bool ran = p.WhileOpen([&](PrefsDialog& shown) {
+            auto& tabs = p.Widget<QTabWidget>(shown, "TabbedNotebook1");
             tabs.setCurrentIndex(1);
-            auto& format = p.Widget<QComboBox>(*shown, "ComboBox2");
+            auto& format = p.Widget<QComboBox>(shown, "ComboBox2");
             format.setCurrentIndex(4);
             emit format.activated(4);
-            EXPECT_EQ(p.Widget<QLabel>(*shown, "Label12").text().toStdString(), p.form.Label12.Caption);
-            p.Widget<QRadioButton>(*shown, "RadioButton5").click();
-            EXPECT_TRUE(p.Widget<QRadioButton>(*shown, "RadioButton5").isChecked());
-            EXPECT_FALSE(p.Widget<QRadioButton>(*shown, "RadioButton6").isChecked());
-            p.Widget<QPushButton>(*shown, ok ? "BitBtn1" : "BitBtn2").click();
+            EXPECT_EQ(p.Widget<QLabel>(shown, "Label12").text().toStdString(), p.form.Label12.Caption);
+            p.Widget<QRadioButton>(shown, "RadioButton5").click();
+            EXPECT_TRUE(p.Widget<QRadioButton>(shown, "RadioButton5").isChecked());
+            EXPECT_FALSE(p.Widget<QRadioButton>(shown, "RadioButton6").isChecked());
+            p.Widget<QPushButton>(shown, ok ? "BitBtn1" : "BitBtn2").click();
         });
-        p.PressCtrlP();
         ASSERT_TRUE(ran);
         EXPECT_EQ(p.d.model.ComRec.DateFormat, ok ? 4 : 0);
         EXPECT_EQ(p.d.model.ComRec.NormCheck, !ok);
@@ -129,15 +135,10 @@ TEST(PrefsDialogGui, OkAppliesWhatTheWidgetsChangedAndCancelNothing) {
 TEST(PrefsDialogGui, EnterIsOkAndEscIsCancel) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         PrefsDriver p;
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* shown = dynamic_cast<PrefsDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(shown, nullptr);
-            ran = true;
-            p.Widget<QRadioButton>(*shown, "RadioButton2").click();
-            QTest::keyClick(shown, key);
+        const bool ran = p.WhileOpen([&](PrefsDialog& shown) {
+            p.Widget<QRadioButton>(shown, "RadioButton2").click();
+            QTest::keyClick(&shown, key);
         });
-        p.PressCtrlP();
         ASSERT_TRUE(ran);
         EXPECT_FALSE(p.dialog.isVisible());
         EXPECT_EQ(p.d.model.ComRec.AllowPopUp, key == Qt::Key_Return);
@@ -147,45 +148,40 @@ TEST(PrefsDialogGui, EnterIsOkAndEscIsCancel) {
 
 TEST(PrefsDialogGui, WidgetsShowTheModelAndThePicturesAreItsDrawings) {
     PrefsDriver p;
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto* shown = dynamic_cast<PrefsDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(shown, nullptr);
-        ran = true;
+    const bool ran = p.WhileOpen([&](PrefsDialog& shown) {
         for (const TForm2Page& page : Form2Pages) {
             for (const char* name : page.Controls) {
                 if (name != nullptr) {
-                    EXPECT_NE(shown->findChild<QWidget*>(name), nullptr) << name;
+                    EXPECT_NE(shown.findChild<QWidget*>(name), nullptr) << name;
                 }
             }
         }
-        EXPECT_EQ(p.Widget<QComboBox>(*shown, "ComboBoxCOM").currentText().toStdString(), "COM1");
-        EXPECT_TRUE(p.Widget<QComboBox>(*shown, "ComboBoxCOM").isEditable());
-        EXPECT_EQ(p.Widget<QGroupBox>(*shown, "GroupBox1").title().toStdString(), "Serial COM-Port");
-        EXPECT_EQ(p.Widget<QPushButton>(*shown, "BitBtn3").text().toStdString(), "&Help");
-        EXPECT_TRUE(p.Widget<QPushButton>(*shown, "BitBtn1").isDefault());
-        EXPECT_FALSE(p.Widget<QLabel>(*shown, "Label15").isVisibleTo(shown));
+        EXPECT_EQ(p.Widget<QComboBox>(shown, "ComboBoxCOM").currentText().toStdString(), "COM1");
+        EXPECT_TRUE(p.Widget<QComboBox>(shown, "ComboBoxCOM").isEditable());
+        EXPECT_EQ(p.Widget<QGroupBox>(shown, "GroupBox1").title().toStdString(), "Serial COM-Port");
+        EXPECT_EQ(p.Widget<QPushButton>(shown, "BitBtn3").text().toStdString(), "&Help");
+        EXPECT_TRUE(p.Widget<QPushButton>(shown, "BitBtn1").isDefault());
+        EXPECT_FALSE(p.Widget<QLabel>(shown, "Label15").isVisibleTo(&shown));
         // Typing in the port box shows the FIFO warning.
-        p.Widget<QComboBox>(*shown, "ComboBoxCOM").setEditText("COM2");
-        EXPECT_TRUE(p.Widget<QLabel>(*shown, "Label15").isVisibleTo(shown));
+        p.Widget<QComboBox>(shown, "ComboBoxCOM").setEditText("COM2");
+        EXPECT_TRUE(p.Widget<QLabel>(shown, "Label15").isVisibleTo(&shown));
         EXPECT_EQ(p.form.ComboBoxCOM.Text, "COM2");
         // A colour picked for the background: swatch and example follow.
         p.colorDialog.Chosen = RGB(0, 90, 200);
-        p.Widget<QListWidget>(*shown, "ListBox1").setCurrentRow(2);
-        p.Widget<QPushButton>(*shown, "Button1").click();
+        p.Widget<QListWidget>(shown, "ListBox1").setCurrentRow(2);
+        p.Widget<QPushButton>(shown, "Button1").click();
         for (const auto& [name, image] : {std::pair{"Image1", &p.form.Image1}, std::pair{"Image2", &p.form.Image2}}) {
             const auto& canvas = dynamic_cast<const QtCanvas&>(*image->Canvas);
             const QImage picture =
-                p.Widget<QLabel>(*shown, name).pixmap().toImage().convertToFormat(canvas.Image().format());
+                p.Widget<QLabel>(shown, name).pixmap().toImage().convertToFormat(canvas.Image().format());
             EXPECT_EQ(picture, canvas.Image()) << name;
             EXPECT_EQ(picture.size(), QSize(image->Width, image->Height)) << name;
         }
-        const QImage example = p.Widget<QLabel>(*shown, "Image2").pixmap().toImage();
+        const QImage example = p.Widget<QLabel>(shown, "Image2").pixmap().toImage();
         EXPECT_EQ(example.pixelColor(0, 0), QColor(0, 90, 200));
         EXPECT_EQ(example.pixelColor(41, 47), QColor(10, 200, 0)) << "bar 4";
-        p.Widget<QPushButton>(*shown, "BitBtn2").click();
+        p.Widget<QPushButton>(shown, "BitBtn2").click();
     });
-    p.PressCtrlP();
     ASSERT_TRUE(ran);
     EXPECT_EQ(p.d.model.ComRec.ComPort, 1) << "cancelled";
 }
