@@ -25,6 +25,7 @@
 #include "tempix/core/About.h"
 #include "tempix/core/Main.h"
 #include "tempix/settings/Opt.h"
+#include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
 #include "tempixd/Host.h"
 #include "tempixd/Options.h"

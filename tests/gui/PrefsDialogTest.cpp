@@ -22,6 +22,7 @@
 #include "gui/QtChoiceDialogs.h"
 #include "gui/QtCanvas.h"
 #include "settings/Form2Driver.h"
+#include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
 
 namespace tempix {

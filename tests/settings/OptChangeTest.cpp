@@ -1,4 +1,5 @@
 // Applying changed settings: the change flags, what each change restarts, the log records and the saved settings.
+#include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,6 @@ namespace tempix {
 
 class SerialPort;
 class SystemClock;
-class TForm2;
-class TPrec1;
 
 void SetDefaults(TOptRec& rec);
 // live becomes a copy of source; the log is opened when asked for and the
@@ -43,13 +41,5 @@ void ApplyDisplay(TOptRec& live, const TOptRec& edited);
 void ApplyLog(TOptRec& live, const TOptRec& edited, SystemClock& clock, std::vector<EInOutError>& failures);
 // Closes the port, takes the port settings and the check level, reopens it.
 void ApplyPort(TOptRec& live, const TOptRec& edited, SerialPort& port);
-
-// The preferences command of the main window: runs the dialog on copies of
-// the live settings and colours and applies, logs and saves what changed.
-// The main window is disabled meanwhile; its timers go on.
-void EditPreferences(TPrec1& main, TForm2& form);
-// Makes the main window's preferences command run EditPreferences with
-// this dialog; both must live as long as the binding.
-void BindPreferences(TPrec1& main, TForm2& form);
 
 } // namespace tempix
