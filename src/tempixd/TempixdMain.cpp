@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         model.FormCreate();
+        if (model.StoredCheckMismatch) {
+            std::fprintf(stderr, "tempixd: stored settings ignored: their check value does not match\n");
+        }
         if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
             model.Close();
             return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);

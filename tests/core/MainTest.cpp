@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/decode/TimeFkt.h"
+#include "tempix/settings/OptChange.h"
+#include "tempix/settings/Reg.h"
 
 namespace tempix {
 namespace {
@@ -61,6 +63,48 @@ TEST(MainStartUp, StoredSettingsReplaceTheCommandLineOnlyWhenCompleteAndChecked)
     EXPECT_TRUE(d.model.ComRec.AllowPopUp);
     EXPECT_TRUE(d.model.MsgTimer.Enabled);
     EXPECT_EQ(d.model.ComRec.PopUpCount, 0);
+}
+
+// A check value that does not match is a result the front end can show;
+// the core itself says nothing.
+TEST(MainStartUp, StoredSettingsWithAWrongCheckValueAreIgnoredAndFlagged) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> params;
+        bool save;
+        const char* edit;   // a value set to 5 by hand, or removed when "-"
+        bool mismatch;
+        std::int32_t diff;  // the allowed difference that comes into force
+    };
+    const Case cases[] = {
+        {"no settings", {}, false, "", false, 120},
+        {"intact", {}, true, "", false, 10},
+        {"covered value edited", {}, true, "Diff", true, 120},
+        {"uncovered value edited", {}, true, "TimeFormat", false, 10},
+        {"check value removed", {}, true, "-", false, 120},
+        {"not read with -NoReg", {"-NoReg"}, true, "Diff", false, 120},
+    };
+    for (const Case& c : cases) {
+        Driver d(c.params);
+        if (c.save) {
+            TOptRec rec;
+            SetDefaults(rec);
+            rec.Diff = 10;
+            TColorSet colours;
+            InitColors(colours, TPrec1::RecQualColor);
+            ASSERT_TRUE(SaveSettings(d.store, rec, colours));
+            RegValues& values = d.store.Data.Keys.at("SOFTWARE\\VALDORN\\TEMPIX").Values;
+            if (std::string(c.edit) == "-") {
+                values.Erase("Tempix");
+            } else if (*c.edit != '\0') {
+                values.Find(c.edit)->Dword = 5;
+            }
+        }
+        d.model.FormCreate();
+        EXPECT_EQ(d.model.StoredCheckMismatch, c.mismatch) << c.name;
+        EXPECT_EQ(d.model.ComRec.Diff, c.diff) << c.name;
+        EXPECT_TRUE(d.messages.Shown.empty()) << c.name;
+    }
 }
 
 TEST(MainStartUp, CancelledReplayChoiceClosesThroughTheCloseTimer) {

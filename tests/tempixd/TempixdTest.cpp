@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -288,6 +289,66 @@ TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
         EXPECT_EQ(lines.size(), c.lines) << c.startTime << r.Out;
         ASSERT_GE(lines.size(), 3U);
         EXPECT_EQ(Field(lines[2], "Clock"), c.firstClock) << lines[2];
+    }
+}
+
+// How many times the text stands in the output.
+std::size_t Count(const std::string& out, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(TempixdSettings, CheckValueThatDoesNotMatchIsSaidOnce) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "three.mfs", "2024-06-01T10:00Z", 3, {"--seed", "4"});
+    tempix::TOptRec rec;
+    tempix::SetDefaults(rec);
+    rec.Diff = 10;
+    tempix::TColorSet colors;
+    tempix::InitColors(colors, tempix::RGB(240, 240, 240));
+    tempix::FileRegistry store(dir / "registry.reg");
+    ASSERT_TRUE(tempix::SaveSettings(store, rec, colors)) << store.LastError();
+    const std::vector<std::string> argv = {TEMPIXD_PATH, "--replay", file, "--speed", "max", "--dry-run",
+                                           "--start-time", "2024-06-01T10:00Z"};
+    const std::string said = "tempixd: stored settings ignored: their check value does not match\n";
+
+    ChildResult r = RunProgram(dir, argv);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Count(r.Err, said), 0U) << r.Err;
+
+    std::string text = ReadFile(dir / "registry.reg");
+    const std::string diff = "\"Diff\"=dword:0000000a";
+    ASSERT_NE(text.find(diff), std::string::npos) << text;
+    text.replace(text.find(diff), diff.size(), "\"Diff\"=dword:0000000b");
+    std::ofstream(dir / "registry.reg", std::ios::binary | std::ios::trunc) << text;
+    r = RunProgram(dir, argv);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Count(r.Err, said), 1U) << r.Err;
+    EXPECT_EQ(Count(r.Err, "\n"), 1U) << r.Err;
+
+    std::vector<std::string> noReg = argv;
+    noReg.push_back("-NoReg");
+    r = RunProgram(dir, noReg);
+    EXPECT_EQ(Count(r.Err, said), 0U) << r.Err;
+}
+
+// Something that is no settings file in its place: said, and the defaults
+// apply (no hang on a FIFO, no endless read of /dev/zero).
+TEST(TempixdSettings, NoSettingsFileInItsPlaceIsSaidAndTheDefaultsApply) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "three.mfs", "2024-06-01T10:00Z", 3, {"--seed", "4"});
+    const std::string fifo = dir / "fifo.reg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& registry : {std::string("/dev/zero"), fifo}) {
+        const ChildResult r = RunProgram(dir, {TEMPIXD_PATH, "--registry", registry, "--replay", file, "--speed",
+                                               "max", "--dry-run", "--start-time", "2024-06-01T10:00Z", "--json"});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "tempixd: cannot read " + registry + ": not a regular file but " +
+                             (registry == fifo ? "a FIFO" : "a character device") + "; it is not read\n");
+        EXPECT_EQ(Lines(r.Out).size(), 3U) << r.Out;
     }
 }
 

@@ -67,6 +67,7 @@ void TPrec1::FormCreate() {
         if (readOk && checkOk) {
             work = loaded;
         }
+        StoredCheckMismatch = readOk && !checkOk;
     }
     try {
         StartSettings(ComRec, work, sys_.Port, sys_.Clock);

@@ -186,6 +186,9 @@ public:
     // The front end chose replay itself (tempixd --replay): replay whatever
     // the parameters hold, also beyond the 255 that the scan looks at.
     bool ReplayChosen = false;
+    // The stored settings were read whole but their check value did not
+    // match, so they were ignored; a front end may say so.
+    bool StoredCheckMismatch = false;
     TWindowHandle MainWnd = 0;
 
     // The preferences command; until it is bound the command does nothing.
