@@ -44,12 +44,24 @@ constexpr std::array<TForm2Ref<TGroupBox>, 11> Form2GroupBoxes = {{
 }};
 
 constexpr std::array<TForm2Ref<TLabel>, 18> Form2Labels = {{
-    {"Label1", &TForm2::Label1},   {"Label3", &TForm2::Label3},     {"Label4", &TForm2::Label4},
-    {"Label5", &TForm2::Label5},   {"Label6", &TForm2::Label6},     {"Label7", &TForm2::Label7},
-    {"Label8", &TForm2::Label8},   {"Label9", &TForm2::Label9},     {"Label10", &TForm2::Label10},
-    {"Label11", &TForm2::Label11}, {"Label12", &TForm2::Label12},   {"Label13", &TForm2::Label13},
-    {"Label14", &TForm2::Label14}, {"Label15", &TForm2::Label15},   {"Label16", &TForm2::Label16},
-    {"Label17", &TForm2::Label17}, {"DirectoryLab", &TForm2::DirectoryLab}, {"LabelLogName", &TForm2::LabelLogName},
+    {"Label1", &TForm2::Label1},
+    {"Label3", &TForm2::Label3},
+    {"Label4", &TForm2::Label4},
+    {"Label5", &TForm2::Label5},
+    {"Label6", &TForm2::Label6},
+    {"Label7", &TForm2::Label7},
+    {"Label8", &TForm2::Label8},
+    {"Label9", &TForm2::Label9},
+    {"Label10", &TForm2::Label10},
+    {"Label11", &TForm2::Label11},
+    {"Label12", &TForm2::Label12},
+    {"Label13", &TForm2::Label13},
+    {"Label14", &TForm2::Label14},
+    {"Label15", &TForm2::Label15},
+    {"Label16", &TForm2::Label16},
+    {"Label17", &TForm2::Label17},
+    {"DirectoryLab", &TForm2::DirectoryLab},
+    {"LabelLogName", &TForm2::LabelLogName},
 }};
 
 constexpr std::array<TForm2Ref<TButton>, 5> Form2Buttons = {{
@@ -128,15 +140,20 @@ void RenderPicture(QLabel& label, const QtCanvas& canvas, unsigned& shown) {
 } // namespace
 
 PrefsDialog::PrefsDialog(TForm2& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      model_(model), ui_(std::make_unique<Ui::Form2>()), swatch_(TForm2::SwatchWidth, TForm2::SwatchHeight, font()),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      model_(model), ui_(std::make_unique<Ui::Form2>()),
+      swatch_(TForm2::SwatchWidth, TForm2::SwatchHeight, font()),
       example_(TForm2::ExampleWidth, TForm2::ExampleHeight, font()) {
     ui_->setupUi(this);
     setObjectName("TForm2");
     setModal(true);
     setFixedSize(size());
-    for (int i = 0; i < ui_->TabbedNotebook1->count() && i < static_cast<int>(model_.TabbedNotebook1.Pages.size()); ++i) {
-        ui_->TabbedNotebook1->setTabText(i, ToQString(model_.TabbedNotebook1.Pages[static_cast<std::size_t>(i)]));
+    for (int i = 0;
+         i < ui_->TabbedNotebook1->count() && i < static_cast<int>(model_.TabbedNotebook1.Pages.size());
+         ++i) {
+        ui_->TabbedNotebook1->setTabText(
+            i, ToQString(model_.TabbedNotebook1.Pages[static_cast<std::size_t>(i)]));
     }
     ui_->BitBtn1->setDefault(model_.BitBtn1.Default);
     ui_->BitBtn1->setAutoDefault(true);
@@ -195,7 +212,8 @@ void PrefsDialog::Connect() {
         {ui_->RadioButton6, &TForm2::RadioButton6Click},
     }};
     for (const auto& [button, click] : radios) {
-        connect(button, &QRadioButton::clicked, this, [this, &m, click = click] { Handle([&] { (m.*click)(); }); });
+        connect(button, &QRadioButton::clicked, this,
+                [this, &m, click = click] { Handle([&] { (m.*click)(); }); });
     }
     connect(ui_->ComboBox1, &QComboBox::activated, this, [this, &m](int index) {
         Handle([&] {
@@ -222,7 +240,8 @@ void PrefsDialog::Connect() {
             m.CheckBoxLogClick();
         });
     });
-    connect(ui_->ButtonFileName, &QPushButton::clicked, this, [this, &m] { Handle([&] { m.ButtonFileNameClick(); }); });
+    connect(ui_->ButtonFileName, &QPushButton::clicked, this,
+            [this, &m] { Handle([&] { m.ButtonFileNameClick(); }); });
 }
 
 void PrefsDialog::ShowModal(TForm2& form) {
@@ -298,9 +317,14 @@ void PrefsDialog::Render() {
     SetHint(*ui_->Image2, model_.Image2.Hint, model_.Image2.ShowHint);
     rendering_ = false;
     switch (model_.ModalResult) {
-    case TModalResult::Ok: done(QDialog::Accepted); break;
-    case TModalResult::Cancel: done(QDialog::Rejected); break;
-    case TModalResult::None: break;
+    case TModalResult::Ok:
+        done(QDialog::Accepted);
+        break;
+    case TModalResult::Cancel:
+        done(QDialog::Rejected);
+        break;
+    case TModalResult::None:
+        break;
     }
 }
 

@@ -19,7 +19,7 @@ namespace tempix {
 // Enter presses OK (the default button), Esc Cancel, the close box leaves
 // like Cancel. While it is open the program's timers go on.
 class PrefsDialog final : public QDialog, public TForm2View {
-public:
+  public:
     PrefsDialog(TForm2& model, QWidget* parent = nullptr);
     ~PrefsDialog() override;
 
@@ -29,11 +29,11 @@ public:
 
     void Render();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override; // Esc
 
-private:
+  private:
     void Connect();
     // Runs a handler of the model, then shows its result; a handler that
     // set the modal result ends the dialog.

@@ -16,23 +16,23 @@ QStringList NameFilters(const std::string& filter);
 // SaveDialog1: the given filter and default extension; Qt asks before an
 // existing file is chosen.
 class QtSaveDialog final : public TSaveDialog {
-public:
+  public:
     explicit QtSaveDialog(QWidget* parent = nullptr) : parent_(parent) {}
     bool Execute(const TSaveDialogRec& setup, std::string& fileName) override;
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-private:
+  private:
     QWidget* parent_;
 };
 
 // ColorDialog1.
 class QtColorDialog final : public TColorDialog {
-public:
+  public:
     explicit QtColorDialog(QWidget* parent = nullptr) : parent_(parent) {}
     bool Execute(TColor& color) override;
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-private:
+  private:
     QWidget* parent_;
 };
 

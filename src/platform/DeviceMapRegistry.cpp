@@ -34,6 +34,8 @@ bool DeviceMapRegistry::WriteString(const std::string& name, const std::string& 
     return Current().WriteString(name, value);
 }
 
-std::vector<std::string> DeviceMapRegistry::GetValueNames() { return Current().GetValueNames(); }
+std::vector<std::string> DeviceMapRegistry::GetValueNames() {
+    return Current().GetValueNames();
+}
 
 } // namespace tempix

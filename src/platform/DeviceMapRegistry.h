@@ -15,7 +15,7 @@ namespace tempix {
 // system's own hardware key: nothing of it reaches the store's file, and
 // writes to it last until the next open.
 class DeviceMapRegistry final : public Registry {
-public:
+  public:
     DeviceMapRegistry(Registry& store, std::function<std::vector<SerialCommEntry>()> list)
         : store_(store), list_(std::move(list)) {}
 
@@ -27,7 +27,7 @@ public:
     bool WriteString(const std::string& name, const std::string& value) override;
     std::vector<std::string> GetValueNames() override;
 
-private:
+  private:
     Registry& Current() { return hardware_ ? static_cast<Registry&>(ports_) : store_; }
 
     Registry& store_;

@@ -1,4 +1,5 @@
-// The preferences dialog on real widgets: opened by Ctrl+P, OK, Cancel, Enter and Esc, the main window meanwhile.
+// The preferences dialog on real widgets: opened by Ctrl+P, OK, Cancel, Enter and Esc, the main window
+// meanwhile.
 #include "gui/PrefsDialog.h"
 
 #include <QApplication>
@@ -19,8 +20,8 @@
 #include <functional>
 
 #include "GuiDriver.h"
-#include "gui/QtChoiceDialogs.h"
 #include "gui/QtCanvas.h"
+#include "gui/QtChoiceDialogs.h"
 #include "settings/Form2Driver.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
@@ -171,7 +172,8 @@ TEST(PrefsDialogGui, WidgetsShowTheModelAndThePicturesAreItsDrawings) {
         p.colorDialog.Chosen = RGB(0, 90, 200);
         p.Widget<QListWidget>(shown, "ListBox1").setCurrentRow(2);
         p.Widget<QPushButton>(shown, "Button1").click();
-        for (const auto& [name, image] : {std::pair{"Image1", &p.form.Image1}, std::pair{"Image2", &p.form.Image2}}) {
+        for (const auto& [name, image] :
+             {std::pair{"Image1", &p.form.Image1}, std::pair{"Image2", &p.form.Image2}}) {
             const auto& canvas = dynamic_cast<const QtCanvas&>(*image->Canvas);
             const QImage picture =
                 p.Widget<QLabel>(shown, name).pixmap().toImage().convertToFormat(canvas.Image().format());

@@ -19,7 +19,7 @@ namespace tempix::test {
 
 // Answers with the next prepared name; cancels when none is left.
 class ScriptedSaveDialog final : public TSaveDialog {
-public:
+  public:
     bool Execute(const TSaveDialogRec& setup, std::string& fileName) override {
         Setups.push_back(setup);
         if (Answers.empty()) {
@@ -35,7 +35,7 @@ public:
 
 // Confirms Chosen, or cancels; records the colour it was preset with.
 class ScriptedColorDialog final : public TColorDialog {
-public:
+  public:
     bool Execute(TColor& color) override {
         Presets.push_back(color);
         if (!Confirm) {
@@ -52,7 +52,7 @@ public:
 // The modal loop: runs the script as the user's events, then, when the
 // script did not close the dialog, its close box.
 class ScriptedForm2View final : public TForm2View {
-public:
+  public:
     void ShowModal(TForm2& form) override {
         ++Shown;
         if (Script) {
@@ -69,7 +69,7 @@ public:
 };
 
 class MessageLog final : public MessageBox {
-public:
+  public:
     void Show(const std::string& text, const std::string& caption, MessageIcon) override {
         Shown.push_back(caption + ": " + text);
     }

@@ -1,6 +1,7 @@
-// Applying changed settings: the change flags, what each change restarts, the log records and the saved settings.
-#include "tempix/core/MainPrefs.h"
+// Applying changed settings: the change flags, what each change restarts, the log records and the saved
+// settings.
 #include "tempix/settings/OptChange.h"
+#include "tempix/core/MainPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ TEST(CompareSettings, EachFieldSetsItsFlag) {
         {"Baud", [](TOptRec& r, TColorSet&) { r.Baud = 50; }, 0},
         {"PopUpCount", [](TOptRec& r, TColorSet&) { r.PopUpCount = 9; }, 0},
         {"Version", [](TOptRec& r, TColorSet&) { r.Version = "x"; }, 0},
-        {"all", [](TOptRec& r, TColorSet&) {
+        {"all",
+         [](TOptRec& r, TColorSet&) {
              r.Diff = 10;
              r.OneSync = true;
              r.Log.Active = true;
@@ -268,8 +270,8 @@ const std::string Tildes(46, '~');
 std::vector<std::string> SettingsBlock(const std::vector<std::string>& status) {
     std::vector<std::string> lines = {Tildes, "~~~ Settings !!! ~~~", Tildes};
     lines.insert(lines.end(), status.begin(), status.end());
-    lines.insert(lines.end(), {"PopUp Window off . ", "Allowed time difference : 120 min.", "Normal Checklevel . ",
-                               Tildes, ""});
+    lines.insert(lines.end(), {"PopUp Window off . ", "Allowed time difference : 120 min.",
+                               "Normal Checklevel . ", Tildes, ""});
     return lines;
 }
 
@@ -294,15 +296,16 @@ TEST(EditPreferences, LogRecordsOfAChangeOfLogFileAndPortByteForByte) {
         f.ComboBoxCOM.Text = "COM2";
         f.BitBtn1Click();
     });
-    EXPECT_EQ(test::ReadFile(oldLog), oldBefore + "\r\n" +
-                                          Lines({std::string(45, '-'), "--- Logfile  option has changed !         ---",
-                                                 "--- Program will be closed.               ---",
-                                                 std::string(45, '-')}));
+    EXPECT_EQ(test::ReadFile(oldLog),
+              oldBefore + "\r\n" +
+                  Lines({std::string(45, '-'), "--- Logfile  option has changed !         ---",
+                         "--- Program will be closed.               ---", std::string(45, '-')}));
     std::vector<std::string> expected = {Stars, " *** Driver for timereceiver Tempix 60kHz ***", Stars, "",
                                          " + *** General system information ***"};
     expected.insert(expected.end(), Moment.begin(), Moment.end());
     expected.insert(expected.end(), {" + " + std::string(34, '*'), ""});
-    const std::vector<std::string> com2 = {"Version  : v1.0.1", "Status   : 1", "Port     : COM2", "Baudrate : 28"};
+    const std::vector<std::string> com2 = {"Version  : v1.0.1", "Status   : 1", "Port     : COM2",
+                                           "Baudrate : 28"};
     const std::vector<std::string> block = SettingsBlock(com2);
     expected.insert(expected.end(), block.begin(), block.end());
     expected.insert(expected.end(), {Stars, " Option has changed !!!", Stars});

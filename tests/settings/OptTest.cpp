@@ -91,9 +91,9 @@ TEST(Form2PortBox, TypedTextsOnOk) {
         std::uint8_t comPort;
     };
     const Case cases[] = {
-        {"", 4, 3},                    // an emptied box
-        {"COM21", 4, 3},               // a port name beyond COM20
-        {"com7", 4, 3},                // names are compared exactly
+        {"", 4, 3},      // an emptied box
+        {"COM21", 4, 3}, // a port name beyond COM20
+        {"com7", 4, 3},  // names are compared exactly
         {"COM7", 1, 7},
         {"COM20", 1, 20},
         {"Every Port in Use", 3, 3},
@@ -235,9 +235,9 @@ TEST(Form2Diff, ItemShownAndValueStored) {
         std::int32_t stored;
     };
     const Case cases[] = {
-        {10, 0, -2, 10},   {30, 1, -2, 30},   {60, 2, -2, 60},  {120, 3, -2, 120}, {360, 4, -2, 360},
-        {1440, 5, -2, 1440}, {45, 3, -2, 120}, {0, 3, -2, 120}, {10, 0, 6, 120},   {10, 0, -1, 120},
-        {120, 3, 5, 1440},
+        {10, 0, -2, 10},   {30, 1, -2, 30},     {60, 2, -2, 60},   {120, 3, -2, 120},
+        {360, 4, -2, 360}, {1440, 5, -2, 1440}, {45, 3, -2, 120},  {0, 3, -2, 120},
+        {10, 0, 6, 120},   {10, 0, -1, 120},    {120, 3, 5, 1440},
     };
     for (const Case& c : cases) {
         Form2Driver d;
@@ -348,7 +348,10 @@ TEST(Form2Log, PickingAFileTestsItWithoutTouchingAnExistingOne) {
         bool pressOk;
     };
     const Case cases[] = {
-        {existing, true, false}, {existing, true, true}, {fresh, true, false}, {unreachable, false, true},
+        {existing, true, false},
+        {existing, true, true},
+        {fresh, true, false},
+        {unreachable, false, true},
     };
     for (const Case& c : cases) {
         Form2Driver d;
@@ -431,8 +434,10 @@ TEST(Form2Colours, ChangeStoresIntoTheSelectedItemOnly) {
     const TColorSet c0 = Colours();
     const TColor pick = RGB(1, 2, 3);
     const Case cases[] = {
-        {0, true, pick, c0.ErrColor, c0.BackColor},  {1, true, c0.StateColor, pick, c0.BackColor},
-        {2, true, c0.StateColor, c0.ErrColor, pick}, {-1, true, c0.StateColor, c0.ErrColor, c0.BackColor},
+        {0, true, pick, c0.ErrColor, c0.BackColor},
+        {1, true, c0.StateColor, pick, c0.BackColor},
+        {2, true, c0.StateColor, c0.ErrColor, pick},
+        {-1, true, c0.StateColor, c0.ErrColor, c0.BackColor},
         {1, false, c0.StateColor, c0.ErrColor, c0.BackColor},
     };
     for (const Case& c : cases) {
@@ -470,7 +475,9 @@ TEST(Form2Colours, ExampleTextsFollowTheWorkingColours) {
     });
 }
 
-const TRasterCanvas& Raster(const TImage& image) { return dynamic_cast<const TRasterCanvas&>(*image.Canvas); }
+const TRasterCanvas& Raster(const TImage& image) {
+    return dynamic_cast<const TRasterCanvas&>(*image.Canvas);
+}
 
 TEST(Form2Pictures, SwatchIsPaintedColumnByColumnUpToItsLastRow) {
     Form2Driver d;
@@ -523,7 +530,8 @@ std::vector<std::string> Picture(const TRasterCanvas& c, TColor back) {
 // every column from row 0 to row h - 1, each bar from row h up to the row
 // below its top.
 std::vector<std::string> Expected(int width, int height, const std::vector<std::pair<int, int>>& bars) {
-    std::vector<std::string> rows(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), 'b'));
+    std::vector<std::string> rows(static_cast<std::size_t>(height),
+                                  std::string(static_cast<std::size_t>(width), 'b'));
     rows.back() = std::string(static_cast<std::size_t>(width), '.');
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const auto [left, top] = bars[i];
@@ -565,8 +573,9 @@ TEST(Form2Help, OpensThePageOrSaysItIsMissing) {
     Form2Driver d;
     d.form.HelpFile = "/opt/tempix/HTML/index.htm";
     d.form.BitBtn3Click();
-    EXPECT_EQ(d.messages.Shown,
-              std::vector<std::string>{"HTML HELP System: Could not find file \"/opt/tempix/HTML/index.htm\" !"});
+    EXPECT_EQ(
+        d.messages.Shown,
+        std::vector<std::string>{"HTML HELP System: Could not find file \"/opt/tempix/HTML/index.htm\" !"});
     d.shell.Existing = {"/opt/tempix/HTML/index.htm"};
     d.form.BitBtn3Click();
     EXPECT_EQ(d.shell.Opened, std::vector<std::string>{"/opt/tempix/HTML/index.htm"});

@@ -1,4 +1,5 @@
-// The preferences command of the main window: the dialog, then the changed settings applied, logged and saved.
+// The preferences command of the main window: the dialog, then the changed settings applied, logged and
+// saved.
 #pragma once
 
 namespace tempix {

@@ -14,7 +14,9 @@ namespace tempix {
 
 namespace {
 
-bool IsPortNumber(std::uint8_t comPort) { return comPort >= 1 && comPort <= PortNames.size(); }
+bool IsPortNumber(std::uint8_t comPort) {
+    return comPort >= 1 && comPort <= PortNames.size();
+}
 
 int IndexOfItem(const std::vector<std::string>& items, const std::string& text) {
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -381,8 +383,8 @@ void TForm2::DrawExample() {
         TColor Color;
     };
     const Bar bars[] = {
-        {22, h - h / 3, RGB(180, 70, 0)},    {28, h - h / 5, RGB(210, 0, 0)},
-        {34, h - h / 2, RGB(150, 150, 0)},   {40, 2, RGB(10, 200, 0)},
+        {22, h - h / 3, RGB(180, 70, 0)},       {28, h - h / 5, RGB(210, 0, 0)},
+        {34, h - h / 2, RGB(150, 150, 0)},      {40, 2, RGB(10, 200, 0)},
         {46, h - 2 * (h / 3), RGB(40, 180, 0)}, {52, h - h / 4, RGB(200, 10, 0)},
     };
     for (const Bar& bar : bars) {
@@ -421,7 +423,9 @@ void TForm2::FormClose() {
     Changed();
 }
 
-void TForm2::BitBtn3Click() { OpenHelpPage(sys_.Files, sys_.Messages, HelpFile); }
+void TForm2::BitBtn3Click() {
+    OpenHelpPage(sys_.Files, sys_.Messages, HelpFile);
+}
 
 void TForm2::ComboBoxCOMChange() {
     for (TLabel* l : {&Label15, &Label16, &Label17}) {
@@ -499,9 +503,12 @@ void TForm2::ComboBox2Change() {
 
 TColor TForm2::ItemColor(int index) const {
     switch (index) {
-    case 1: return WorkColors.ErrColor;
-    case 2: return WorkColors.BackColor;
-    default: return WorkColors.StateColor;
+    case 1:
+        return WorkColors.ErrColor;
+    case 2:
+        return WorkColors.BackColor;
+    default:
+        return WorkColors.StateColor;
     }
 }
 
@@ -520,10 +527,17 @@ void TForm2::Button1Click() {
         return;
     }
     switch (ListBox1.ItemIndex) {
-    case 0: WorkColors.StateColor = color; break;
-    case 1: WorkColors.ErrColor = color; break;
-    case 2: WorkColors.BackColor = color; break;
-    default: break;
+    case 0:
+        WorkColors.StateColor = color;
+        break;
+    case 1:
+        WorkColors.ErrColor = color;
+        break;
+    case 2:
+        WorkColors.BackColor = color;
+        break;
+    default:
+        break;
     }
     DrawSwatch(color);
     DrawExample();

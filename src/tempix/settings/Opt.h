@@ -28,7 +28,7 @@ struct TSaveDialogRec {
 
 // A file save dialog: true with the chosen path, false when cancelled.
 class TSaveDialog {
-public:
+  public:
     virtual ~TSaveDialog() = default;
     virtual bool Execute(const TSaveDialogRec& setup, std::string& fileName) = 0;
 };
@@ -36,7 +36,7 @@ public:
 // A colour choice dialog, preset with color; true with the chosen colour in
 // color, false (color unchanged) when cancelled.
 class TColorDialog {
-public:
+  public:
     virtual ~TColorDialog() = default;
     virtual bool Execute(TColor& color) = 0;
 };
@@ -46,7 +46,7 @@ public:
 // then hides it; the program's timers go on meanwhile. Changed is called
 // once after each handler that changed a control or a picture.
 class TForm2View {
-public:
+  public:
     virtual ~TForm2View() = default;
     virtual void ShowModal(TForm2& form) = 0;
     virtual void Changed() {}
@@ -54,9 +54,9 @@ public:
 
 // The services the dialog uses.
 struct TForm2Services {
-    SerialPort& Port;  // test-opens for the port list
-    Registry& Store;   // the port list key
-    Shell& Files;      // the help page
+    SerialPort& Port;   // test-opens for the port list
+    Registry& Store;    // the port list key
+    Shell& Files;       // the help page
     SystemClock& Clock; // local time of the format examples
     MessageBox& Messages;
     TSaveDialog& SaveDialog;
@@ -72,10 +72,10 @@ struct TForm2Page {
 };
 
 inline constexpr std::array<TForm2Page, 4> Form2Pages = {{
-    {"General",
-     {"GroupBox1", "ComboBoxCOM", "Label15", "Label16", "Label17", "GroupBox2", "CheckBoxOneSync", "CheckBoxVersatz",
-      "Label14", "Label3", "ComboBoxVers", "GroupBox3", "RadioButton5", "RadioButton6", "GroupBox4", "Label1",
-      "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"}},
+    {"General", {"GroupBox1",    "ComboBoxCOM",     "Label15",         "Label16",      "Label17",
+                 "GroupBox2",    "CheckBoxOneSync", "CheckBoxVersatz", "Label14",      "Label3",
+                 "ComboBoxVers", "GroupBox3",       "RadioButton5",    "RadioButton6", "GroupBox4",
+                 "Label1",       "RadioButton1",    "RadioButton2",    "RadioButton3", "RadioButton4"}},
     {"Date-Time-Format",
      {"GroupBox10", "Label9", "Label11", "Label7", "ComboBox1", "GroupBox11", "Label10", "Label12", "Label8",
       "ComboBox2", "Label13"}},
@@ -91,7 +91,7 @@ inline constexpr std::array<std::int32_t, 7> DiffItemValues = {10, 30, 60, 120, 
 inline constexpr std::int32_t DiffDefaultItemValue = 120;
 
 class TForm2 {
-public:
+  public:
     static constexpr const char* FormCaption = "Skyvane Configuration";
     static constexpr const char* InvalidStateText = "ComRec.State false";
     static constexpr const char* NotChosenText = "Not choosen !!!";
@@ -186,7 +186,7 @@ public:
     TLabel Label14;
     TLabel Label3;
     TComboBox ComboBoxVers;
-    TGroupBox GroupBox3; // "Signal Check"
+    TGroupBox GroupBox3;       // "Signal Check"
     TRadioButton RadioButton5; // "High Level Check"
     TRadioButton RadioButton6; // "Normal Check(recommend)"
     TGroupBox GroupBox4;       // "Messages"
@@ -231,7 +231,7 @@ public:
 
     TForm2View* View = nullptr;
 
-private:
+  private:
     void SetUpControls();
     void Changed();
     void SetPopUp(int k);

@@ -64,7 +64,7 @@ struct TComboBox {
     bool Enabled = true;
     bool Visible = true;
     std::string Hint;
-    bool Editable = false;  // the user may type a text that is no item
+    bool Editable = false; // the user may type a text that is no item
     int DropDownCount = 8; // lines shown when dropped down
 };
 
