@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -146,6 +147,26 @@ TEST(PrefsDialogGui, EnterIsOkAndEscIsCancel) {
         EXPECT_EQ(p.d.model.ComRec.AllowPopUp, key == Qt::Key_Return);
         EXPECT_EQ(p.d.model.ComRec.MsgPopUp, key == Qt::Key_Return ? 360 : 0);
     }
+}
+
+TEST(PrefsDialogGui, APortNameTypedAndEnterTakeThatPortWithoutAddingItToTheList) {
+    PrefsDriver p;
+    std::vector<std::string> items;
+    const bool ran = p.WhileOpen([&](PrefsDialog& shown) {
+        auto& box = p.Widget<QComboBox>(shown, "ComboBoxCOM");
+        box.setFocus();
+        box.lineEdit()->selectAll();
+        QTest::keyClicks(box.lineEdit(), "COM7");
+        QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+        for (int i = 0; i < box.count(); ++i) {
+            items.push_back(box.itemText(i).toStdString());
+        }
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(items, (std::vector<std::string>{"COM1", "COM2"}));
+    EXPECT_EQ(p.d.model.ComRec.State, 1);
+    EXPECT_EQ(p.d.model.ComRec.ComPort, 7);
+    EXPECT_EQ(p.d.port.OpenName, "COM7");
 }
 
 TEST(PrefsDialogGui, WidgetsShowTheModelAndThePicturesAreItsDrawings) {
