@@ -6,6 +6,7 @@ add_executable(test_gui
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/GuiTestMain.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/MainWindowTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtCanvasTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtNotifyAreaTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/TimerBindingTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AppTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/PrefsDialogTest.cpp)
@@ -31,7 +32,8 @@ target_compile_definitions(test_gui_tray PRIVATE TEMPIX_SOURCE_DIR="${PROJECT_SO
 # One process for the whole fixture: one X server for all its cases.
 add_test(NAME gui_tray_xvfb COMMAND test_gui_tray)
 set_tests_properties(gui_tray_xvfb PROPERTIES LABELS xvfb TIMEOUT 120
-  ENVIRONMENT "TZ=Europe/London" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  ENVIRONMENT "TZ=Europe/London;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gui/lsan.supp"
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 
 add_test(NAME gui_qt_stays_in_src_gui COMMAND ${CMAKE_COMMAND}
   -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DTEMPIXD=$<TARGET_FILE:tempixd> -P ${CMAKE_CURRENT_SOURCE_DIR}/gui/CheckQtFree.cmake)

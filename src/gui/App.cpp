@@ -70,21 +70,21 @@ bool HaveDisplay() {
 // A message box that shows on the screen and, for logs and services, on
 // standard error too.
 class BothMessageBox final : public MessageBox {
-public:
+  public:
     explicit BothMessageBox(MessageBox& screen) : screen_(screen) {}
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         console_.Show(text, caption, icon);
         screen_.Show(text, caption, icon);
     }
 
-private:
+  private:
     MessageBox& screen_;
     ConsoleMessageBox console_;
 };
 
 // The second-instance message box, which must be read before the program ends.
 class WaitingMessageBox final : public MessageBox {
-public:
+  public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         ShowMessageAndWait(text, caption, icon);
     }
@@ -119,12 +119,16 @@ bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& optio
     return true;
 }
 
-bool TakeInstance(InstanceLock& lock, MessageBox& messages) {
+int TakeInstance(InstanceLock& lock, MessageBox& messages) {
     if (lock.Acquire()) {
-        return true;
+        return 0;
+    }
+    if (!lock.Problem().empty()) {
+        messages.Show(lock.Problem(), ClockError, MessageIcon::Error);
+        return 1;
     }
     messages.Show(AlreadyRunning, ClockError, MessageIcon::None);
-    return false;
+    return 255;
 }
 
 int RunTempix(int argc, char** argv) {
@@ -145,16 +149,16 @@ int RunTempix(int argc, char** argv) {
     }
 
     const bool display = HaveDisplay();
+    const bool lockNeeded = !IsDryReplay(options);
     InstanceLock instance("Tempix");
-    {
+    if (!display) {
         ConsoleMessageBox console;
-        if (!display) {
-            if (!TakeInstance(instance, console)) {
-                return 255;
-            }
-            std::fputs("tempix: no display (DISPLAY is not set)\n", stderr);
-            return 1;
+        const int taken = lockNeeded ? TakeInstance(instance, console) : 0;
+        if (taken != 0) {
+            return taken;
         }
+        std::fputs("tempix: no display (DISPLAY is not set)\n", stderr);
+        return 1;
     }
     // SIGINT and SIGTERM are taken between two ticks, so that a stop from
     // the terminal or the session closes the normal way, with the log's
@@ -168,11 +172,12 @@ int RunTempix(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
-    {
+    if (lockNeeded) {
         WaitingMessageBox waiting;
         BothMessageBox messages(waiting);
-        if (!TakeInstance(instance, messages)) {
-            return 255;
+        const int taken = TakeInstance(instance, messages);
+        if (taken != 0) {
+            return taken;
         }
     }
 
@@ -186,7 +191,8 @@ int RunTempix(int argc, char** argv) {
     QtMessageBox screenMessages;
     BothMessageBox messages(screenMessages);
 
-    TPrec1 model({ticks, host.Clock(), host.Port, host.Store, host.Files, dialog, messages}, options.DriverParams);
+    TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
+                 options.DriverParams);
     model.ReplayChosen = options.HaveReplay;
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     MainWindow window(model, tray);
@@ -195,16 +201,19 @@ int RunTempix(int argc, char** argv) {
     DeviceMapRegistry portList(host.Store, [&host] { return ListSerialComm(host.Port.Map()); });
     QtSaveDialog saveDialog;
     QtColorDialog colorDialog;
-    TForm2 form2({host.Port, portList, host.Files, host.Clock(), messages, saveDialog, colorDialog});
+    TForm2 form2({host.DriverPort(), portList, host.Files, host.Clock(), messages, saveDialog, colorDialog});
     PrefsDialog prefs(form2, &window);
     saveDialog.SetParent(&prefs);
     colorDialog.SetParent(&prefs);
     BindPreferences(model, form2);
-    HintFilter hints(TPrec1::HintHidePause, [&] {
-        int width = 0;
-        model.AppShowHint(width);
-        return width;
-    }(), &app);
+    HintFilter hints(
+        TPrec1::HintHidePause,
+        [&] {
+            int width = 0;
+            model.AppShowHint(width);
+            return width;
+        }(),
+        &app);
     app.installEventFilter(&hints);
 
     TimerBinding timers(options.Speed);

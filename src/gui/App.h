@@ -16,9 +16,10 @@ extern const char* const GuiUsage;
 // refused: virtual time and the console-only outputs.
 bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error);
 
-// One driver at a time on a machine, tempix or tempixd: false, after the
-// message box, when another one holds the lock.
-bool TakeInstance(InstanceLock& lock, MessageBox& messages);
+// One driver of a user at a time, tempix or tempixd. 0 when this one may
+// run; 255 after the message box when another one holds the lock; 1 when
+// the lock cannot be taken at all (the message names the file and why).
+int TakeInstance(InstanceLock& lock, MessageBox& messages);
 
 // The program; returns its exit code.
 int RunTempix(int argc, char** argv);

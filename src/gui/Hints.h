@@ -20,12 +20,12 @@ QString WrapHint(const QString& text, int maxWidth);
 // Shows the hints of the widgets given SetHint: each stays up holdMs
 // milliseconds and is at most maxWidth pixels wide.
 class HintFilter final : public QObject {
-public:
+  public:
     HintFilter(int holdMs, int maxWidth, QObject* parent = nullptr)
         : QObject(parent), holdMs_(holdMs), maxWidth_(maxWidth) {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     int holdMs_;
     int maxWidth_;
 };

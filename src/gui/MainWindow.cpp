@@ -13,6 +13,7 @@
 
 #include "gui/Controls.h"
 #include "gui/Hints.h"
+#include "gui/Menus.h"
 #include "gui/Pictures.h"
 #include "gui/QtDialogs.h"
 #include "gui/QtNotifyArea.h"
@@ -39,37 +40,11 @@ void Centre(QWidget& window) {
     }
 }
 
-// Fills a menu bar from the model's records: a top item with items is a
-// menu, one without is a command of the bar itself (with its shortcut).
-// A menu's own shortcut opens nothing; its '&' letter opens it with Alt.
-void FillMenuBar(QMenuBar& bar, const TMenu& menu, const TMenuCommand& command) {
-    bar.setObjectName(ToQString(menu.Name));
-    for (const TMenuItem& item : menu.Items) {
-        if (!item.Visible) {
-            continue;
-        }
-        if (!item.Items.empty()) {
-            QMenu* sub = bar.addMenu(ToQString(item.Caption));
-            sub->setObjectName(ToQString(item.Name));
-            sub->setEnabled(item.Enabled);
-            FillMenu(*sub, item.Items, command);
-            continue;
-        }
-        QAction* action = bar.addAction(ToQString(item.Caption));
-        action->setObjectName(ToQString(item.Name));
-        action->setEnabled(item.Enabled);
-        if (!item.ShortCut.empty()) {
-            action->setShortcut(QKeySequence(ToQString(item.ShortCut)));
-        }
-        const std::string name = item.Name;
-        QObject::connect(action, &QAction::triggered, &bar, [command, name] { command(name); });
-    }
-}
-
 } // namespace
 
 InfoWindow::InfoWindow(TInfoForm& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       model_(model), ui_(std::make_unique<Ui::InfoForm>()) {
     ui_->setupUi(this);
     setObjectName("TInfoForm");
@@ -87,8 +62,9 @@ void InfoWindow::Render() {
     setWindowTitle(ToQString(model_.Caption));
     ui_->Bevel1->setTitle(ToQString(model_.Bevel1.Caption));
     SetHint(*ui_->Bevel1, model_.Bevel1.Hint, true);
-    for (auto [label, control] : {std::pair{ui_->Label1, &model_.Label1}, std::pair{ui_->Label2, &model_.Label2},
-                                  std::pair{ui_->Label3, &model_.Label3}}) {
+    for (auto [label, control] :
+         {std::pair{ui_->Label1, &model_.Label1}, std::pair{ui_->Label2, &model_.Label2},
+          std::pair{ui_->Label3, &model_.Label3}}) {
         SetText(*label, control->Caption);
         SetBold(*label, control->Bold);
         SetColor(*label, QPalette::WindowText, control->FontColor);
@@ -120,8 +96,9 @@ void InfoWindow::closeEvent(QCloseEvent* event) {
 }
 
 MainWindow::MainWindow(TPrec1& model, bool withTray)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
       model_(model), ui_(std::make_unique<Ui::MainWindow>()),
       canvas1_(model.Image1.Width, model.Image1.Height, PictureFont()),
       canvas2_(model.Image2.Width, model.Image2.Height, PictureFont()) {
@@ -134,6 +111,12 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowIcon(PictureIcon(model_.ApplicationIcon.Name));
     SetHint(*ui_->centralwidget, "", true);
+    // A disabled group box looks disabled, with a caption that still reads.
+    for (QGroupBox* box : ui_->centralwidget->findChildren<QGroupBox*>()) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(112, 112, 112));
+        box->setPalette(palette);
+    }
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);
     info_->setWindowIcon(windowIcon());
@@ -164,7 +147,9 @@ MainWindow::~MainWindow() {
     }
 }
 
-QWidget& MainWindow::Central() { return *ui_->centralwidget; }
+QWidget& MainWindow::Central() {
+    return *ui_->centralwidget;
+}
 
 void MainWindow::SetUpFonts() {
     // Label2 draws the pulse as a bit picture: every character one width.
@@ -275,7 +260,9 @@ void MainWindow::Restore() {
     }
 }
 
-void MainWindow::Minimize() { showMinimized(); }
+void MainWindow::Minimize() {
+    showMinimized();
+}
 
 TWindowHandle MainWindow::FirstWindow() {
     return QApplication::topLevelWidgets().isEmpty() ? 0 : 1;

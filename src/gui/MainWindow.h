@@ -21,15 +21,15 @@ class TimerBinding;
 
 // TInfoForm: shown and hidden, never modal; its close box hides it.
 class InfoWindow final : public QDialog {
-public:
+  public:
     InfoWindow(TInfoForm& model, QWidget* parent = nullptr);
     ~InfoWindow() override;
     void Render();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     TInfoForm& model_;
     std::unique_ptr<Ui::InfoForm> ui_;
     bool centred_ = false;
@@ -40,7 +40,7 @@ private:
 // icon's messages to the model, and stands in for the application and the
 // desktop's window list.
 class MainWindow final : public QMainWindow, public TMainView, public TApplication, public TWindowList {
-public:
+  public:
     // withTray: a notification area exists; the tray icon goes there and
     // minimising hides the window. Without it the window minimises as usual.
     MainWindow(TPrec1& model, bool withTray);
@@ -68,12 +68,12 @@ public:
     // Called once the model closed: the application's loop then ends.
     std::function<void()> OnClosed;
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void SetUpFonts();
 

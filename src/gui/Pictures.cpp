@@ -6,7 +6,9 @@
 
 // The pictures are built into a static library, whose resources must be
 // registered by hand.
-static void RegisterPictures() { Q_INIT_RESOURCE(tempix); }
+static void RegisterPictures() {
+    Q_INIT_RESOURCE(tempix);
+}
 
 namespace tempix {
 

@@ -22,10 +22,14 @@ QColor ToQColor(TColor color) {
     if ((color & 0xFF000000U) == SystemColorFlag) {
         const QPalette palette = QGuiApplication::palette();
         switch (color) {
-        case ClWindow: return palette.color(QPalette::Base);
-        case ClWindowText: return palette.color(QPalette::Text);
-        case ClBtnFace: return palette.color(QPalette::Window);
-        default: return palette.color(QPalette::Window);
+        case ClWindow:
+            return palette.color(QPalette::Base);
+        case ClWindowText:
+            return palette.color(QPalette::Text);
+        case ClBtnFace:
+            return palette.color(QPalette::Window);
+        default:
+            return palette.color(QPalette::Window);
         }
     }
     return QColor(static_cast<int>(color & 0xFFU), static_cast<int>((color >> 8) & 0xFFU),
@@ -46,7 +50,8 @@ void QtCanvas::LineTo(int x, int y) {
     if (dx != 0 || dy != 0) {
         const int steps = std::max(std::abs(dx), std::abs(dy));
         const double t = static_cast<double>(steps - 1) / steps;
-        const QPoint end(x_ + static_cast<int>(std::lround(dx * t)), y_ + static_cast<int>(std::lround(dy * t)));
+        const QPoint end(x_ + static_cast<int>(std::lround(dx * t)),
+                         y_ + static_cast<int>(std::lround(dy * t)));
         QPainter p(&image_);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(pen_, 0));

@@ -18,7 +18,7 @@ QColor ToQColor(TColor color);
 // The clear brush of the pictures makes pixels transparent again, so the
 // group box behind shows through.
 class QtCanvas final : public TCanvas {
-public:
+  public:
     QtCanvas(int width, int height, const QFont& font);
 
     int Width() const override { return image_.width(); }
@@ -36,7 +36,7 @@ public:
     // Counts every change of the bitmap, so a view repaints only when it moved.
     unsigned Version() const { return version_; }
 
-private:
+  private:
     QImage image_;
     QFont font_;
     QColor pen_{Qt::black};

@@ -15,9 +15,15 @@ QMessageBox* MakeBox(const std::string& text, const std::string& caption, Messag
     box->setText(ToQString(text));
     box->setStandardButtons(QMessageBox::Ok);
     switch (icon) {
-    case MessageIcon::Error: box->setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
-    case MessageIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Error:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Information:
+        box->setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::None:
+        box->setIcon(QMessageBox::NoIcon);
+        break;
     }
     return box;
 }

@@ -13,17 +13,19 @@ namespace tempix {
 
 // Texts of the core are 8-bit; paths on Linux are UTF-8, so both go
 // through UTF-8.
-inline QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+inline QString ToQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // OpenDialog1 of the main window: no title of its own, no filter, no
 // default extension; a typed name need not exist yet (the read then fails
 // the way a vanished file does).
 class QtOpenDialog final : public OpenDialog {
-public:
+  public:
     explicit QtOpenDialog(QWidget* parent = nullptr) : parent_(parent) {}
     bool Execute(std::string& fileName) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 
@@ -31,7 +33,7 @@ private:
 // timer ticks, and timers must go on while it is open. It has no owner
 // window and closes with its OK button.
 class QtMessageBox final : public MessageBox {
-public:
+  public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override;
 };
 

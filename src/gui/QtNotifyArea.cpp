@@ -3,38 +3,12 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QWidget>
 
+#include "gui/Menus.h"
 #include "gui/QtDialogs.h"
 
 namespace tempix {
-
-void FillMenu(QMenu& menu, const std::vector<TMenuItem>& items, const TMenuCommand& command) {
-    for (const TMenuItem& item : items) {
-        if (!item.Visible) {
-            continue;
-        }
-        if (!item.Items.empty()) {
-            QMenu* sub = menu.addMenu(ToQString(item.Caption));
-            sub->setObjectName(ToQString(item.Name));
-            sub->setEnabled(item.Enabled);
-            FillMenu(*sub, item.Items, command);
-            continue;
-        }
-        QAction* action = menu.addAction(ToQString(item.Caption));
-        action->setObjectName(ToQString(item.Name));
-        action->setEnabled(item.Enabled);
-        if (!item.ShortCut.empty()) {
-            action->setShortcut(QKeySequence(ToQString(item.ShortCut)));
-        }
-        if (item.Default) {
-            menu.setDefaultAction(action);
-        }
-        const std::string name = item.Name;
-        QObject::connect(action, &QAction::triggered, &menu, [command, name] { command(name); });
-    }
-}
 
 QtNotifyArea::QtNotifyArea(QWidget& window, QIcon icon, TMenuCommand menuCommand)
     : window_(window), icon_(std::move(icon)), menuCommand_(std::move(menuCommand)) {}
@@ -46,7 +20,9 @@ TWindowHandle QtNotifyArea::AllocateHWnd(TWndMethod method) {
     return 1;
 }
 
-void QtNotifyArea::DeallocateHWnd(TWindowHandle) { method_ = nullptr; }
+void QtNotifyArea::DeallocateHWnd(TWindowHandle) {
+    method_ = nullptr;
+}
 
 bool QtNotifyArea::ShellNotifyIcon(std::uint32_t message, const TNotifyIconData& data) {
     switch (message) {
@@ -72,11 +48,14 @@ bool QtNotifyArea::ShellNotifyIcon(std::uint32_t message, const TNotifyIconData&
         tray_->hide();
         tray_.reset();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool QtNotifyArea::IsWindowVisible() { return window_.isVisible(); }
+bool QtNotifyArea::IsWindowVisible() {
+    return window_.isVisible();
+}
 
 void QtNotifyArea::ShowWindow(std::uint32_t command) {
     if (command == SW_HIDE) {
@@ -94,9 +73,12 @@ TTrayPoint QtNotifyArea::GetCursorPos() {
 bool QtNotifyArea::IsKeyDown(TVirtualKey key) {
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     switch (key) {
-    case TVirtualKey::Shift: return held.testFlag(Qt::ShiftModifier);
-    case TVirtualKey::Control: return held.testFlag(Qt::ControlModifier);
-    case TVirtualKey::Menu: return held.testFlag(Qt::AltModifier);
+    case TVirtualKey::Shift:
+        return held.testFlag(Qt::ShiftModifier);
+    case TVirtualKey::Control:
+        return held.testFlag(Qt::ControlModifier);
+    case TVirtualKey::Menu:
+        return held.testFlag(Qt::AltModifier);
     }
     return false;
 }
@@ -135,22 +117,25 @@ void QtNotifyArea::Deliver(std::uint32_t mouseMessage) {
     }
 }
 
-void QtNotifyArea::Activated(QSystemTrayIcon::ActivationReason reason) {
+std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        Deliver(WM_LBUTTONDOWN);
-        Deliver(WM_LBUTTONUP);
-        break;
-    case QSystemTrayIcon::DoubleClick: Deliver(WM_LBUTTONDBLCLK); break;
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    case QSystemTrayIcon::DoubleClick:
+        return {WM_LBUTTONDBLCLK};
     case QSystemTrayIcon::Context:
-        Deliver(WM_RBUTTONDOWN);
-        Deliver(WM_RBUTTONUP);
-        break;
+        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
     case QSystemTrayIcon::MiddleClick:
-        Deliver(WM_MBUTTONDOWN);
-        Deliver(WM_MBUTTONUP);
+        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
+    case QSystemTrayIcon::Unknown:
         break;
-    case QSystemTrayIcon::Unknown: break;
+    }
+    return {};
+}
+
+void QtNotifyArea::Activated(QSystemTrayIcon::ActivationReason reason) {
+    for (std::uint32_t message : MouseMessagesOf(reason)) {
+        Deliver(message);
     }
 }
 

@@ -9,17 +9,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "gui/Menus.h"
 #include "tempix/tray/TrayIcon.h"
 
 class QWidget;
 
 namespace tempix {
 
-// Turns menu records of the core into Qt menus whose commands go to one
-// handler by the item's name.
-using TMenuCommand = std::function<void(const std::string& itemName)>;
-void FillMenu(QMenu& menu, const std::vector<TMenuItem>& items, const TMenuCommand& command);
+// The mouse messages the shell would send for what Qt reports of the icon.
+std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason reason);
 
 // A click on the icon arrives as the left button going down and up, a
 // double click as the double-click message, the context request as the
@@ -28,7 +28,7 @@ void FillMenu(QMenu& menu, const std::vector<TMenuItem>& items, const TMenuComma
 // QSystemTrayIcon: the component opens its menu itself, and only while the
 // window is hidden.
 class QtNotifyArea final : public QObject, public TNotifyArea {
-public:
+  public:
     QtNotifyArea(QWidget& window, QIcon icon, TMenuCommand menuCommand);
     ~QtNotifyArea() override;
 
@@ -54,7 +54,7 @@ public:
     // Hands one mouse message to the component as the shell would.
     void Deliver(std::uint32_t mouseMessage);
 
-private:
+  private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
     QWidget& window_;

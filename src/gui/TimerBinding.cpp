@@ -15,7 +15,8 @@ std::uint32_t ScaledTickClock::GetTickCount() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Start + real.count() * speed_));
 }
 
-TimerBinding::TimerBinding(double speed, QObject* parent) : QObject(parent), speed_(speed > 0.0 ? speed : 1.0) {}
+TimerBinding::TimerBinding(double speed, QObject* parent)
+    : QObject(parent), speed_(speed > 0.0 ? speed : 1.0) {}
 
 TimerBinding::~TimerBinding() {
     for (auto& slot : slots_) {

@@ -18,12 +18,12 @@ namespace tempix {
 // A tick clock that runs speed times faster than real time, so that a
 // replay at --speed 20 sees twenty seconds pass in one.
 class ScaledTickClock final : public TickClock {
-public:
+  public:
     explicit ScaledTickClock(double speed);
     std::uint32_t GetTickCount() override;
     double Speed() const { return speed_; }
 
-private:
+  private:
     double speed_;
     std::chrono::steady_clock::time_point start_;
 };
@@ -35,7 +35,7 @@ private:
 // waits until that handler has returned, and comes once. What a tick did
 // is shown by the after hook, which the view uses to render the model.
 class TimerBinding final : public QObject, public TTimerListener {
-public:
+  public:
     // Intervals are divided by speed (scaled time).
     explicit TimerBinding(double speed, QObject* parent = nullptr);
     ~TimerBinding() override;
@@ -54,7 +54,7 @@ public:
     bool IsActive(const TTimer& timer) const;
     int QtInterval(const TTimer& timer) const;
 
-private:
+  private:
     struct Slot {
         TTimer* Model = nullptr;
         std::function<void()> Handler;

@@ -23,7 +23,8 @@ TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
       // The port and drive maps are how this machine's devices and folders
       // are found, so they are read also with -NoReg, which skips only the
       // settings.
-      Port(LoadedPorts(PortMap{}, Store, StorePath, warn)), Files(RealShell, Drives) {
+      Port(LoadedPorts(PortMap{}, Store, StorePath, warn)), Files(RealShell, Drives),
+      dryReplay_(IsDryReplay(options)) {
     for (const std::string& problem : Drives.Load(Store)) {
         warn(StorePath + ": " + problem);
     }

@@ -10,6 +10,7 @@
 #include "platform/FileRegistry.h"
 #include "platform/LinuxSerialPort.h"
 #include "platform/PortMap.h"
+#include "platform/SerialPort.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "tempixd/Options.h"
@@ -18,18 +19,28 @@ namespace tempix {
 
 class TickClock;
 
+// A dry-run replay touches neither the serial port nor the real clock, so
+// it takes no instance lock and no port: a recording can be analysed while
+// the driver runs. The one rule for tempixd and tempix.
+inline bool IsDryReplay(const TDaemonOptions& options) {
+    return options.HaveReplay && options.DryRun;
+}
+
 // The machine's services, set up the same way for tempixd and tempix from
 // their shared options. Problems with the settings file are handed to warn,
 // one line each, as "path: problem".
 class TDriverHost {
-public:
-    TDriverHost(const TDaemonOptions& options, TickClock& ticks, const std::function<void(const std::string&)>& warn);
+  public:
+    TDriverHost(const TDaemonOptions& options, TickClock& ticks,
+                const std::function<void(const std::string&)>& warn);
     TDriverHost(const TDriverHost&) = delete;
     TDriverHost& operator=(const TDriverHost&) = delete;
 
     // The real clock, or with --dry-run the simulated one.
     SystemClock& Clock() { return simClock_ ? static_cast<SystemClock&>(*simClock_) : realClock_; }
     SimulatedSystemClock* SimClock() { return simClock_.get(); }
+    // The port the driver is given: none for a dry-run replay.
+    SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(noPort_) : Port; }
 
     // In the order they are built: each uses those above it.
     const std::string StorePath;
@@ -39,7 +50,9 @@ public:
     LinuxShell RealShell;
     DriveMapShell Files;
 
-private:
+  private:
+    bool dryReplay_;
+    NoSerialPort noPort_;
     LinuxSystemClock realClock_;
     std::unique_ptr<SimulatedSystemClock> simClock_;
 };

@@ -50,10 +50,7 @@ int main(int argc, char** argv) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
 
-    // A dry-run replay touches neither the serial port nor the real clock,
-    // so it takes no instance lock: a recording can be analysed while the
-    // driver runs.
-    const bool dryReplay = options.HaveReplay && options.DryRun;
+    const bool dryReplay = IsDryReplay(options);
     InstanceLock instance("Tempix");
     if (!dryReplay && !instance.Acquire()) {
         if (!instance.Problem().empty()) {
@@ -71,14 +68,12 @@ int main(int argc, char** argv) {
     });
     SimulatedSystemClock* simClock = host.SimClock();
     LinuxSerialPort& port = host.Port;
-    NoSerialPort noPort;
-    SerialPort& modelPort = dryReplay ? static_cast<SerialPort&>(noPort) : port;
     FixedOpenDialog chosen(true, options.ReplayFile);
     ConsoleOpenDialog asked;
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
-    TPrec1 model({loop, host.Clock(), modelPort, host.Store, host.Files, dialog, messages}, options.DriverParams);
+    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
     model.ReplayChosen = options.HaveReplay;
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;

@@ -1,45 +1,27 @@
-// The main window on test doubles: the model, its window, and a way to run its timers by hand.
+// The main window model on test doubles with its window, and its timers run by hand.
 #pragma once
-
-#include <QApplication>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/MainDriver.h"
 #include "gui/MainWindow.h"
-#include "platform/Dialogs.h"
-#include "platform/Registry.h"
-#include "platform/ScriptedSerialPort.h"
-#include "platform/Shell.h"
-#include "platform/SystemClock.h"
-#include "platform/TickClock.h"
-#include "support/Times.h"
 
 namespace tempix::test {
 
-// A message box that records what it was asked to show.
-class RecordingMessages final : public MessageBox {
-public:
-    struct Message {
-        std::string Text;
-        std::string Caption;
-        MessageIcon Icon;
-    };
-    void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
-        Shown.push_back({text, caption, icon});
-    }
-    std::vector<Message> Shown;
-};
+inline std::string SamplePath(const std::string& name) {
+    return std::string(TEMPIX_SOURCE_DIR) + "/samples/" + name;
+}
 
-inline std::string SamplePath(const std::string& name) { return std::string(TEMPIX_SOURCE_DIR) + "/samples/" + name; }
-
-// The model with its window. The timers are run by hand on a manual tick
-// clock, so what the window shows never depends on the machine's speed.
-struct GuiDriver {
-    explicit GuiDriver(std::vector<std::string> params, std::string replayPath = "", bool withTray = false)
-        : clock(ticks, UtcToEpochMs(MakeTime(2024, 6, 1, 10, 0, 0, 0))), dialog(!replayPath.empty(), replayPath),
-          model({ticks, clock, port, store, shell, dialog, messages}, std::move(params)),
+// The core tests' driver with a window on it. The timers are run by hand
+// on the manual tick clock, so what the window shows never depends on the
+// machine's speed. A replay path confirms the file choice.
+struct GuiDriver : Driver {
+    explicit GuiDriver(std::vector<std::string> params, const std::string& replayPath = "",
+                       bool withTray = false)
+        : Driver(std::move(params), !replayPath.empty(), replayPath),
           window(std::make_unique<MainWindow>(model, withTray)) {}
 
     // Runs the timers in their order for the given simulated time: polls
@@ -58,17 +40,9 @@ struct GuiDriver {
         }
     }
 
-    ManualTickClock ticks{5000000};
-    SimulatedSystemClock clock;
-    ScriptedSerialPort port;
-    MemoryRegistry store;
-    RecordingShell shell;
-    FixedOpenDialog dialog;
-    RecordingMessages messages;
-    TPrec1 model;
     std::unique_ptr<MainWindow> window;
 
-private:
+  private:
     std::uint32_t elapsed_ = 0;
 };
 

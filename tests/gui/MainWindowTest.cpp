@@ -1,13 +1,16 @@
 // The main window and the Info window on real widgets: size, caption, controls, menus, keys, hints.
 #include "gui/MainWindow.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -23,7 +26,9 @@ namespace {
 
 using test::GuiDriver;
 
-QColor TextColorOf(const QWidget& widget, QPalette::ColorRole role) { return widget.palette().color(role); }
+QColor TextColorOf(const QWidget& widget, QPalette::ColorRole role) {
+    return widget.palette().color(role);
+}
 
 // Shows the window and waits until it takes keys.
 void ShowActive(MainWindow& window) {
@@ -106,15 +111,16 @@ TEST(MainWindowControls, AfterAReplayTheWidgetsShowTheModel) {
         EXPECT_EQ(widget->font().bold(), label.Bold) << ref.Name;
         // In every colour group: a disabled group box keeps the colours.
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
-            EXPECT_EQ(widget->palette().color(group, QPalette::WindowText), ToQColor(label.FontColor)) << ref.Name;
+            EXPECT_EQ(widget->palette().color(group, QPalette::WindowText), ToQColor(label.FontColor))
+                << ref.Name;
         }
     }
     // The pictures are the model's drawings, pixel for pixel.
     for (const char* name : {"Image1", "Image2"}) {
         const TImage& image = std::string(name) == "Image1" ? d.model.Image1 : d.model.Image2;
         const auto& canvas = dynamic_cast<const QtCanvas&>(*image.Canvas);
-        const QImage shown = d.window->findChild<QLabel*>(name)->pixmap().toImage().convertToFormat(
-            canvas.Image().format());
+        const QImage shown =
+            d.window->findChild<QLabel*>(name)->pixmap().toImage().convertToFormat(canvas.Image().format());
         EXPECT_EQ(shown, canvas.Image()) << name;
     }
     EXPECT_FALSE(d.window->findChild<QLabel*>("Image3")->pixmap().isNull());
@@ -190,9 +196,8 @@ TEST(MainWindowKeys, F1OpensTheHelpPageOrSaysItIsMissing) {
         ShowActive(*d.window);
         QTest::keyClick(d.window.get(), Qt::Key_F1);
         ASSERT_EQ(d.messages.Shown.size(), 1U);
-        EXPECT_EQ(d.messages.Shown[0].Caption, "HTML HELP System");
-        EXPECT_EQ(d.messages.Shown[0].Text, "Could not find file \"HTML\\index.htm\" !");
-        EXPECT_EQ(d.messages.Shown[0].Icon, MessageIcon::Error);
+        EXPECT_EQ(d.messages.Shown[0], "HTML HELP System: Could not find file \"HTML\\index.htm\" !");
+        EXPECT_EQ(d.messages.Icons[0], MessageIcon::Error);
         EXPECT_TRUE(d.shell.Opened.empty());
     }
     {
@@ -226,6 +231,20 @@ TEST(InfoWindow, F2ShowsItNotModalAndItsCloseBoxHidesIt) {
     EXPECT_FALSE(info.isVisible());
 }
 
+TEST(MainWindowFrame, WithoutANotificationAreaTheWindowMinimisesAsUsual) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    GuiDriver d({"-NoReg"});
+    d.model.FormCreate();
+    EXPECT_EQ(d.window->NotifyArea(), nullptr);
+    d.window->show();
+    d.window->showMinimized();
+    QTest::qWait(50);
+    EXPECT_TRUE(d.window->isMinimized());
+    EXPECT_TRUE(d.window->isVisible()) << "nothing hides it: there is no icon to bring it back";
+    d.window->Restore();
+    EXPECT_FALSE(d.window->isMinimized());
+}
+
 TEST(MainWindowClose, TheCloseCommandClosesTheModelAndTheWindow) {
     GuiDriver d({"-NoReg"});
     d.model.FormCreate();
@@ -245,11 +264,45 @@ TEST(MainWindowErrors, AFailingLogIsSaidOnceAndPollingGoesOn) {
     d.model.FormCreate();
     d.Run(5 * 60 * 1000);
     ASSERT_EQ(d.messages.Shown.size(), 1U);
-    EXPECT_NE(d.messages.Shown[0].Text.find("\"/dev/full\""), std::string::npos) << d.messages.Shown[0].Text;
-    EXPECT_NE(d.messages.Shown[0].Text.find("No space left on device"), std::string::npos) << d.messages.Shown[0].Text;
+    EXPECT_NE(d.messages.Shown[0].find("\"/dev/full\""), std::string::npos) << d.messages.Shown[0];
+    EXPECT_NE(d.messages.Shown[0].find("No space left on device"), std::string::npos) << d.messages.Shown[0];
     EXPECT_FALSE(d.model.ComRec.Log.Active);
     EXPECT_TRUE(d.model.SecTimer.Enabled);
     EXPECT_NE(d.model.Edit7.Text, " --- --- ---") << "minutes were still decoded";
+}
+
+TEST(MainWindowClose, ACancelledReplayChoiceDisablesTheWindowAndClosesItOneTickLater) {
+    GuiDriver d({"-NoReg", "-ReFile"});
+    d.model.FormCreate();
+    bool closed = false;
+    d.window->OnClosed = [&] { closed = true; };
+    d.window->show();
+    EXPECT_FALSE(d.window->Central().isEnabled());
+    EXPECT_FALSE(d.window->menuBar()->isEnabled());
+    ASSERT_TRUE(d.model.CloseTimer.Enabled);
+    EXPECT_EQ(d.model.CloseTimer.Interval, 1000U);
+    d.model.CloseTimerTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+}
+
+TEST(OpenDialog1, IsAFileDialogWithoutFilterWhoseCancelIsAnAnswer) {
+    QtOpenDialog dialog;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        seen = true;
+        EXPECT_EQ(shown->objectName(), QStringLiteral("OpenDialog1"));
+        EXPECT_EQ(shown->fileMode(), QFileDialog::AnyFile) << "a typed name need not exist";
+        EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_TRUE(shown->defaultSuffix().isEmpty());
+        EXPECT_LE(shown->nameFilters().size(), 1);
+        shown->reject();
+    });
+    std::string chosen = "unchanged";
+    EXPECT_FALSE(dialog.Execute(chosen));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(chosen, "unchanged");
 }
 
 // The hint shown for a widget: asked for as the desktop does, with the
@@ -279,7 +332,8 @@ TEST(MainWindowHints, ControlsShowTheirHintsWrappedToTheWidthAndEdit9None) {
         EXPECT_LE(metrics.horizontalAdvance(line), TPrec1::HintMaxWidth) << line.toStdString();
     }
     // A control without a hint of its own shows its group's.
-    EXPECT_EQ(HintOf(*d.window->findChild<QLineEdit*>("Edit7")).simplified().toStdString(), d.model.GroupBox7.Hint);
+    EXPECT_EQ(HintOf(*d.window->findChild<QLineEdit*>("Edit7")).simplified().toStdString(),
+              d.model.GroupBox7.Hint);
     // Edit9 has a hint, but showing it is switched off: nothing at all.
     EXPECT_FALSE(d.model.Edit9.Hint.empty());
     EXPECT_TRUE(HintOf(*d.window->findChild<QLineEdit*>("Edit9")).isEmpty());
@@ -288,8 +342,9 @@ TEST(MainWindowHints, ControlsShowTheirHintsWrappedToTheWidthAndEdit9None) {
 
 TEST(MainWindowHints, WrappingKeepsEveryWordAndStaysInTheWidth) {
     const QFontMetrics metrics(QToolTip::font());
-    const QString text = QStringLiteral("This represents the actual timing of the received Data. The Signal Timing "
-                                        "is a precise measureof the signals strength.");
+    const QString text =
+        QStringLiteral("This represents the actual timing of the received Data. The Signal Timing "
+                       "is a precise measureof the signals strength.");
     for (int width : {250, 120, 40}) {
         const QString wrapped = WrapHint(text, width);
         EXPECT_EQ(wrapped.simplified(), text.simplified()) << width;

@@ -15,7 +15,7 @@ namespace {
 // Passes everything on but the texts: the raster canvas records texts
 // without glyphs, so only lines and rectangles can be compared by pixel.
 class WithoutTexts final : public TCanvas {
-public:
+  public:
     explicit WithoutTexts(TCanvas& inner) : inner_(inner) {}
     int Width() const override { return inner_.Width(); }
     int Height() const override { return inner_.Height(); }
@@ -25,7 +25,7 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2) override { inner_.Rectangle(x1, y1, x2, y2); }
     void TextOut(int, int, const std::string&) override {}
 
-private:
+  private:
     TCanvas& inner_;
 };
 
@@ -47,8 +47,8 @@ void ExpectSamePixels(int width, int height, const std::function<void(TCanvas&)>
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const QColor shown = qt.Image().pixelColor(x, y);
-            const bool same = raster.IsTransparent(x, y) ? shown.alpha() == 0
-                                                          : shown == ToQColor(raster.Pixel(x, y));
+            const bool same =
+                raster.IsTransparent(x, y) ? shown.alpha() == 0 : shown == ToQColor(raster.Pixel(x, y));
             if (!same && ++wrong <= 5) {
                 ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ")";
             }
@@ -63,16 +63,19 @@ TEST(QtCanvas, LinesStopOnePixelBeforeTheirEnd) {
         int x0, y0, x1, y1;
     };
     const Case cases[] = {
-        {"rightwards", 1, 1, 5, 1},  {"leftwards", 8, 2, 3, 2},   {"downwards", 4, 0, 4, 9},
-        {"upwards", 6, 9, 6, 2},     {"one pixel", 2, 7, 3, 7},   {"no length", 5, 5, 5, 5},
-        {"clipped", -3, 4, 30, 4},   {"off the bitmap", 2, -1, 9, -1},
+        {"rightwards", 1, 1, 5, 1}, {"leftwards", 8, 2, 3, 2},        {"downwards", 4, 0, 4, 9},
+        {"upwards", 6, 9, 6, 2},    {"one pixel", 2, 7, 3, 7},        {"no length", 5, 5, 5, 5},
+        {"clipped", -3, 4, 30, 4},  {"off the bitmap", 2, -1, 9, -1},
     };
     for (const Case& c : cases) {
-        ExpectSamePixels(12, 12, [&](TCanvas& canvas) {
-            canvas.SetPenColor(RGB(10, 200, 30));
-            canvas.MoveTo(c.x0, c.y0);
-            canvas.LineTo(c.x1, c.y1);
-        }, c.what);
+        ExpectSamePixels(
+            12, 12,
+            [&](TCanvas& canvas) {
+                canvas.SetPenColor(RGB(10, 200, 30));
+                canvas.MoveTo(c.x0, c.y0);
+                canvas.LineTo(c.x1, c.y1);
+            },
+            c.what);
     }
     QtCanvas qt(12, 12, TestFont());
     qt.SetPenColor(RGB(1, 2, 3));
@@ -85,15 +88,18 @@ TEST(QtCanvas, LinesStopOnePixelBeforeTheirEnd) {
 }
 
 TEST(QtCanvas, ClearBrushMakesPixelsTransparentAgain) {
-    ExpectSamePixels(20, 10, [](TCanvas& canvas) {
-        canvas.SetPenColor(RGB(200, 0, 0));
-        for (int y = 0; y < 10; ++y) {
-            canvas.MoveTo(0, y);
-            canvas.LineTo(20, y);
-        }
-        canvas.Rectangle(3, 2, 8, 6);
-        canvas.Rectangle(-1, 8, 21, 11);
-    }, "rectangles");
+    ExpectSamePixels(
+        20, 10,
+        [](TCanvas& canvas) {
+            canvas.SetPenColor(RGB(200, 0, 0));
+            for (int y = 0; y < 10; ++y) {
+                canvas.MoveTo(0, y);
+                canvas.LineTo(20, y);
+            }
+            canvas.Rectangle(3, 2, 8, 6);
+            canvas.Rectangle(-1, 8, 21, 11);
+        },
+        "rectangles");
 }
 
 TEST(QtCanvas, TheGraphsComeOutAsOnTheRasterCanvas) {
@@ -104,19 +110,25 @@ TEST(QtCanvas, TheGraphsComeOutAsOnTheRasterCanvas) {
     for (int q : {43, 1, 20, 31, 32, 42, 43, 43, 7}) {
         PushQuality(history, static_cast<std::uint8_t>(q));
     }
-    ExpectSamePixels(341, 111, [&](TCanvas& canvas) {
-        THistoryLayout layout;
-        LayoutHistory(layout, canvas.Width(), canvas.Height());
-        DrawHistoryFrame(canvas, layout, colors);
-        DrawHistory(canvas, layout, colors, history);
-    }, "quality history");
+    ExpectSamePixels(
+        341, 111,
+        [&](TCanvas& canvas) {
+            THistoryLayout layout;
+            LayoutHistory(layout, canvas.Width(), canvas.Height());
+            DrawHistoryFrame(canvas, layout, colors);
+            DrawHistory(canvas, layout, colors, history);
+        },
+        "quality history");
     for (int level : {0, 17, 30}) {
-        ExpectSamePixels(205, 45, [&](TCanvas& canvas) {
-            TTimingLayout layout;
-            LayoutTiming(layout, canvas.Width(), canvas.Height());
-            DrawTimingFrame(canvas, layout, colors);
-            DrawTimingLevel(canvas, layout, colors, static_cast<std::uint8_t>(level));
-        }, "signal timing");
+        ExpectSamePixels(
+            205, 45,
+            [&](TCanvas& canvas) {
+                TTimingLayout layout;
+                LayoutTiming(layout, canvas.Width(), canvas.Height());
+                DrawTimingFrame(canvas, layout, colors);
+                DrawTimingLevel(canvas, layout, colors, static_cast<std::uint8_t>(level));
+            },
+            "signal timing");
     }
 }
 

@@ -1,4 +1,5 @@
-// The tray icon on a real notification area: it docks in trayer, a click restores the window, the tray menu works.
+// The tray icon on a real notification area: it docks in trayer, a click restores the window, the tray menu
+// works.
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -31,12 +32,11 @@ void Xdotool(const QStringList& args) {
 }
 
 void ClickAt(QPoint p, int button) {
-    Xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click",
-             QString::number(button)});
+    Xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", QString::number(button)});
 }
 
 class TrayOnXvfb : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!test::TraySkipReason.empty()) {
             GTEST_SKIP() << "no X server with a notification area: " << test::TraySkipReason;

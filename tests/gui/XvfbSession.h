@@ -40,7 +40,7 @@ inline bool OnPath(const std::string& program) {
 // trayer on it, with DBUS_SESSION_BUS_ADDRESS unset so that the tray icon
 // takes the XEmbed notification area. Both are ended with the session.
 class XvfbSession {
-public:
+  public:
     XvfbSession() {
         for (const char* tool : {"Xvfb", "trayer", "xdotool", "xwininfo"}) {
             if (!OnPath(tool)) {
@@ -56,9 +56,9 @@ public:
             problem_ = "no pipe for Xvfb";
             return;
         }
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp"},
-                      fds[1]);
+        xvfb_ = Spawn(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            fds[1]);
         ::close(fds[1]);
         display_ = ":" + ReadLine(fds[0], 15000);
         ::close(fds[0]);
@@ -68,8 +68,8 @@ public:
         }
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        trayer_ = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
-                         "--height", "32", "--SetDockType", "true"},
+        trayer_ = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                         "200", "--height", "32", "--SetDockType", "true"},
                         -1);
         for (int i = 0; i < 100; ++i) {
             if (Tree().find("\"panel\"") != std::string::npos) {
@@ -95,7 +95,7 @@ public:
     const std::string& Display() const { return display_; }
     static std::string Tree() { return Capture("xwininfo -root -tree 2>/dev/null"); }
 
-private:
+  private:
     // The child ends with this process, even when a test run is killed.
     static pid_t Spawn(const std::vector<std::string>& argv, int keepFd) {
         std::vector<char*> args;
