@@ -71,7 +71,7 @@ shoot_preferences() {
 
 # Runs tempix on a sample for the given seconds, then saves the window.
 shoot() {
-  local sample="$1" seconds="$2" out="$3" info="${4:-}" preferences="${5:-}"
+  local sample="$1" seconds="$2" out="$3" info="${4:-}"
   "$tempix" -NoReg --replay "samples/$sample" --dry-run --start-time 2024-06-01T10:00:00Z --speed 20 \
     >"$work/out.txt" 2>"$work/err.txt" &
   local pid=$!
@@ -98,9 +98,6 @@ shoot() {
     /usr/bin/import -window "$iid" "$info"
     echo "wrote $info"
   fi
-  if [ -n "$preferences" ]; then
-    shoot_preferences "$wid"
-  fi
   kill -TERM "$pid"
   wait "$pid" || true
 }
@@ -108,5 +105,11 @@ shoot() {
 mkdir -p docs
 # Twenty times real time: 20 s of replay are six and a half minutes of signal.
 shoot clean-2024-06-01.mfs 20 docs/tempix-clean.png docs/tempix-info.png
-# The preferences come with the noisy run, which has no Info window over them.
-shoot noisy-2024-06-01.mfs 20 docs/tempix-noisy.png "" preferences
+shoot noisy-2024-06-01.mfs 20 docs/tempix-noisy.png
+# The preferences of a driver that is not replaying, so that the port list
+# is the machine's; without a chosen port nothing is opened or set.
+"$tempix" -NoReg >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+shoot_preferences "$(window_named "$caption")"
+kill -TERM "$pid"
+wait "$pid" || true
