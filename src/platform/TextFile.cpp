@@ -136,6 +136,37 @@ bool TextCreate(TextFile& file, const std::string& name) {
     return true;
 }
 
+bool TextCanCreate(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (;;) {
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.c_str());
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+        // No O_TRUNC: the content of an existing file stays as it is; a
+        // FIFO without a reader answers at once instead of blocking.
+        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        // Removed between the two opens: try again.
+        if (errno != ENOENT && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 void TextWrite(TextFile& file, std::string_view text) { Write(file, text, false); }
 
 void TextWriteLn(TextFile& file, std::string_view text) { Write(file, text, true); }

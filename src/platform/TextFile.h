@@ -34,6 +34,10 @@ struct TextFile {
 // same file by device and inode, also through a link), which is left as it
 // is. Never raises, never waits (a FIFO without a reader fails at once).
 bool TextCreate(TextFile& file, const std::string& name);
+// Whether the file could be created for writing, leaving the disk as it
+// was: an existing file keeps its content, a file made for the test is
+// removed again. False on any error, also for an empty name. Never raises.
+bool TextCanCreate(const std::string& name);
 // Appends text without a line end. Raises EInOutError on failure, also
 // when the file has been removed (written on, it would only be lost).
 void TextWrite(TextFile& file, std::string_view text);

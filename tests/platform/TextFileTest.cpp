@@ -65,6 +65,28 @@ TEST(TextFileWrite, CreateFailsWithoutRaising) {
     }
 }
 
+TEST(TextFileWrite, CanCreateLeavesTheDiskAsItWas) {
+    test::TempDir dir("tempix-platform");
+    const std::string existing = dir.File("old.log");
+    WriteFile(existing, "earlier content\r\n");
+    const std::string fresh = dir.File("new.log");
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {existing, true}, {fresh, true}, {"", false}, {dir.File("no-such-dir/x.log"), false}, {dir.Path(), false},
+        {fifo, false}, // no reader: refused at once instead of blocking
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextCanCreate(c.name), c.ok) << c.name;
+    }
+    EXPECT_EQ(ReadFile(existing), "earlier content\r\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
 TEST(TextFileWrite, LinesEndWithCrLfAndEachWriteIsInTheFileAtOnce) {
     test::TempDir dir("tempix-platform");
     const std::string path = dir.File("t.log");

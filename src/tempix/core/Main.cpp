@@ -307,7 +307,7 @@ template <typename F> void TPrec1::Logged(F&& record) {
 // A log that fails while writing (disk full, medium gone) is reported once
 // and switched off; polling goes on and what the file holds stays intact.
 void TPrec1::LogError(const EInOutError& error) {
-    if (ComRec.Log.Active) {
+    if (ComRec.Log.Active && error.FileName == ComRec.Log.FileName) {
         ComRec.Log.Active = false;
         try {
             TextClose(ComRec.Log.LogFile);
