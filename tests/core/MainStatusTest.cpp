@@ -317,6 +317,28 @@ TEST(MainStatus, ResetHintsEmptiesTheBoxAndStartsTheHintState) {
     EXPECT_EQ(m.Tips.LastQuality, 40); // not the reset's to touch
 }
 
+// The hints speak of the port's state, unless a replay is the byte source:
+// then they speak of the recorded reception whatever the port.
+TEST(MainStatus, HintsTakeThePortStateUnlessReplaying) {
+    struct Case {
+        std::vector<std::string> params;
+        std::uint8_t state;
+        std::uint8_t hintState;
+    };
+    const std::string file = std::string(TEMPIX_SOURCE_DIR) + "/samples/clean-2024-06-01.mfs";
+    const Case cases[] = {
+        {{"-NoReg"}, 2, 2},
+        {{"-NoReg", "-ReFile"}, 2, 1},
+        {{"-NoReg", "-PSet,1,28,", "-ReFile"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Driver d(c.params, true, file);
+        d.model.FormCreate();
+        EXPECT_EQ(d.model.ComRec.State, c.state);
+        EXPECT_EQ(d.model.Tips.PortState, c.hintState);
+    }
+}
+
 TEST(MainStatus, MarkerRecordsTheMinuteAndDrawsItsBar) {
     struct Case {
         std::uint8_t quality;

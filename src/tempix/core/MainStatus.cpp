@@ -110,7 +110,9 @@ void TPrec1::ResetGraphs() {
 
 void TPrec1::ResetHints() {
     ClearHints(ILab1, ILab2, ILab3, F1Lab, PressLab);
-    Tips.PortState = ComRec.State;
+    // A replay is the byte source itself, whatever the port: its hints are
+    // about the recorded reception, not about a receiver that is not read.
+    Tips.PortState = ComRec.Replay.Active != 0 ? std::uint8_t{1} : ComRec.State;
     Tips.Level = 30;
     Tips.PrevLevel = 30;
     Tips.Minutes = 22;
