@@ -5,6 +5,9 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev tzdata util-linux time)
+# The time-service tests and the Debian package: a real chronyd, systemd-analyze
+# for the unit, dpkg-shlibdeps for the dependencies, lintian for the check.
+PACKAGES+=(chrony systemd dpkg-dev lintian file)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

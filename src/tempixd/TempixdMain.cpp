@@ -8,7 +8,12 @@
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRegistry.h"
+#include "platform/ChronySock.h"
 #include "platform/LinuxSerialPort.h"
+#include "platform/NtpShm.h"
+#include "platform/PortSleep.h"
+#include "platform/SdNotify.h"
+#include "platform/ServiceClock.h"
 #include "platform/PortMap.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
@@ -21,6 +26,7 @@
 #include "tempixd/Loop.h"
 #include "tempixd/Options.h"
 #include "tempixd/Report.h"
+#include "tempixd/TimeSource.h"
 
 using namespace tempix;
 
@@ -73,8 +79,11 @@ int main(int argc, char** argv) {
     TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
 
     LinuxSystemClock realClock;
+    // With a time service fed, the driver's own settings go to a clock of
+    // its own and the system clock is left to the service.
+    ServiceClock serviceClock;
     std::unique_ptr<SimulatedSystemClock> simClock;
-    SystemClock* clock = &realClock;
+    SystemClock* clock = options.TimeService() ? static_cast<SystemClock*>(&serviceClock) : &realClock;
     if (options.DryRun) {
         const std::int64_t start = options.HaveStartTime ? options.StartTimeMs : UtcToEpochMs(realClock.GetSystemTime());
         simClock = std::make_unique<SimulatedSystemClock>(loop, start);
@@ -98,6 +107,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tempixd: %s\n", store.LastError().c_str());
     }
     LinuxSerialPort port(portMap);
+    // On real time the loop waits on the port too, so every byte is taken
+    // and stamped the moment it arrives.
+    PortSleep portSleep(signals, port);
+    if (!options.SpeedMax) {
+        loop.SetSleep(&portSleep);
+    }
     NoSerialPort noPort;
     SerialPort& modelPort = dryReplay ? static_cast<SerialPort&>(noPort) : port;
     LinuxShell linuxShell;
@@ -111,6 +126,30 @@ int main(int argc, char** argv) {
     model.ReplayChosen = options.HaveReplay;
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
+    std::unique_ptr<ChronySock> chrony;
+    std::unique_ptr<NtpShm> shm;
+    std::vector<SampleOutput*> outputs;
+    if (!options.ChronySock.empty()) {
+        chrony = std::make_unique<ChronySock>(options.ChronySock);
+        outputs.push_back(chrony.get());
+    }
+    if (options.NtpShmUnit >= 0) {
+        shm = std::make_unique<NtpShm>(options.NtpShmUnit);
+        if (!shm->Attach()) {
+            return Fail(shm->Error(), 1);
+        }
+        outputs.push_back(shm.get());
+    }
+    TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, simClock ? nullptr : &serviceClock,
+                           options.Json && options.Verbose ? stdout : nullptr);
+    if (options.TimeService()) {
+        model.Events = &timeSource;
+    }
+    auto sayNotices = [&] {
+        for (const std::string& notice : timeSource.TakeNotices()) {
+            std::fprintf(stderr, "tempixd: %s\n", notice.c_str());
+        }
+    };
     loop.Bind(model);
 
     int status = 0;
@@ -125,6 +164,18 @@ int main(int argc, char** argv) {
         }
         if (model.ComRec.State == 4 && !port.LastError().empty()) {
             std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
+            SdNotify("STATUS=" + port.LastError());
+        }
+        if (model.ComRec.State == 1 && !port.FifoNotice().empty()) {
+            std::fprintf(stderr, "tempixd: %s\n", port.FifoNotice().c_str());
+        }
+        timeSource.SetBaud(model.ComRec.Baud);
+        if (chrony) {
+            chrony->Connect();
+        }
+        sayNotices();
+        if (model.ComRec.State == 1 || model.ComRec.Replay.Active != 0) {
+            SdNotify("READY=1");
         }
         TReplaySource& replay = model.Replay;
         if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
@@ -155,7 +206,9 @@ int main(int argc, char** argv) {
             if ((++polls & 7) == 0) {
                 housekeeping();
             }
+            sayNotices();
         });
+        SdNotify("STOPPING=1");
     } catch (const EInOutError& e) {
         std::fflush(stdout);
         Fail("replay file \"" + e.FileName + "\": " + Reason(e.ErrorCode), 1);

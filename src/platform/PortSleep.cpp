@@ -1,0 +1,62 @@
+// Sleeping until a deadline while taking in a port's bytes: poll on the port and a signalfd.
+#include "platform/PortSleep.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "platform/ProcessSignals.h"
+
+namespace tempix {
+
+PortSleep::PortSleep(TerminationSignals& signals, ReadableSource& source) : signals_(signals), source_(source) {
+    // The termination signals are blocked (TerminationSignals), so they
+    // stay pending and a signalfd shows them; Pending() takes them.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    signalFd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+PortSleep::~PortSleep() {
+    if (signalFd_ >= 0) {
+        ::close(signalFd_);
+    }
+}
+
+bool PortSleep::SleepUntil(std::int64_t deadlineNs) {
+    bool watch = true;
+    for (;;) {
+        if (signals_.Pending()) {
+            return true;
+        }
+        const int fd = watch ? source_.WaitFd() : -1;
+        if (signalFd_ < 0 && fd < 0) {
+            return signals_.SleepUntil(deadlineNs);
+        }
+        int timeoutMs = -1;
+        if (deadlineNs != INT64_MAX) {
+            const std::int64_t left = deadlineNs - MonotonicNs();
+            if (left <= 0) {
+                return signals_.Pending();
+            }
+            // Rounded up: waking before the deadline would only loop again.
+            const std::int64_t ms = (left + 999999) / 1000000;
+            timeoutMs = ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+        }
+        pollfd fds[2] = {{signalFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeoutMs);
+        if (ready < 0 && errno != EINTR) {
+            return signals_.SleepUntil(deadlineNs);
+        }
+        if (ready > 0 && fds[1].revents != 0 && !source_.TakeArrived()) {
+            watch = false;
+        }
+    }
+}
+
+} // namespace tempix
