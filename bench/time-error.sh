@@ -5,7 +5,9 @@
 #
 # Usage: bench/time-error.sh [BUILD_DIR] [SECONDS]
 #   BUILD_DIR  where tempix-sim, tempixd and sock-sink were built (default: build)
-#   SECONDS    how long the simulator plays (default 300)
+#   SECONDS    how long samples are measured (default 300); the run is about
+#              three minutes longer: it starts at the next full minute, and
+#              the first minute the driver accepts is closed two markers later
 # Environment: SIM_ARGS  more simulator options (default: --jitter-ms 1 --seed 5)
 set -eu
 
@@ -35,8 +37,10 @@ trap cleanup EXIT INT TERM
 
 "$sink" "$dir/tempix.sock" >"$dir/sink.out" &
 pids="$pids $!"
+# The simulator's first pulse then is the minute marker.
+while [ "$(date +%S)" != 59 ]; do sleep 0.2; done
 # shellcheck disable=SC2086
-"$sim" --start now --seconds "$seconds" --pty --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5} \
+"$sim" --start now --seconds $((seconds + 125)) --pty --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5} \
     >"$dir/sim.out" 2>"$dir/sim.err" &
 simpid=$!
 pids="$pids $simpid"
@@ -53,7 +57,7 @@ XDG_RUNTIME_DIR=$dir "$tempixd" -NoReg -PSet,1,28, --registry "$dir/registry.reg
     --json --verbose >"$dir/tempixd.out" 2>"$dir/tempixd.err" &
 dpid=$!
 pids="$pids $dpid"
-echo "running $seconds s on $slave ..."
+echo "running $((seconds + 125)) s on $slave ..."
 wait "$simpid" || true
 sleep 1
 kill "$dpid" 2>/dev/null || true
