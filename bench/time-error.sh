@@ -37,10 +37,11 @@ trap cleanup EXIT INT TERM
 
 "$sink" "$dir/tempix.sock" >"$dir/sink.out" &
 pids="$pids $!"
-# The simulator's first pulse then is the minute marker.
-while [ "$(date +%S)" != 59 ]; do sleep 0.2; done
+# Ten seconds before a full minute: the driver polls by the first marker,
+# and the minute after it is the first one it can accept.
+while [ "$(date +%S)" != 50 ]; do sleep 0.2; done
 # shellcheck disable=SC2086
-"$sim" --start now --seconds $((seconds + 125)) --pty --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5} \
+"$sim" --start now --seconds $((seconds + 135)) --pty --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5} \
     >"$dir/sim.out" 2>"$dir/sim.err" &
 simpid=$!
 pids="$pids $simpid"
@@ -57,21 +58,23 @@ XDG_RUNTIME_DIR=$dir "$tempixd" -NoReg -PSet,1,28, --registry "$dir/registry.reg
     --json --verbose >"$dir/tempixd.out" 2>"$dir/tempixd.err" &
 dpid=$!
 pids="$pids $dpid"
-echo "running $((seconds + 125)) s on $slave ..."
+echo "running $((seconds + 135)) s on $slave ..."
 wait "$simpid" || true
 sleep 1
 kill "$dpid" 2>/dev/null || true
 
-# Each sample's true second (timestamp plus offset, to the nearest second)
-# began, by the simulator's truth, at that second of the system clock; the
-# error is the sample's timestamp minus that true start.
+# A sample says: at system time ts the true time was ts + offset. By the
+# simulator's truth the pulse of true second sec began at system time
+# truth[sec], so the true offset was sec - truth[sec]; the error is the
+# sample's offset less that (positive: the sample would set the clock
+# ahead). The sample's second is its true time to the nearest second.
 awk '
-FNR == NR { if ($1 == "TRUTH") truth[int($3 / 1000000000)] = $3; next }
+FNR == NR { if ($1 == "TRUTH") truth[int($3 / 1e9 + 0.5)] = $3; next }
 $1 == "SOCK" {
     ts = $2 + $3 / 1e6
     sec = int(ts + $4 + 0.5)
     if (!(sec in truth)) next
-    e = (ts - truth[sec] / 1e9) * 1000
+    e = ($4 - (sec - truth[sec] / 1e9)) * 1000
     n++; s += e; ss += e * e
     if (n == 1 || e < lo) lo = e
     if (n == 1 || e > hi) hi = e

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <csignal>
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -38,18 +39,19 @@ bool PortSleep::SleepUntil(std::int64_t deadlineNs) {
         if (signalFd_ < 0 && fd < 0) {
             return signals_.SleepUntil(deadlineNs);
         }
-        int timeoutMs = -1;
+        timespec timeout{};
+        const timespec* wait = nullptr;
         if (deadlineNs != INT64_MAX) {
             const std::int64_t left = deadlineNs - MonotonicNs();
             if (left <= 0) {
                 return signals_.Pending();
             }
-            // Rounded up: waking before the deadline would only loop again.
-            const std::int64_t ms = (left + 999999) / 1000000;
-            timeoutMs = ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+            timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000000);
+            wait = &timeout;
         }
         pollfd fds[2] = {{signalFd_, POLLIN, 0}, {fd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeoutMs);
+        const int ready = ::ppoll(fds, 2, wait, nullptr);
         if (ready < 0 && errno != EINTR) {
             return signals_.SleepUntil(deadlineNs);
         }

@@ -65,7 +65,8 @@ Outcome RunBytes(const std::vector<Byte>& bytes, int firstMinute = 0) {
             m.FullMinute = b.Full;
             m.TimingOk = b.OnTime;
             m.Quality = b.Perfect ? 43 : 30;
-            m.UtcTime = EpochMsToUtc(Noon + b.Minute * 60000LL);
+            // As decoded: with the fixed part the clock setting adds.
+            m.UtcTime = EpochMsToUtc(Noon + b.Minute * 60000LL + 150);
         } else {
             ++state.Pulse.Count;
         }

@@ -75,12 +75,14 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
         GTEST_SKIP() << "chronyd cannot be started here: " << chronyd.Err();
     }
 
-    // Start just before a full minute, so the simulator's first pulse is a
-    // minute marker and the first minute the driver accepts closes two
-    // minutes later.
+    // Start ten seconds before a full minute: the driver polls by the first
+    // marker, and the minute after it is the first one it can accept, closed
+    // about two minutes after the start.
     for (int i = 0; i < 700; ++i) {
         const std::time_t now = std::time(nullptr);
-        if (std::gmtime(&now)->tm_sec == 59) {
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        if (utc.tm_sec == 50) {
             break;
         }
         Sleep(100);

@@ -7,6 +7,18 @@
 
 namespace tempix {
 
+namespace {
+
+// The minute's start: the decoded time carries the fixed part that the
+// clock setting adds, which is no part of the true time.
+std::int64_t MinuteStartMs(SYSTEMTIME t) {
+    t.Second = 0;
+    t.Milliseconds = 0;
+    return UtcToEpochMs(t);
+}
+
+} // namespace
+
 std::int64_t PulseLeadNs(std::int32_t baud, double receiverDelayMs) {
     const double bits = baud > 0 ? 9.5e9 / baud : 0.0;
     return std::llround(bits + receiverDelayMs * 1e6);
@@ -19,10 +31,10 @@ bool SampleStep(TSampleRule& rule, const TDecoderState& state, TClockOutcome clo
         const TMinuteRec& ended = state.Previous;
         const bool accepted = ended.Follows && clock != TClockOutcome::Refused;
         if (accepted) {
-            rule.MinuteUtcMs = UtcToEpochMs(ended.UtcTime);
+            rule.MinuteUtcMs = MinuteStartMs(ended.UtcTime);
             rule.Anchored = true;
         } else if (rule.Anchored && ended.FullMinute && ended.TimingOk &&
-                   (!Decoded(ended) || UtcToEpochMs(ended.UtcTime) == rule.MinuteUtcMs + 60000)) {
+                   (!Decoded(ended) || MinuteStartMs(ended.UtcTime) == rule.MinuteUtcMs + 60000)) {
             // On time after a full count; a minute that decoded must agree.
             rule.MinuteUtcMs += 60000;
         } else {
