@@ -6,23 +6,17 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
-#include "platform/DriveMap.h"
-#include "platform/FileRegistry.h"
 #include "platform/ChronySock.h"
 #include "platform/LinuxSerialPort.h"
 #include "platform/NtpShm.h"
 #include "platform/PortSleep.h"
 #include "platform/SdNotify.h"
-#include "platform/ServiceClock.h"
-#include "platform/PortMap.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
-#include "platform/Registry.h"
 #include "platform/SerialPort.h"
-#include "platform/Shell.h"
-#include "platform/SystemClock.h"
 #include "tempix/core/Main.h"
+#include "tempixd/Host.h"
 #include "tempixd/Loop.h"
 #include "tempixd/Options.h"
 #include "tempixd/Report.h"
@@ -62,10 +56,7 @@ int main(int argc, char** argv) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
 
-    // A dry-run replay touches neither the serial port nor the real clock,
-    // so it takes no instance lock: a recording can be analysed while the
-    // driver runs.
-    const bool dryReplay = options.HaveReplay && options.DryRun;
+    const bool dryReplay = IsDryReplay(options);
     InstanceLock instance("Tempix");
     if (!dryReplay && !instance.Acquire()) {
         if (!instance.Problem().empty()) {
@@ -78,51 +69,23 @@ int main(int argc, char** argv) {
     TerminationSignals signals;
     TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
 
-    LinuxSystemClock realClock;
-    // With a time service fed, the driver's own settings go to a clock of
-    // its own and the system clock is left to the service.
-    ServiceClock serviceClock;
-    std::unique_ptr<SimulatedSystemClock> simClock;
-    SystemClock* clock = options.TimeService() ? static_cast<SystemClock*>(&serviceClock) : &realClock;
-    if (options.DryRun) {
-        const std::int64_t start = options.HaveStartTime ? options.StartTimeMs : UtcToEpochMs(realClock.GetSystemTime());
-        simClock = std::make_unique<SimulatedSystemClock>(loop, start);
-        simClock->SetRefuse(options.RefuseSet);
-        clock = simClock.get();
-    }
-
-    const std::string registryPath = RegistryPath(options.RegistryFile, RegistryPathEnv::Current());
-    FileRegistry store(registryPath);
-    // The port and drive maps are how this machine's devices and folders are
-    // found, so they are read also with -NoReg, which skips only the settings.
-    PortMap portMap;
-    DriveMap driveMap;
-    for (const std::string& problem : portMap.Load(store)) {
-        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
-    }
-    for (const std::string& problem : driveMap.Load(store)) {
-        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
-    }
-    if (!store.LastError().empty()) {
-        std::fprintf(stderr, "tempixd: %s\n", store.LastError().c_str());
-    }
-    LinuxSerialPort port(portMap);
+    TDriverHost host(options, loop, [](const std::string& problem) {
+        std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
+    });
+    SimulatedSystemClock* simClock = host.SimClock();
+    LinuxSerialPort& port = host.Port;
     // On real time the loop waits on the port too, so every byte is taken
     // and stamped the moment it arrives.
     PortSleep portSleep(signals, port);
     if (!options.SpeedMax) {
         loop.SetSleep(&portSleep);
     }
-    NoSerialPort noPort;
-    SerialPort& modelPort = dryReplay ? static_cast<SerialPort&>(noPort) : port;
-    LinuxShell linuxShell;
-    DriveMapShell shell(linuxShell, driveMap);
     FixedOpenDialog chosen(true, options.ReplayFile);
     ConsoleOpenDialog asked;
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
-    TPrec1 model({loop, *clock, modelPort, store, shell, dialog, messages}, options.DriverParams);
+    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
     model.ReplayChosen = options.HaveReplay;
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
@@ -140,7 +103,7 @@ int main(int argc, char** argv) {
         }
         outputs.push_back(shm.get());
     }
-    TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, simClock ? nullptr : &serviceClock,
+    TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, host.Service(),
                            options.Json && options.Verbose ? stdout : nullptr);
     if (options.TimeService()) {
         model.Events = &timeSource;

@@ -5,16 +5,10 @@
 
 #include <cstdio>
 
+#include "core/MainDriver.h"
 #include "decode/MsfFrame.h"
-#include "platform/Dialogs.h"
-#include "platform/Registry.h"
-#include "platform/ScriptedSerialPort.h"
-#include "platform/Shell.h"
-#include "platform/SystemClock.h"
-#include "platform/TickClock.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "support/Times.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/decode/TimeFkt.h"
 #include "tempix/settings/OptChange.h"
@@ -23,38 +17,8 @@
 namespace tempix {
 namespace {
 
-class RecordingMessages final : public MessageBox {
-public:
-    void Show(const std::string& text, const std::string& caption, MessageIcon) override {
-        Shown.push_back(caption + ": " + text);
-    }
-    std::vector<std::string> Shown;
-};
-
-SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) { return test::MakeTime(y, mo, d, h, mi, 0, 150); }
-
-// A driver on test doubles: a manual tick clock, a simulated system clock,
-// a scripted port, an in-memory registry.
-struct Driver {
-    explicit Driver(std::vector<std::string> params, bool confirmReplay = true, std::string replayPath = "")
-        : clock(ticks, UtcToEpochMs(Utc(2024, 6, 1, 10, 0))), dialog(confirmReplay, std::move(replayPath)),
-          model({ticks, clock, port, store, shell, dialog, messages}, std::move(params)) {}
-
-    ManualTickClock ticks{5000000};
-    SimulatedSystemClock clock;
-    ScriptedSerialPort port;
-    MemoryRegistry store;
-    RecordingShell shell;
-    FixedOpenDialog dialog;
-    RecordingMessages messages;
-    TPrec1 model;
-
-    // Runs the poll after the given milliseconds.
-    void PollAfter(std::uint32_t ms) {
-        ticks.Advance(ms);
-        model.Poll();
-    }
-};
+using test::Driver;
+using test::Utc;
 
 TEST(MainStartUp, PortStateDecidesWhetherPollingStarts) {
     struct Case {

@@ -18,8 +18,11 @@
 namespace tempix {
 
 TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
-    : sys_(services), params_(std::move(params)) {
-    View = &nullView_;
+    : sys_(services), params_(std::move(params)), ownImage1_(341, 111), ownImage2_(205, 45) {
+    SetUpControls();
+    SetUpMenus();
+    // The application's title is there before its windows are.
+    ApplicationTitle = MainTexts.ApplicationTitle;
     SecTimer.Interval = 3000;
     CloseTimer.Interval = 1000;
     Systimer.Interval = 100;
@@ -29,8 +32,21 @@ TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     TipTimer.Enabled = true;
 }
 
+TPrec1::~TPrec1() {
+    // The icon goes while the area it sits in is still there.
+    TrayIcon1.reset();
+}
+
 void TPrec1::FormCreate() {
-    Label19.Caption = VersionText;
+    // The tray icon comes with the window, before its start-up runs.
+    TrayIcon1.emplace(NotifyArea != nullptr ? *NotifyArea : noNotifyArea_, ApplicationTitle, ApplicationIcon);
+    TrayIcon1->PopupMenu = &PopupMenu1;
+    TrayIcon1->OnClick = [this](TTrayIcon&) { TrayIcon1Click(); };
+    Caption = MainTexts.Caption;
+    TrayIcon1->AssignHint(MainTexts.TrayHint);
+    Label12.Caption = MainTexts.Label12;
+    Label10.Caption = MainTexts.Label10;
+    Label19.Caption = MainTexts.Label19;
     ComRec.Version = Label19.Caption;
     SetDefaults(ComRec);
     InitColors(Colors, RecQualColor);
@@ -75,6 +91,8 @@ void TPrec1::FormCreate() {
     ClearMinute(Decoder.Current);
     ClearMinute(Decoder.Previous);
     StartPolling(3000);
+    created_ = true;
+    Changed();
 }
 
 void TPrec1::StartPolling(std::uint32_t firstInterval) {
@@ -141,9 +159,7 @@ void TPrec1::Poll() {
             UpdateDisplays();
         }
         Decoder.Previous.Follows = false;
-        View->ShowImpulseBits(pulse.RxByte);
-        View->ShowImpulseLength(pulse.RxByte);
-        impulseCleared_ = false;
+        AskImpulse(true, pulse.RxByte);
         if (pulse.Marker) {
             ++Tips.Minutes;
         }
@@ -151,8 +167,7 @@ void TPrec1::Poll() {
     if (TickDiff(pulse.Tick, pulse.Stamp0) > 2000) {
         DropLevel();
         UpdateDisplays();
-        View->ClearImpulse();
-        impulseCleared_ = true;
+        AskImpulse(false, 0);
     }
     // Once the program is closing (one-sync after a good setting) the poll
     // runs no more: no byte after the setting is read, decoded or logged.
@@ -180,7 +195,7 @@ std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
     const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
     if (silent <= 2000) {
         span = std::min(span, 2001 - silent);
-    } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || !impulseCleared_) {
+    } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
         // The no-data branch still lowers the level or clears the displays.
         return 0;
     }
@@ -208,7 +223,6 @@ void TPrec1::CheckSetClock() {
     if (!refused) {
         if (SetClock(t)) {
             Label6.FontColor = Colors.TextColor;
-            View->LabelsChanged();
             Tips.Minutes = 0;
             outcome_ = TClockOutcome::Set;
         } else {
@@ -239,12 +253,6 @@ void TPrec1::StopSelf() {
     CloseTimer.SetEnabled(true);
 }
 
-void TPrec1::Close() {
-    if (!closed_) {
-        FormClose();
-    }
-}
-
 void TPrec1::FormClose() {
     Logged([&] { LogClosed(ComRec.Log); });
     try {
@@ -260,63 +268,6 @@ void TPrec1::FormClose() {
     TipTimer.SetEnabled(false);
     MsgTimer.SetEnabled(false);
     closed_ = true;
-}
-
-void TPrec1::SystimerTimer() { ShowSystemTime(); }
-
-void TPrec1::TipTimerTimer() {
-    Tips.PrevLevel = Tips.Level;
-    Tips.Level = Decoder.Pulse.Level;
-    Tips.LastQuality = QualityAt(History, 1);
-    View->ShowHints();
-}
-
-void TPrec1::MsgTimerTimer() {
-    if (!ComRec.AllowPopUp) {
-        return;
-    }
-    if (ComRec.PopUpCount > ComRec.MsgPopUp) {
-        View->RestoreWindow();
-        ComRec.PopUpCount = 0;
-    } else {
-        ++ComRec.PopUpCount;
-    }
-}
-
-void TPrec1::ResetWindow() {
-    Label6.FontColor = Colors.ErrColor;
-    Label19.FontColor = Colors.StateColor;
-    Tips.PortState = ComRec.State;
-    Tips.Level = 30;
-    Tips.PrevLevel = 30;
-    Tips.Minutes = 22;
-    Tips.SetFailed = false;
-    Tips.DiffTooHigh = false;
-    View->ResetWindow();
-}
-
-void TPrec1::ShowSystemTime() { View->ShowSystemTime(); }
-
-void TPrec1::RecordQuality() {
-    if (!Decoder.Pulse.Marker) {
-        return;
-    }
-    const std::uint8_t q = Decoder.Previous.Quality;
-    PushQuality(History, (q >= 1 && q <= 43) ? q : std::uint8_t{1});
-    View->DrawHistory();
-}
-
-void TPrec1::UpdateDisplays() {
-    if (Decoder.Previous.Follows) {
-        View->ShowReceivedTime();
-    }
-    if (Decoder.Pulse.Marker) {
-        View->ShowQuality();
-    }
-    if (Decoder.Pulse.ShownLevel != Decoder.Pulse.Level) {
-        Decoder.Pulse.ShownLevel = Decoder.Pulse.Level;
-        View->ShowTimingState();
-    }
 }
 
 bool TPrec1::ReplayDone() const {
