@@ -15,7 +15,7 @@ class PaceClock;
 // that read returned; Pop hands them out in order. Nothing is allocated
 // after construction; what does not fit stays in the kernel's queue.
 class ArrivalQueue {
-public:
+  public:
     static constexpr std::size_t Capacity = 1024;
 
     enum class FillResult : std::uint8_t {
@@ -31,7 +31,7 @@ public:
     std::uint8_t Pop(std::int64_t& arrivalNs);
     void Clear() { head_ = count_ = 0; }
 
-private:
+  private:
     std::array<std::uint8_t, Capacity> bytes_{};
     std::array<std::int64_t, Capacity> times_{};
     std::size_t head_ = 0;

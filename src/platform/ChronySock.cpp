@@ -30,7 +30,9 @@ ChronySockSample MakeChronySample(const TimeSample& sample) {
 
 ChronySock::ChronySock(std::string path) : path_(std::move(path)) {}
 
-ChronySock::~ChronySock() { Drop(); }
+ChronySock::~ChronySock() {
+    Drop();
+}
 
 void ChronySock::Drop() {
     if (fd_ >= 0) {
@@ -106,6 +108,8 @@ void ChronySock::Send(const TimeSample& sample) {
     }
 }
 
-std::string ChronySock::TakeNotice() { return std::exchange(notice_, std::string()); }
+std::string ChronySock::TakeNotice() {
+    return std::exchange(notice_, std::string());
+}
 
 } // namespace tempix

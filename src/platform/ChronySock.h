@@ -31,7 +31,7 @@ ChronySockSample MakeChronySample(const TimeSample& sample);
 // (chronyd stopped or restarted), is said once in TakeNotice(); every
 // later sample tries again, so chronyd can come and go without a restart.
 class ChronySock final : public SampleOutput {
-public:
+  public:
     explicit ChronySock(std::string path);
     ~ChronySock() override;
     ChronySock(const ChronySock&) = delete;
@@ -45,7 +45,7 @@ public:
     // Connects now if it can; false (with a notice once) if not.
     bool Connect();
 
-private:
+  private:
     void Drop();
     void Unreachable(const std::string& what, int err);
 

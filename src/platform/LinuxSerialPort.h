@@ -40,7 +40,7 @@ namespace tempix {
 // same order. LastArrivalNs() is the stamp of the byte read last (a byte
 // read straight from the device is stamped as it is read).
 class LinuxSerialPort final : public SerialPort, public ReadableSource {
-public:
+  public:
     // sysRoot is where sysfs is mounted; tests pass a fake tree and may pass
     // a clock of their own for the arrival stamps.
     explicit LinuxSerialPort(PortMap map, std::string sysRoot = "/sys", PaceClock* clock = nullptr);
@@ -79,7 +79,7 @@ public:
     // level (empty when the port has none); the front end says it once.
     const std::string& FifoNotice() const { return fifoNotice_; }
 
-private:
+  private:
     struct OpenHandle {
         int Fd = -1;
         bool Gone = false;

@@ -27,14 +27,14 @@ bool NtpShm::Attach() {
     const int perm = unit_ <= 1 ? 0600 : 0666;
     const int id = ::shmget(key, sizeof(NtpShmTime), IPC_CREAT | perm);
     if (id < 0) {
-        error_ = "NTP shared memory unit " + std::to_string(unit_) + ": cannot get the segment: " +
-                 std::strerror(errno);
+        error_ = "NTP shared memory unit " + std::to_string(unit_) +
+                 ": cannot get the segment: " + std::strerror(errno);
         return false;
     }
     void* at = ::shmat(id, nullptr, 0);
     if (at == reinterpret_cast<void*>(-1)) {
-        error_ = "NTP shared memory unit " + std::to_string(unit_) + ": cannot attach the segment: " +
-                 std::strerror(errno);
+        error_ = "NTP shared memory unit " + std::to_string(unit_) +
+                 ": cannot attach the segment: " + std::strerror(errno);
         return false;
     }
     shm_ = static_cast<volatile NtpShmTime*>(at);
@@ -84,6 +84,8 @@ void NtpShm::Send(const TimeSample& sample) {
     t.Valid = 1;
 }
 
-std::string NtpShm::TakeNotice() { return std::exchange(notice_, std::string()); }
+std::string NtpShm::TakeNotice() {
+    return std::exchange(notice_, std::string());
+}
 
 } // namespace tempix

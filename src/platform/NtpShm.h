@@ -37,7 +37,7 @@ inline constexpr std::int32_t NtpShmKeyBase = 0x4e545030;
 // valid clear reads again. Units 0 and 1 are for root only (mode 0600), as
 // ntpd and chronyd expect; higher units are open to all (0666).
 class NtpShm final : public SampleOutput {
-public:
+  public:
     explicit NtpShm(int unit);
     ~NtpShm() override;
     NtpShm(const NtpShm&) = delete;
@@ -50,7 +50,7 @@ public:
     std::string TakeNotice() override;
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     int unit_;
     volatile NtpShmTime* shm_ = nullptr;
     std::string error_;

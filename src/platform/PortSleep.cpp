@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <csignal>
+#include <ctime>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -13,7 +13,8 @@
 
 namespace tempix {
 
-PortSleep::PortSleep(TerminationSignals& signals, ReadableSource& source) : signals_(signals), source_(source) {
+PortSleep::PortSleep(TerminationSignals& terminations, ReadableSource& source)
+    : signals_(terminations), source_(source) {
     // The termination signals are blocked (TerminationSignals), so they
     // stay pending and a signalfd shows them; Pending() takes them.
     sigset_t set;

@@ -10,7 +10,7 @@ class TerminationSignals;
 // Something with a descriptor to watch while waiting: a serial port that
 // reads what arrived into its own queue the moment it arrives.
 class ReadableSource {
-public:
+  public:
     virtual ~ReadableSource() = default;
     // The descriptor to watch, -1 for none just now.
     virtual int WaitFd() = 0;
@@ -24,8 +24,8 @@ public:
 // moment. A source that is readable without giving anything (hung up) is
 // left alone for the rest of that wait, so the wait never spins.
 class PortSleep {
-public:
-    PortSleep(TerminationSignals& signals, ReadableSource& source);
+  public:
+    PortSleep(TerminationSignals& terminations, ReadableSource& source);
     ~PortSleep();
     PortSleep(const PortSleep&) = delete;
     PortSleep& operator=(const PortSleep&) = delete;
@@ -33,7 +33,7 @@ public:
     // deadlineNs INT64_MAX waits for ever; true when a signal ended it.
     bool SleepUntil(std::int64_t deadlineNs);
 
-private:
+  private:
     TerminationSignals& signals_;
     ReadableSource& source_;
     int signalFd_ = -1;

@@ -19,7 +19,9 @@ std::int64_t ServiceClock::NowMs() {
     return ns >= 0 ? ns / 1000000 : -((-ns + 999999) / 1000000);
 }
 
-SYSTEMTIME ServiceClock::GetSystemTime() { return EpochMsToUtc(NowMs()); }
+SYSTEMTIME ServiceClock::GetSystemTime() {
+    return EpochMsToUtc(NowMs());
+}
 
 bool ServiceClock::SetSystemTime(const SYSTEMTIME& utc) {
     if (!IsValidTime(utc)) {
@@ -33,8 +35,12 @@ bool ServiceClock::SetSystemTime(const SYSTEMTIME& utc) {
     return true;
 }
 
-SYSTEMTIME ServiceClock::GetLocalTime() { return EpochMsToLocal(NowMs()); }
+SYSTEMTIME ServiceClock::GetLocalTime() {
+    return EpochMsToLocal(NowMs());
+}
 
-std::string ServiceClock::TimeZoneName() { return real_.TimeZoneName(); }
+std::string ServiceClock::TimeZoneName() {
+    return real_.TimeZoneName();
+}
 
 } // namespace tempix

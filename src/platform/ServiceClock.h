@@ -13,7 +13,7 @@ namespace tempix {
 // and reports as ever, and the system clock is left to the time service
 // that the samples feed.
 class ServiceClock final : public SystemClock {
-public:
+  public:
     SYSTEMTIME GetSystemTime() override;
     bool SetSystemTime(const SYSTEMTIME& utc) override;
     SYSTEMTIME GetLocalTime() override;
@@ -25,7 +25,7 @@ public:
     std::int64_t LastSetAtNs() const { return lastSetAtNs_; }
     int SetCount() const { return setCount_; }
 
-private:
+  private:
     std::int64_t NowMs();
 
     LinuxSystemClock real_;

@@ -16,7 +16,7 @@ struct TimeSample {
 
 // A consumer of samples: chronyd's SOCK socket, the NTP shared memory.
 class SampleOutput {
-public:
+  public:
     virtual ~SampleOutput() = default;
     virtual void Send(const TimeSample& sample) = 0;
     // A message to show once (not there, gone, back), then empty.

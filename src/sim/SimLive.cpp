@@ -22,7 +22,8 @@ bool RunLive(const TSimOptions& options, TPty& pty, PaceClock& clock, std::int64
                 if (truth != nullptr) {
                     std::fprintf(truth, "TRUTH %lld %lld %lld %u\n", static_cast<long long>(chars[i].Second),
                                  static_cast<long long>(firstPulseRealNs + chars[i].Second * 1000000000),
-                                 static_cast<long long>(clock.RealtimeNs()), static_cast<unsigned>(chars[i].Value));
+                                 static_cast<long long>(clock.RealtimeNs()),
+                                 static_cast<unsigned>(chars[i].Value));
                     std::fflush(truth);
                 }
                 break;

@@ -223,9 +223,10 @@ std::vector<std::string> SimLogHeader(const TSimCommand& command)
     std::vector<std::string> lines;
     lines.push_back("Simulated MSF reception made by tempix-sim, not a real recording");
     lines.push_back("Start " + FormatUtc(o.StartUtc) + ", " + std::to_string(o.Seconds) + " seconds");
-    lines.push_back("Options: --dut1 " + Number(o.Dut1Tenths / 10.0) + " --bias-ms " + Number(o.BiasMs) + " --delay-ms " + Number(o.DelayMs) +
-                    " --jitter-ms " + Number(o.JitterMs) + " --seed " + std::to_string(o.Seed) + " --lose " +
-                    Number(o.Lose) + " --wrong " + Number(o.Wrong) + " --extra " + Number(o.Extra));
+    lines.push_back("Options: --dut1 " + Number(o.Dut1Tenths / 10.0) + " --bias-ms " + Number(o.BiasMs) +
+                    " --delay-ms " + Number(o.DelayMs) + " --jitter-ms " + Number(o.JitterMs) + " --seed " +
+                    std::to_string(o.Seed) + " --lose " + Number(o.Lose) + " --wrong " + Number(o.Wrong) +
+                    " --extra " + Number(o.Extra));
     lines.push_back("One value per character of a 28 baud 8N1 receiver, one pulse per second");
     return lines;
 }

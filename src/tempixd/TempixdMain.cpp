@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
 #include "platform/ChronySock.h"
+#include "platform/Dialogs.h"
+#include "platform/EInOutError.h"
+#include "platform/InstanceLock.h"
 #include "platform/LinuxSerialPort.h"
 #include "platform/NtpShm.h"
 #include "platform/PortSleep.h"
-#include "platform/SdNotify.h"
-#include "platform/EInOutError.h"
-#include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
+#include "platform/SdNotify.h"
 #include "platform/SerialPort.h"
 #include "tempix/core/Main.h"
 #include "tempixd/Host.h"

@@ -36,8 +36,8 @@ std::string SampleJson(std::uint64_t n, std::uint8_t second, const TimeSample& s
 
 TTimeSource::TTimeSource(TDriverEvents* next, LinuxSerialPort& port, std::vector<SampleOutput*> outputs,
                          double receiverDelayMs, ServiceClock* clock, std::FILE* json)
-    : next_(next), port_(port), outputs_(std::move(outputs)), receiverDelayMs_(receiverDelayMs), clock_(clock),
-      json_(json) {
+    : next_(next), port_(port), outputs_(std::move(outputs)), receiverDelayMs_(receiverDelayMs),
+      clock_(clock), json_(json) {
     SetBaud(28);
 }
 

@@ -19,7 +19,7 @@ class ServiceClock;
 // of each pulse with a known true time to every output, and with json
 // writes a line per sample (and per setting of the service clock) to out.
 class TTimeSource final : public TDriverEvents {
-public:
+  public:
     // receiverDelayMs is taken off every pulse start beside the UART's own
     // 9.5 bit times, which follow the rate SetBaud gives.
     TTimeSource(TDriverEvents* next, LinuxSerialPort& port, std::vector<SampleOutput*> outputs,
@@ -30,7 +30,7 @@ public:
     std::vector<std::string> TakeNotices();
     std::uint64_t Samples() const { return samples_; }
 
-private:
+  private:
     TDriverEvents* next_;
     LinuxSerialPort& port_;
     std::vector<SampleOutput*> outputs_;

@@ -38,7 +38,9 @@ struct Byte {
 Byte Accepted(int minute, TClockOutcome clock = TClockOutcome::Set) {
     return {Byte::Marker, true, true, true, true, minute, clock};
 }
-Byte OnTime() { return {Byte::Marker, false, true, true, false}; }
+Byte OnTime() {
+    return {Byte::Marker, false, true, true, false};
+}
 
 struct Outcome {
     int Samples = 0;
@@ -113,13 +115,18 @@ TEST(TimeSamples, WhichPulsesGetSamples) {
         {"a late marker ends it", {Accepted(0), {Byte::Marker, false, true, false}, OnTime()}, 60},
         {"a wrong count ends it", {Accepted(0), {Byte::Marker, false, false, true}, OnTime()}, 60},
         {"until the rule accepts a minute again",
-         {Accepted(0), {Byte::Marker, false, false, true}, OnTime(), Accepted(3)}, 120},
+         {Accepted(0), {Byte::Marker, false, false, true}, OnTime(), Accepted(3)},
+         120},
         {"a minute refused by the allowed difference is no anchor",
-         {Accepted(0, TClockOutcome::Refused), OnTime()}, 0},
+         {Accepted(0, TClockOutcome::Refused), OnTime()},
+         0},
         {"an accepted minute whose setting failed is one", {Accepted(0, TClockOutcome::Failed)}, 60},
         {"a decoded minute that disagrees with the count ends it",
-         {Accepted(0), {Byte::Marker, false, true, true, true, 5}}, 60},
-        {"a decoded minute that agrees goes on", {Accepted(0), {Byte::Marker, false, true, true, true, 1}}, 120},
+         {Accepted(0), {Byte::Marker, false, true, true, true, 5}},
+         60},
+        {"a decoded minute that agrees goes on",
+         {Accepted(0), {Byte::Marker, false, true, true, true, 1}},
+         120},
     };
     for (const auto& c : cases) {
         std::vector<Byte> bytes;

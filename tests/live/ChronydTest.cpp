@@ -1,4 +1,5 @@
-// A real chronyd fed by tempixd from the simulator live on a pseudo-terminal; the system clock is left alone (chronyd -x).
+// A real chronyd fed by tempixd from the simulator live on a pseudo-terminal; the system clock is left alone
+// (chronyd -x).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -23,10 +24,12 @@ namespace {
 using tempix::test::ChildProcess;
 using tempix::test::TempDir;
 
-void Sleep(int ms) { ::poll(nullptr, 0, ms); }
+void Sleep(int ms) {
+    ::poll(nullptr, 0, ms);
+}
 
 bool Exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -87,8 +90,9 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
         }
         Sleep(100);
     }
-    ChildProcess sim({SIM_PATH, "--start", "now", "--seconds", "330", "--pty", "--jitter-ms", "1", "--seed", "7"},
-                     {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / "sim.out", dir / "sim.err");
+    ChildProcess sim(
+        {SIM_PATH, "--start", "now", "--seconds", "330", "--pty", "--jitter-ms", "1", "--seed", "7"},
+        {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / "sim.out", dir / "sim.err");
     std::string slave;
     for (int i = 0; i < 500 && slave.empty(); ++i) {
         const std::string out = sim.Out();
@@ -99,12 +103,13 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
         }
     }
     ASSERT_FALSE(slave.empty()) << sim.Err();
-    std::ofstream(dir / "registry.reg") << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"
-                                           "\"COM1\"=\""
-                                        << slave << "\"\r\n";
-    ChildProcess driver({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--registry", dir / "registry.reg", "--chrony-sock",
-                         sock},
-                        {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / "tempixd.out", dir / "tempixd.err");
+    std::ofstream(dir / "registry.reg")
+        << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"
+           "\"COM1\"=\""
+        << slave << "\"\r\n";
+    ChildProcess driver(
+        {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--registry", dir / "registry.reg", "--chrony-sock", sock},
+        {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / "tempixd.out", dir / "tempixd.err");
 
     // The first samples come about two minutes in; chronyd then needs a few
     // of its 4-second polls to select the source.

@@ -1,4 +1,5 @@
-// Tests of the arrival queue and of the serial port serving from it: bytes in order, stamps from the moment of reading.
+// Tests of the arrival queue and of the serial port serving from it: bytes in order, stamps from the moment
+// of reading.
 #include "platform/ArrivalQueue.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 
 // The real-time clock as the test sets it; the monotonic one is unused.
 class SetClock final : public PaceClock {
-public:
+  public:
     std::int64_t Now = 0;
     int Reads = 0;
     std::int64_t MonotonicNs() override { return 0; }
@@ -34,7 +35,7 @@ public:
 };
 
 class Pipe {
-public:
+  public:
     Pipe() {
         if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0)
             throw std::runtime_error("no pipe");
@@ -53,7 +54,7 @@ public:
         fds_[1] = -1;
     }
 
-private:
+  private:
     int fds_[2] = {-1, -1};
 };
 
@@ -141,7 +142,7 @@ TEST(ArrivalQueue, AClosedWriterGivesItsBytesThenNothing) {
 // first, stamped; what came later is read straight from the device and
 // stamped as it is read.
 class PortQueue : public ::testing::Test {
-protected:
+  protected:
     PortQueue() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)

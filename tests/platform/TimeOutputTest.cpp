@@ -1,12 +1,13 @@
-// Tests of the time-service outputs against test receivers: chronyd's SOCK datagram, NTP shared memory, sd_notify.
+// Tests of the time-service outputs against test receivers: chronyd's SOCK datagram, NTP shared memory,
+// sd_notify.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -24,7 +25,7 @@ namespace {
 // A datagram socket bound at a path (or an abstract name after '@'), as
 // chronyd's SOCK driver and a service manager make them.
 class Receiver {
-public:
+  public:
     explicit Receiver(const std::string& name) {
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
@@ -53,7 +54,7 @@ public:
         return buf;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -30,7 +30,9 @@ if [ -x "$build/src/gui/tempix" ]; then
     expect /usr/bin/tempix
     grep -q '^/usr/share/applications/.*\.desktop$' "$dir/contents" || { echo "no desktop file"; fail=1; }
     grep -q '^/usr/share/tempix/HTML/' "$dir/contents" || { echo "no help page"; fail=1; }
-    echo "$depends" | grep -q libqt6 || { echo "no Qt 6 dependency: $depends"; fail=1; }
+    for d in libqt6widgets6 qt6-qpa-plugins; do
+        echo "$depends" | grep -q "$d" || { echo "no dependency on $d: $depends"; fail=1; }
+    done
 fi
 if ! command -v lintian >/dev/null; then
     echo "lintian is missing (apt-get install lintian)"

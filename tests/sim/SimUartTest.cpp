@@ -31,8 +31,7 @@ TEST(UartByteForPulse, ZeroBitsAreTheSamplesInsideThePulse)
     }
 }
 
-TEST(UartReceive, CharacterIsDeliveredWhenItsStopBitIsSampled)
-{
+TEST(UartReceive, CharacterIsDeliveredWhenItsStopBitIsSampled) {
     const TLowSpan span{1000.0, 1093.0};
     TUartChar c[kMaxUartChars];
     ASSERT_EQ(UartReceive(&span, 1, kUartBitMs, c, kMaxUartChars), 1u);

@@ -1,4 +1,5 @@
-// tempixd under a service manager: READY=1 once the port is open, STOPPING=1 at the close, chronyd's absence said once.
+// tempixd under a service manager: READY=1 once the port is open, STOPPING=1 at the close, chronyd's absence
+// said once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ using tempix::test::TempDir;
 
 // The service manager's end of $NOTIFY_SOCKET.
 class NotifySocket {
-public:
+  public:
     explicit NotifySocket(const std::string& path) {
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
@@ -43,7 +44,7 @@ public:
         return got > 0 ? std::string(buf, static_cast<std::size_t>(got)) : "";
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -54,12 +55,13 @@ TEST(Service, NotifiesReadyOnceThePortIsOpenAndStoppingAtTheClose) {
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
     const std::string slave = ::ptsname(master);
-    std::ofstream(dir / "registry.reg") << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"
-                                           "\"COM1\"=\""
-                                        << slave << "\"\r\n";
+    std::ofstream(dir / "registry.reg")
+        << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"
+           "\"COM1\"=\""
+        << slave << "\"\r\n";
     const NotifySocket manager(dir / "notify");
-    ChildProcess driver({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--registry", dir / "registry.reg", "--chrony-sock",
-                         dir / "chrony.sock"},
+    ChildProcess driver({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--registry", dir / "registry.reg",
+                         "--chrony-sock", dir / "chrony.sock"},
                         {"XDG_RUNTIME_DIR=" + dir.Path(), "NOTIFY_SOCKET=" + (dir / "notify")}, dir / "out",
                         dir / "err");
     EXPECT_EQ(manager.Next(), "READY=1") << driver.Err();
