@@ -51,6 +51,13 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
     return true;
 }
 
+// The whole text is a number from low to high.
+bool NumberIn(const std::string& value, double low, double high, double& number) {
+    char* end = nullptr;
+    number = std::strtod(value.c_str(), &end);
+    return !value.empty() && end != nullptr && *end == '\0' && number >= low && number <= high;
+}
+
 bool Is(const std::string& arg, const std::string& name) {
     return arg == name || (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0);
 }
@@ -124,9 +131,8 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             if (!TakeValue(args, i, "--ntp-shm", value, error)) {
                 return false;
             }
-            char* end = nullptr;
-            const long unit = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || end == nullptr || *end != '\0' || unit < 0 || unit > 255) {
+            double unit = 0;
+            if (!NumberIn(value, 0, 255, unit) || unit != static_cast<int>(unit)) {
                 error = "--ntp-shm wants a unit number from 0 to 255, not \"" + value + "\"";
                 return false;
             }
@@ -135,9 +141,8 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             if (!TakeValue(args, i, "--receiver-delay", value, error)) {
                 return false;
             }
-            char* end = nullptr;
-            const double ms = std::strtod(value.c_str(), &end);
-            if (value.empty() || end == nullptr || *end != '\0' || !(ms >= -1000.0 && ms <= 1000.0)) {
+            double ms = 0;
+            if (!NumberIn(value, -1000, 1000, ms)) {
                 error = "--receiver-delay wants milliseconds from -1000 to 1000, not \"" + value + "\"";
                 return false;
             }

@@ -17,6 +17,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/LiveSim.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -93,20 +94,9 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
     ChildProcess sim(
         {SIM_PATH, "--start", "now", "--seconds", "330", "--pty", "--jitter-ms", "1", "--seed", "7"},
         {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / "sim.out", dir / "sim.err");
-    std::string slave;
-    for (int i = 0; i < 500 && slave.empty(); ++i) {
-        const std::string out = sim.Out();
-        if (out.rfind("PTY ", 0) == 0 && out.find('\n') != std::string::npos) {
-            slave = out.substr(4, out.find('\n') - 4);
-        } else {
-            Sleep(10);
-        }
-    }
+    const std::string slave = tempix::test::SimPtyPath(sim);
     ASSERT_FALSE(slave.empty()) << sim.Err();
-    std::ofstream(dir / "registry.reg")
-        << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"
-           "\"COM1\"=\""
-        << slave << "\"\r\n";
+    tempix::test::WriteCom1Registry(dir / "registry.reg", slave);
     ChildProcess driver(
         {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--registry", dir / "registry.reg", "--chrony-sock", sock},
         {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / "tempixd.out", dir / "tempixd.err");

@@ -17,46 +17,13 @@
 #include "platform/ChronySock.h"
 #include "platform/NtpShm.h"
 #include "platform/SdNotify.h"
+#include "support/Datagram.h"
 #include "support/TempDir.h"
 
 namespace tempix {
 namespace {
 
-// A datagram socket bound at a path (or an abstract name after '@'), as
-// chronyd's SOCK driver and a service manager make them.
-class Receiver {
-  public:
-    explicit Receiver(const std::string& name) {
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, name.c_str(), name.size());
-        if (name[0] == '@')
-            addr.sun_path[0] = '\0';
-        else
-            ::unlink(name.c_str());
-        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0)
-            throw std::runtime_error("cannot bind " + name);
-    }
-    ~Receiver() { ::close(fd_); }
-    Receiver(const Receiver&) = delete;
-    Receiver& operator=(const Receiver&) = delete;
-
-    // The next datagram, or empty after a second without one.
-    std::vector<unsigned char> Next() const {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 1000) != 1)
-            return {};
-        std::vector<unsigned char> buf(256);
-        const ssize_t got = ::recv(fd_, buf.data(), buf.size(), 0);
-        buf.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        return buf;
-    }
-
-  private:
-    int fd_ = -1;
-};
+using Receiver = test::DatagramReceiver;
 
 template <typename T> void Put(std::vector<unsigned char>& out, std::size_t at, T value) {
     std::memcpy(out.data() + at, &value, sizeof value);
