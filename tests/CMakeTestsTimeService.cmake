@@ -30,6 +30,12 @@ add_test(NAME ManualPageOfTempixdMatchesHelp
 add_test(NAME ManualPageOfTempixSimMatchesHelp
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/service/check-manpages.sh $<TARGET_FILE:tempix-sim>
           ${PROJECT_SOURCE_DIR}/packaging/man/tempix-sim.1)
+if(TARGET tempix)
+  add_test(NAME ManualPageOfTempixMatchesHelp
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/service/check-manpages.sh $<TARGET_FILE:tempix>
+            ${PROJECT_SOURCE_DIR}/packaging/man/tempix.1)
+  set_tests_properties(ManualPageOfTempixMatchesHelp PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
 add_test(NAME DebianPackageContents
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/service/check-deb.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(ServiceUnitVerifies DebianPackageContents PROPERTIES TIMEOUT 300 RESOURCE_LOCK install)

@@ -28,6 +28,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./lib/systemd/system/tempixd.service | 
     { echo "the packaged unit does not run /usr/bin/tempixd"; fail=1; }
 if [ -x "$build/src/gui/tempix" ]; then
     expect /usr/bin/tempix
+    expect /usr/share/man/man1/tempix.1.gz
     grep -q '^/usr/share/applications/.*\.desktop$' "$dir/contents" || { echo "no desktop file"; fail=1; }
     grep -q '^/usr/share/tempix/HTML/' "$dir/contents" || { echo "no help page"; fail=1; }
     for d in libqt6widgets6 qt6-qpa-plugins; do
