@@ -8,7 +8,8 @@ add_executable(test_gui
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtCanvasTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtNotifyAreaTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/TimerBindingTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/AppTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/AppTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/PrefsDialogTest.cpp)
 target_include_directories(test_gui PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
 target_link_libraries(test_gui PRIVATE tempix_gui Qt6::Test GTest::gtest)
 add_dependencies(test_gui tempix tempixd)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of tempix for the README: the main window replaying the clean
-# and the noisy sample, and the Info window, taken under Xvfb with trayer
-# as the notification area. Writes docs/*.png.
+# and the noisy sample, the Info window and the four pages of the
+# preferences dialog, taken under Xvfb with trayer as the notification
+# area. Writes docs/*.png.
 #   tools/screenshots.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,37 @@ for _ in $(seq 100); do xwininfo -root -tree | grep -q '"panel"' && break; sleep
 
 export XDG_RUNTIME_DIR="$work" TEMPIX_REGISTRY="$work/registry.reg" TZ=Europe/London
 caption="The Orvik Skyvane driver"
+
+# Waits for a window by its exact title and prints its id.
+window_named() {
+  local id=""
+  for _ in $(seq 50); do
+    id="$(xdotool search --name "^$1\$" 2>/dev/null | head -n1 || true)"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "screenshots: the window \"$1\" never came" >&2; exit 1; }
+  echo "$id"
+}
+
+# Opens the preferences with Ctrl+P and saves each of its four pages,
+# going from page to page with Ctrl+Tab; Esc leaves it as Cancel does.
+shoot_preferences() {
+  local wid="$1"
+  xdotool windowfocus --sync "$wid" key ctrl+p
+  local dialog
+  dialog="$(window_named "Skyvane Configuration")"
+  sleep 0.5
+  local page
+  for page in general date-time-format colours log-settings; do
+    /usr/bin/import -window "$dialog" "docs/tempix-preferences-$page.png"
+    echo "wrote docs/tempix-preferences-$page.png"
+    xdotool windowfocus --sync "$dialog" key ctrl+Tab
+    sleep 0.3
+  done
+  xdotool windowfocus --sync "$dialog" key Escape
+  sleep 0.3
+}
 
 # Runs tempix on a sample for the given seconds, then saves the window.
 shoot() {
@@ -74,3 +106,10 @@ mkdir -p docs
 # Twenty times real time: 20 s of replay are six and a half minutes of signal.
 shoot clean-2024-06-01.mfs 20 docs/tempix-clean.png docs/tempix-info.png
 shoot noisy-2024-06-01.mfs 20 docs/tempix-noisy.png
+# The preferences of a driver that is not replaying, so that the port list
+# is the machine's; without a chosen port nothing is opened or set.
+"$tempix" -NoReg >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+shoot_preferences "$(window_named "$caption")"
+kill -TERM "$pid"
+wait "$pid" || true

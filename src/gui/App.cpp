@@ -13,14 +13,20 @@
 
 #include "gui/Hints.h"
 #include "gui/MainWindow.h"
+#include "gui/PrefsDialog.h"
+#include "gui/QtChoiceDialogs.h"
 #include "gui/QtDialogs.h"
 #include "gui/TimerBinding.h"
+#include "platform/DeviceMapRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
 #include "tempix/core/About.h"
 #include "tempix/core/Main.h"
+#include "tempix/settings/Opt.h"
+#include "tempix/core/MainPrefs.h"
+#include "tempix/settings/OptChange.h"
 #include "tempixd/Host.h"
 #include "tempixd/Options.h"
 
@@ -191,9 +197,19 @@ int RunTempix(int argc, char** argv) {
 
     TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
                  options.DriverParams);
-    model.ReplayChosen = options.HaveReplay;
+    PrepareDriver(model, options, host);
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     MainWindow window(model, tray);
+    // The preferences dialog, second of the three windows. Its port list key
+    // is made from the machine's serial devices each time it is read.
+    DeviceMapRegistry portList(host.Store, [&host] { return ListSerialComm(host.Port.Map()); });
+    QtSaveDialog saveDialog;
+    QtColorDialog colorDialog;
+    TForm2 form2({host.DriverPort(), portList, host.Files, host.Clock(), messages, saveDialog, colorDialog});
+    PrefsDialog prefs(form2, &window);
+    saveDialog.SetParent(&prefs);
+    colorDialog.SetParent(&prefs);
+    BindPreferences(model, form2);
     HintFilter hints(
         TPrec1::HintHidePause,
         [&] {

@@ -17,6 +17,7 @@
 #include "gui/Pictures.h"
 #include "gui/QtDialogs.h"
 #include "gui/QtNotifyArea.h"
+#include "gui/WidgetState.h"
 #include "ui_InfoForm.h"
 #include "ui_MainWindow.h"
 
@@ -29,32 +30,6 @@ QFont PictureFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(10);
     return font;
-}
-
-void SetText(QLabel& label, const std::string& text) {
-    const QString q = ToQString(text);
-    if (label.text() != q) {
-        label.setText(q);
-    }
-}
-
-// A colour for every colour group: a disabled group box leaves its
-// controls' colours as the model set them.
-void SetColor(QWidget& widget, QPalette::ColorRole role, TColor color) {
-    const QColor c = ToQColor(color);
-    QPalette palette = widget.palette();
-    if (palette.color(QPalette::Active, role) != c || palette.color(QPalette::Disabled, role) != c) {
-        palette.setColor(role, c);
-        widget.setPalette(palette);
-    }
-}
-
-void SetBold(QWidget& widget, bool bold) {
-    if (widget.font().bold() != bold) {
-        QFont font = widget.font();
-        font.setBold(bold);
-        widget.setFont(font);
-    }
 }
 
 void Centre(QWidget& window) {
@@ -238,12 +213,7 @@ void MainWindow::Render() {
         if (widget == nullptr) {
             continue;
         }
-        SetText(*widget, label.Caption);
-        SetColor(*widget, QPalette::WindowText, label.FontColor);
-        SetBold(*widget, label.Bold);
-        widget->setEnabled(label.Enabled);
-        widget->setVisible(label.Visible);
-        SetHint(*widget, label.Hint, label.ShowHint);
+        ShowLabel(*widget, label);
     }
     for (const auto& ref : Images) {
         const TImage& image = model_.*ref.Member;

@@ -1,6 +1,8 @@
 // Dialog backends without a window toolkit: fixed answers and the console.
 #include "platform/Dialogs.h"
 
+#include "platform/ProcessSignals.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -42,6 +44,12 @@ bool ConsoleOpenDialog::Execute(std::string& fileName)
     }
     std::fputs("Replay file: ", stderr);
     std::fflush(stderr);
+    // A termination signal while the question is open is a cancel: the
+    // driver then closes the normal way.
+    if (!WaitReadable(STDIN_FILENO)) {
+        std::fputc('\n', stderr);
+        return false;
+    }
 
     std::string answer;
     ReadConsoleLine(stdin, answer);

@@ -3,10 +3,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <ctime>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include "platform/ProcessSignals.h"
@@ -16,12 +14,8 @@ namespace tempix {
 PortSleep::PortSleep(TerminationSignals& terminations, ReadableSource& source)
     : signals_(terminations), source_(source) {
     // The termination signals are blocked (TerminationSignals), so they
-    // stay pending and a signalfd shows them; Pending() takes them.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    signalFd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    // stay pending and the signalfd shows them; Pending() takes them.
+    signalFd_ = OpenTerminationSignalFd();
 }
 
 PortSleep::~PortSleep() {

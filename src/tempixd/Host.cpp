@@ -1,6 +1,8 @@
 // What a front end runs the driver on: settings file, device and folder maps, port, shell, clock.
 #include "tempixd/Host.h"
 
+#include "tempix/core/Main.h"
+
 #include <vector>
 
 namespace tempix {
@@ -36,6 +38,14 @@ TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
             options.HaveStartTime ? options.StartTimeMs : UtcToEpochMs(realClock_.GetSystemTime());
         simClock_ = std::make_unique<SimulatedSystemClock>(ticks, start);
         simClock_->SetRefuse(options.RefuseSet);
+    }
+}
+
+void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host) {
+    model.ReplayChosen = options.HaveReplay;
+    model.KeptFiles.push_back({"settings file", host.StorePath});
+    if (options.HaveReplay) {
+        model.KeptFiles.push_back({"replay file", options.ReplayFile});
     }
 }
 

@@ -19,6 +19,7 @@
 namespace tempix {
 
 class TickClock;
+class TPrec1;
 
 // A dry-run replay touches neither the serial port nor the real clock, so
 // it takes no instance lock and no port: a recording can be analysed while
@@ -68,5 +69,10 @@ class TDriverHost {
     ServiceClock serviceClock_;
     std::unique_ptr<SimulatedSystemClock> simClock_;
 };
+
+// What both front ends tell the driver before FormCreate: whether they
+// chose replay themselves, and the files a log must never be (a log created
+// on one of them would empty it).
+void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host);
 
 } // namespace tempix

@@ -1,4 +1,5 @@
 // tempixd: the driver without windows, for servers, scripts and log analysis.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,28 @@ int Fail(const std::string& message, int status) {
 }
 
 std::string Reason(int err) { return std::strerror(err); }
+
+// Standard output failed (a full disk, a closed pipe): said once.
+struct TOutputCheck {
+    bool Failed = false;
+    void Fail(int err, int& status) {
+        if (!Failed) {
+            Failed = true;
+            std::fprintf(stderr, "tempixd: cannot write to standard output: %s\n", Reason(err).c_str());
+        }
+        status = 1;
+    }
+};
+
+// Lines of the replay file that are no log format: how many, and the first.
+void ReportBadLines(TPrec1& model) {
+    const TReplaySource& replay = model.Replay;
+    if (replay.BadLines() == 0) {
+        return;
+    }
+    std::fprintf(stderr, "tempixd: replay file \"%s\": %s\n", model.ComRec.Replay.FileName.c_str(),
+                 BadLinesText(replay).c_str());
+}
 
 } // namespace
 
@@ -86,7 +109,7 @@ int main(int argc, char** argv) {
     ConsoleMessageBox messages;
 
     TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
-    model.ReplayChosen = options.HaveReplay;
+    PrepareDriver(model, options, host);
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
     std::unique_ptr<ChronySock> chrony;
@@ -116,10 +139,14 @@ int main(int argc, char** argv) {
     loop.Bind(model);
 
     int status = 0;
+    TOutputCheck output;
     try {
         model.FormCreate();
         if (model.StoredCheckMismatch) {
             std::fprintf(stderr, "tempixd: stored settings ignored: their check value does not match\n");
+        }
+        for (const std::string& problem : model.LogProblems) {
+            std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
         }
         if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
             model.Close();
@@ -170,6 +197,11 @@ int main(int argc, char** argv) {
                 housekeeping();
             }
             sayNotices();
+            // Output that nobody gets is no run: closed the normal way.
+            if (report.WriteError() != 0 && !model.Closed()) {
+                output.Fail(report.WriteError(), status);
+                model.Close();
+            }
         });
         SdNotify("STOPPING=1");
     } catch (const EInOutError& e) {
@@ -181,6 +213,9 @@ int main(int argc, char** argv) {
         } catch (const EInOutError&) {
         }
     }
-    std::fflush(stdout);
+    ReportBadLines(model);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        output.Fail(errno != 0 ? errno : EIO, status);
+    }
     return status;
 }

@@ -13,6 +13,7 @@
 #include "tempix/decode/TimeFkt.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
+#include "tempix/view/ShowImag.h"
 
 namespace tempix {
 namespace {
@@ -484,6 +485,64 @@ TEST(MainLog, FailingLogIsReportedOnceSwitchedOffAndPollingGoesOn) {
     EXPECT_EQ(d.model.Decoder.Pulse.Count, 1);
     d.model.Close();
     EXPECT_EQ(d.messages.Shown.size(), 1U);
+}
+
+// A log that cannot be created is said once in LogProblems, for a front
+// end without windows; no message box comes, as before.
+TEST(MainLog, ALogThatCannotBeCreatedIsNotedWithItsReason) {
+    test::TempDir dir("tempix-main");
+    const std::string settings = dir / "settings.reg";
+    test::WriteFile(settings, "REGEDIT4\r\n");
+    struct Case {
+        std::string log;
+        std::string said; // empty: nothing to say
+    };
+    const Case cases[] = {
+        {dir / "no-dir/x.log", "The log file \"" + dir / "no-dir/x.log" +
+                                   "\" could not be created: No such file or directory. Logging is off."},
+        {settings, "The log file \"" + settings + "\" is the settings file \"" + settings +
+                       "\": it is left as it is, and logging is off."},
+        {"", ""},
+        {dir / "fine.log", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        Driver d({"-NoReg", "-PSet,1,28,0," + c.log + ","});
+        d.model.KeptFiles.push_back({"settings file", settings});
+        d.model.FormCreate();
+        EXPECT_EQ(d.model.ComRec.Log.Active, c.log == dir / "fine.log");
+        EXPECT_EQ(d.model.LogProblems, c.said.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.said});
+        EXPECT_TRUE(d.messages.Shown.empty());
+        EXPECT_EQ(test::ReadFile(settings), "REGEDIT4\r\n");
+        d.model.Close();
+    }
+}
+
+// The replay file chosen in the dialog (after the command line was
+// scanned) is kept from the log too: stored settings that name it as the
+// log are refused, and the recording replays whole.
+TEST(MainLog, TheChosenReplayFileIsNeverTheLog) {
+    test::TempDir dir("tempix-main");
+    const std::string recording = dir / "rec.mfs";
+    test::WriteFile(recording, "1,2,\r\n");
+    Driver d({"-ReFile"}, true, recording);
+    TOptRec stored;
+    SetDefaults(stored);
+    stored.Log.Active = true;
+    stored.Log.FileName = recording;
+    TColorSet colors;
+    InitColors(colors, TPrec1::RecQualColor);
+    ASSERT_TRUE(SaveSettings(d.store, stored, colors));
+    d.model.FormCreate();
+    EXPECT_FALSE(d.model.ComRec.Log.Active);
+    EXPECT_EQ(d.model.LogProblems,
+              std::vector<std::string>{"The log file \"" + recording + "\" is the replay file \"" + recording +
+                                       "\": it is left as it is, and logging is off."});
+    EXPECT_EQ(test::ReadFile(recording), "1,2,\r\n");
+    EXPECT_EQ(d.model.Replay.NextReplayByte(d.model.ComRec.Replay), 1);
+    EXPECT_EQ(d.model.Replay.NextReplayByte(d.model.ComRec.Replay), 2);
+    d.model.Close();
 }
 
 TEST(MainClose, CloseRunsOnceAndClosesThePort) {

@@ -97,6 +97,7 @@ public:
         }
         return pid_ > 0 ? -1 : status_;
     }
+    pid_t Pid() const { return pid_; }
     void Signal(int sig) const {
         if (pid_ > 0) {
             ::kill(pid_, sig);

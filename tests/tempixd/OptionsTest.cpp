@@ -46,6 +46,12 @@ TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
     const Case cases[] = {
         {{"--speed", "fast"}, "--speed"},
         {{"--speed", "0"}, "--speed"},
+        {{"--speed", "1e-300"}, "--speed"},
+        {{"--speed", "0.0009"}, "--speed"},
+        {{"--speed", "nan"}, "--speed"},
+        {{"--speed", "inf"}, "--speed"},
+        {{"--speed", "-inf"}, "--speed"},
+        {{"--speed", "1e7"}, "--speed"},
         {{"--speed"}, "needs a value"},
         {{"--replay"}, "needs a value"},
         {{"--dry-run", "--start-time", "2024-06-01 10:00"}, "--start-time"},
@@ -68,6 +74,15 @@ TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
         std::string error;
         EXPECT_FALSE(ParseDaemonOptions(c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.wordInError), std::string::npos) << error;
+    }
+}
+
+TEST(DaemonOptions, SpeedsAtTheEndsOfTheRangeAreTaken) {
+    for (const char* speed : {"0.001", "1", "1000000"}) {
+        TDaemonOptions o;
+        std::string error;
+        EXPECT_TRUE(ParseDaemonOptions({"--speed", speed}, o, error)) << speed << ": " << error;
+        EXPECT_FALSE(o.SpeedMax);
     }
 }
 

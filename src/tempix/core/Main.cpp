@@ -11,6 +11,7 @@
 #include "platform/TickClock.h"
 #include "tempix/core/ParamFkt.h"
 #include "tempix/decode/TimeFkt.h"
+#include "tempix/log/FileWrit.h"
 #include "tempix/log/HdlWrit.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
@@ -51,15 +52,21 @@ void TPrec1::FormCreate() {
     SetDefaults(ComRec);
     InitColors(Colors, RecQualColor);
 
+    ComRec.Log.LogFile.Keep = &KeptFiles;
     TOptRec work = ComRec;
     UseRegistry = ParseCommandLine(work, params_);
     if (ReplayChosen) {
         work.Replay.Active = 1;
     }
+    NoteLogProblem(work);
     if (work.Replay.Active != 0) {
         if (!Replay.OpenReplayFile(work, sys_.OpenDialog1, sys_.Ticks)) {
             Enabled = false;
             StopSelf();
+        } else {
+            // Chosen after the command line was scanned: from now on the
+            // log can no longer be this file either.
+            KeptFiles.push_back({"replay file", work.Replay.FileName});
         }
     }
     if (UseRegistry) {
@@ -76,6 +83,9 @@ void TPrec1::FormCreate() {
         StartSettings(ComRec, work, sys_.Port, sys_.Clock);
     } catch (const EInOutError& error) {
         LogError(error);
+    }
+    if (work.Log.Active) {
+        NoteLogProblem(ComRec);
     }
     if (ComRec.AllowPopUp) {
         MsgTimer.SetEnabled(true);
@@ -270,6 +280,15 @@ void TPrec1::FormClose() {
     closed_ = true;
 }
 
+void TPrec1::NoteLogProblem(const TOptRec& rec) {
+    if (!rec.Log.Active) {
+        std::string problem = LogCreateProblem(rec.Log.LogFile);
+        if (!problem.empty()) {
+            LogProblems.push_back(std::move(problem));
+        }
+    }
+}
+
 bool TPrec1::ReplayDone() const {
     return ComRec.Replay.Active != 0 && ComRec.Replay.EndOfFile != 0 && Replay.QueueEmpty();
 }
@@ -288,7 +307,7 @@ template <typename F> void TPrec1::Logged(F&& record) {
 // A log that fails while writing (disk full, medium gone) is reported once
 // and switched off; polling goes on and what the file holds stays intact.
 void TPrec1::LogError(const EInOutError& error) {
-    if (ComRec.Log.Active) {
+    if (ComRec.Log.Active && error.FileName == ComRec.Log.FileName) {
         ComRec.Log.Active = false;
         try {
             TextClose(ComRec.Log.LogFile);

@@ -33,6 +33,7 @@ class Shell;
 class OpenDialog;
 class MessageBox;
 class EInOutError;
+class TForm2;
 
 // What a setting attempt of one byte came to.
 enum class TClockOutcome : std::uint8_t { None, Set, Failed, Refused };
@@ -42,17 +43,6 @@ class TDriverEvents {
 public:
     virtual ~TDriverEvents() = default;
     virtual void ByteDone(const TDecoderState& /*state*/, TClockOutcome /*clock*/) {}
-};
-
-// A picture of the window: its size, its hint and the surface it is drawn on.
-struct TImage {
-    int Width = 0;
-    int Height = 0;
-    std::string Hint;
-    bool ShowHint = true;
-    bool Transparent = false; // cleared pixels show the group box behind
-    std::string PictureName;  // a fixed picture the front end loads by name
-    TCanvas* Canvas = nullptr;
 };
 
 // The fixed texts of the main window as they stand after start-up.
@@ -211,6 +201,12 @@ public:
 
     // The preferences command; until it is bound the command does nothing.
     std::function<void()> EditPreferences;
+    // Files the log must never be (the settings file; the replay file is
+    // added when chosen), set by the front end before FormCreate.
+    std::vector<TKeptFile> KeptFiles;
+    // Why a log asked for at start-up could not be created, one sentence
+    // each, for a front end without windows; the window shows nothing.
+    std::vector<std::string> LogProblems;
 
     TTimer SecTimer;
     TTimer CloseTimer;
@@ -289,6 +285,10 @@ public:
     static constexpr TColor RecQualColor = RGB(240, 240, 240);
 
 private:
+    // The preferences command applies changed settings to the live state
+    // and logs them the way the poll does.
+    friend void EditPreferences(TPrec1& main, TForm2& form);
+
     template <typename F> void Logged(F&& record);
     void LogError(const EInOutError& error);
     void SetUpControls();
@@ -320,6 +320,7 @@ private:
         impulseValue_ = value;
         display_.Impulse = true;
     }
+    void NoteLogProblem(const TOptRec& rec);
 
     TDriverServices sys_;
     std::vector<std::string> params_;

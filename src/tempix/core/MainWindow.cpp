@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "tempix/settings/Help.h"
 
 namespace tempix {
 
@@ -232,12 +233,7 @@ void TPrec1::Settings2Click() {
 }
 
 void TPrec1::Info2Click() {
-    if (sys_.Files.FileExists(HelpFile)) {
-        sys_.Files.OpenDocument(HelpFile);
-    } else {
-        sys_.Messages.Show("Could not find file \"" + HelpFile + "\" !", "HTML HELP System",
-                           MessageIcon::Error);
-    }
+    OpenHelpPage(sys_.Files, sys_.Messages, HelpFile);
 }
 
 void TPrec1::Info3Click() {
