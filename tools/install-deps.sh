@@ -11,11 +11,24 @@ PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev 
   # The tray and screenshot tests: an X server, a notification area, input
   # and window tools, and the desktop file check.
   xvfb xauth trayer xdotool x11-utils imagemagick desktop-file-utils)
+# The time-service tests and the Debian package: a real chronyd, systemd-analyze
+# for the unit, dpkg-shlibdeps for the dependencies, lintian for the check.
+PACKAGES+=(chrony systemd dpkg-dev lintian file)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
+  # No service that a package brings may start while it is installed: a
+  # chronyd started that way would take over the real clock. A policy of
+  # the machine's own is left alone.
+  policy=""
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    trap '$SUDO rm -f "$policy"' EXIT
+  fi
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

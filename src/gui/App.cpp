@@ -116,6 +116,10 @@ bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& optio
         error = "--json and --verbose write to the console: they are options of tempixd";
         return false;
     }
+    if (options.TimeService() || options.ReceiverDelayMs != 0.0) {
+        error = "--chrony-sock, --ntp-shm and --receiver-delay feed a time service: they are options of tempixd";
+        return false;
+    }
     return true;
 }
 

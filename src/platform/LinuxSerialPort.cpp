@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace tempix {
@@ -52,8 +53,8 @@ const char* ClampingDriverReason(const std::string& driver) {
     return nullptr;
 }
 
-LinuxSerialPort::LinuxSerialPort(PortMap map, std::string sysRoot)
-    : map_(std::move(map)), sysRoot_(std::move(sysRoot)) {}
+LinuxSerialPort::LinuxSerialPort(PortMap map, std::string sysRoot, PaceClock* clock)
+    : map_(std::move(map)), sysRoot_(std::move(sysRoot)), clock_(clock != nullptr ? *clock : ownClock_) {}
 
 LinuxSerialPort::~LinuxSerialPort() {
     for (const OpenHandle& h : open_)
@@ -148,6 +149,7 @@ void LinuxSerialPort::OpenPort(std::uint32_t& handle, const std::string& name, s
         Release(fd);
         return;
     }
+    CheckFifo(label, TtyNameOf(path), baud);
     open_.push_back({fd, false, label});
     handle = HandleOf(fd);
     failed = 0;
@@ -260,6 +262,14 @@ std::uint32_t LinuxSerialPort::BytesWaiting(std::uint32_t handle) {
     if (h == nullptr || h->Gone)
         return 0;
     int count = 0;
+    const auto queued = static_cast<std::uint32_t>(h->Queue->Size());
+    if (queued > 0) {
+        // Bytes already taken count first; a device that hangs up behind
+        // them is found once they are used up.
+        if (::ioctl(h->Fd, FIONREAD, &count) != 0 || count < 0)
+            count = 0;
+        return queued + static_cast<std::uint32_t>(count);
+    }
     if (::ioctl(h->Fd, FIONREAD, &count) != 0) {
         RunFailure(*h, errno, "cannot count the waiting bytes");
         return 0;
@@ -279,18 +289,81 @@ std::uint8_t LinuxSerialPort::ReadPortByte(std::uint32_t handle) {
     OpenHandle* h = Find(handle);
     if (h == nullptr || h->Gone)
         return 0;
+    if (!h->Queue->Empty())
+        return h->Queue->Pop(lastArrivalNs_);
     unsigned char byte = 0;
     ssize_t got = 0;
     do {
         got = ::read(h->Fd, &byte, 1);
     } while (got < 0 && errno == EINTR);
-    if (got == 1)
+    if (got == 1) {
+        lastArrivalNs_ = clock_.RealtimeNs();
         return byte;
+    }
     // With VMIN and VTIME 0 a live terminal reads 0 bytes when none is
     // waiting, just as a hung-up one does; RunFailure tells them apart.
     const int err = got == 0 ? 0 : errno;
     RunFailure(*h, err, err == 0 || err == EAGAIN ? "no byte to read" : "reading failed");
     return 0;
+}
+
+int LinuxSerialPort::WaitFd() {
+    for (const OpenHandle& h : open_)
+        if (!h.Gone)
+            return h.Fd;
+    return -1;
+}
+
+bool LinuxSerialPort::TakeArrived() {
+    for (OpenHandle& h : open_)
+        if (!h.Gone)
+            return h.Queue->Fill(h.Fd, clock_) == ArrivalQueue::FillResult::Took;
+    return false;
+}
+
+// A 16550's receive FIFO with a trigger level above 1 holds a lone byte
+// until its receive timeout, four character times; at one byte a second
+// the bytes come late or in bunches. Set to 1 where the system lets this
+// program; otherwise say what it costs and how to fix it.
+void LinuxSerialPort::CheckFifo(const std::string& label, const std::string& tty, std::int32_t baud) {
+    fifoNotice_.clear();
+    if (tty.empty() || tty == "." || tty == "..")
+        return;
+    const std::string file = sysRoot_ + "/class/tty/" + tty + "/rx_trig_bytes";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char text[32] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    const long found = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+    if (found <= 0) {
+        fifoNotice_ = label + ": cannot read the receive FIFO trigger level in " + file;
+        return;
+    }
+    if (found == 1) {
+        fifoNotice_ = label + ": receive FIFO trigger level 1 byte";
+        return;
+    }
+    const int out = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    const int err = out < 0 ? errno : 0;
+    bool set = false;
+    if (out >= 0) {
+        set = ::write(out, "1\n", 2) == 2;
+        ::close(out);
+    }
+    const std::string was = std::to_string(found);
+    if (set) {
+        fifoNotice_ = label + ": receive FIFO trigger level was " + was + " bytes, set to 1";
+        return;
+    }
+    const long delayMs = baud > 0 ? 4L * 10L * 1000L / baud : 0;
+    fifoNotice_ = label + ": receive FIFO trigger level is " + was + " bytes" +
+                  (err != 0 ? " (cannot change it: " + ErrorText(err) + ")" : std::string()) +
+                  "; a single byte waits up to " + std::to_string(delayMs) +
+                  " ms (the receive timeout, four characters) before it is delivered, and bytes "
+                  "may come in bunches; fix: echo 1 > " +
+                  file;
 }
 
 } // namespace tempix

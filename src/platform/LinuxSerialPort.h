@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ArrivalQueue.h"
+#include "platform/PaceClock.h"
 #include "platform/PortMap.h"
+#include "platform/PortSleep.h"
 #include "platform/SerialPort.h"
 
 namespace tempix {
@@ -28,10 +32,18 @@ namespace tempix {
 // poll neither spins nor crashes. The front end shows Vanished(); closing
 // and opening the port again (after a change of the port settings) starts
 // afresh.
-class LinuxSerialPort final : public SerialPort {
-public:
-    // sysRoot is where sysfs is mounted; tests pass a fake tree.
-    explicit LinuxSerialPort(PortMap map, std::string sysRoot = "/sys");
+//
+// Arrival times: a loop that waits on WaitFd() calls TakeArrived() when the
+// port is readable; the bytes go into the handle's own queue, stamped with
+// the system time they were read at, and BytesWaiting and ReadPortByte
+// serve them from there first, so the caller sees the same bytes in the
+// same order. LastArrivalNs() is the stamp of the byte read last (a byte
+// read straight from the device is stamped as it is read).
+class LinuxSerialPort final : public SerialPort, public ReadableSource {
+  public:
+    // sysRoot is where sysfs is mounted; tests pass a fake tree and may pass
+    // a clock of their own for the arrival stamps.
+    explicit LinuxSerialPort(PortMap map, std::string sysRoot = "/sys", PaceClock* clock = nullptr);
     ~LinuxSerialPort() override; // closes the handles still open
     LinuxSerialPort(const LinuxSerialPort&) = delete;
     LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
@@ -56,12 +68,25 @@ public:
 
     const PortMap& Map() const { return map_; }
 
-private:
+    // The descriptor of the first open port that is still there, -1 if none.
+    int WaitFd() override;
+    // Reads what that port holds into its queue; false when nothing came
+    // (so the waiting stops watching it until the next wait).
+    bool TakeArrived() override;
+    // CLOCK_REALTIME nanoseconds at which the last byte read arrived.
+    std::int64_t LastArrivalNs() const { return lastArrivalNs_; }
+    // What the last open found and did about the receive FIFO's trigger
+    // level (empty when the port has none); the front end says it once.
+    const std::string& FifoNotice() const { return fifoNotice_; }
+
+  private:
     struct OpenHandle {
         int Fd = -1;
         bool Gone = false;
         std::string Label; // "COM1 (/dev/ttyS0)", for messages
+        std::unique_ptr<ArrivalQueue> Queue = std::make_unique<ArrivalQueue>();
     };
+    void CheckFifo(const std::string& label, const std::string& tty, std::int32_t baud);
 
     int OpenLocked(const std::string& label, const std::string& path);
     void Release(int fd);
@@ -75,6 +100,10 @@ private:
     std::vector<OpenHandle> open_;
     std::string lastError_;
     std::uint32_t failures_ = 0;
+    LinuxPaceClock ownClock_;
+    PaceClock& clock_;
+    std::int64_t lastArrivalNs_ = 0;
+    std::string fifoNotice_;
 };
 
 // Drivers known to change a rate they cannot produce without saying so, with

@@ -35,6 +35,11 @@ bool TerminationPending() {
     return sigpending(&pending) == 0 && AnyPending(pending);
 }
 
+int OpenTerminationSignalFd() {
+    const sigset_t set = TerminationSet();
+    return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
 bool WaitReadable(int fd) {
     // A signalfd turns readable while a blocked termination signal waits,
     // without taking it, so one poll waits for the file and the signals.

@@ -13,6 +13,11 @@ std::int64_t MonotonicNs();
 // runs long gives up then, so that the driver can close.
 bool TerminationPending();
 
+// A non-blocking signalfd that turns readable while a termination signal
+// waits (without taking it), for a wait that polls other descriptors too;
+// -1 when the system gives none.
+int OpenTerminationSignalFd();
+
 // Waits until fd can be read (data, end or error). False when a
 // termination signal came first; it is left pending.
 bool WaitReadable(int fd);

@@ -6,7 +6,7 @@
 namespace tempix {
 
 bool RunLive(const TSimOptions& options, TPty& pty, PaceClock& clock, std::int64_t firstPulseNs,
-             TSimLiveStats& stats, std::string& error)
+             TSimLiveStats& stats, std::string& error, std::FILE* truth, std::int64_t firstPulseRealNs)
 {
     stats = {};
     TSimSignal signal(options);
@@ -19,6 +19,13 @@ bool RunLive(const TSimOptions& options, TPty& pty, PaceClock& clock, std::int64
             switch (PtyWriteByte(pty, chars[i].Value, error)) {
             case PtyWriteResult::Written:
                 ++stats.Written;
+                if (truth != nullptr) {
+                    std::fprintf(truth, "TRUTH %lld %lld %lld %u\n", static_cast<long long>(chars[i].Second),
+                                 static_cast<long long>(firstPulseRealNs + chars[i].Second * 1000000000),
+                                 static_cast<long long>(clock.RealtimeNs()),
+                                 static_cast<unsigned>(chars[i].Value));
+                    std::fflush(truth);
+                }
                 break;
             case PtyWriteResult::Full:
                 ++stats.Dropped;

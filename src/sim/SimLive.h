@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/PaceClock.h"
@@ -21,8 +22,12 @@ struct TSimLiveStats {
 // receiver's UART would deliver it: firstPulseNs (monotonic) plus its AtMs.
 // Every deadline is absolute, so the pace does not drift. False with the
 // reason in error when a write fails.
+// With truth, writes a line per character: "TRUTH <second> <true pulse
+// start> <written> <byte>", the times on the real clock in nanoseconds, the
+// first pulse beginning at firstPulseRealNs.
 bool RunLive(const TSimOptions& options, TPty& pty, PaceClock& clock, std::int64_t firstPulseNs,
-             TSimLiveStats& stats, std::string& error);
+             TSimLiveStats& stats, std::string& error, std::FILE* truth = nullptr,
+             std::int64_t firstPulseRealNs = 0);
 
 // The first pulse of a live run: the next full second of the real clock.
 struct TLiveStart {

@@ -58,8 +58,21 @@ int main(int argc, char** argv)
     if (command.StartNow) {
         command.Options.StartUtc = start.Utc;
     }
+    std::FILE* truth = nullptr;
+    if (!command.TruthPath.empty()) {
+        truth = std::fopen(command.TruthPath.c_str(), "w");
+        if (truth == nullptr) {
+            std::cerr << "tempix-sim: cannot write " << command.TruthPath << '\n';
+            ClosePty(pty);
+            return 1;
+        }
+    }
     TSimLiveStats stats;
-    const bool ok = RunLive(command.Options, pty, clock, start.MonotonicNs, stats, error);
+    const bool ok =
+        RunLive(command.Options, pty, clock, start.MonotonicNs, stats, error, truth, start.Utc * 1000000000);
+    if (truth != nullptr) {
+        std::fclose(truth);
+    }
     ClosePty(pty);
     if (stats.Dropped > 0) {
         std::cerr << "tempix-sim: " << stats.Dropped

@@ -125,6 +125,18 @@ bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command,
                 return false;
             }
             o.BiasMs = d;
+        } else if (name == "--delay-ms") {
+            if (!ParseDouble(value, d) || d < 0 || d > 500) {
+                error = bad + " (expected milliseconds from 0 to 500)";
+                return false;
+            }
+            o.DelayMs = d;
+        } else if (name == "--truth") {
+            if (value.empty()) {
+                error = bad;
+                return false;
+            }
+            command.TruthPath = value;
         } else if (name == "--jitter-ms") {
             if (!ParseDouble(value, d) || d < 0 || d > 100) {
                 error = bad + " (expected milliseconds from 0 to 100)";
@@ -156,6 +168,10 @@ bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command,
         error = "--minutes is missing";
         return false;
     }
+    if (!command.TruthPath.empty() && !command.Pty) {
+        error = "--truth needs --pty";
+        return false;
+    }
     if (command.Pty == !command.OutPath.empty()) {
         error = command.Pty ? "--out and --pty exclude each other" : "either --out FILE or --pty is needed";
         return false;
@@ -184,7 +200,12 @@ std::string SimUsage()
            "  --bias-ms MS      added to the end of every carrier-off period (default " +
            Number(kDefaultBiasMs) +
            ")\n"
+           "  --delay-ms MS     the receiver's delay: both edges of every carrier-off period\n"
+           "                    come this much later (default 0)\n"
            "  --jitter-ms MS    standard deviation of every pulse edge (default 0)\n"
+           "  --truth FILE      with --pty, a line per character sent: \"TRUTH <second>\n"
+           "                    <true pulse start> <written> <byte>\", the times in system\n"
+           "                    time (CLOCK_REALTIME), nanoseconds since the epoch\n"
            "  --seed N          seed of the jitter and noise (default 1)\n"
            "  --lose P          probability that a character is lost (default 0)\n"
            "  --wrong P         probability that a character is replaced by a random byte\n"
@@ -203,8 +224,9 @@ std::vector<std::string> SimLogHeader(const TSimCommand& command)
     lines.push_back("Simulated MSF reception made by tempix-sim, not a real recording");
     lines.push_back("Start " + FormatUtc(o.StartUtc) + ", " + std::to_string(o.Seconds) + " seconds");
     lines.push_back("Options: --dut1 " + Number(o.Dut1Tenths / 10.0) + " --bias-ms " + Number(o.BiasMs) +
-                    " --jitter-ms " + Number(o.JitterMs) + " --seed " + std::to_string(o.Seed) + " --lose " +
-                    Number(o.Lose) + " --wrong " + Number(o.Wrong) + " --extra " + Number(o.Extra));
+                    " --delay-ms " + Number(o.DelayMs) + " --jitter-ms " + Number(o.JitterMs) + " --seed " +
+                    std::to_string(o.Seed) + " --lose " + Number(o.Lose) + " --wrong " + Number(o.Wrong) +
+                    " --extra " + Number(o.Extra));
     lines.push_back("One value per character of a 28 baud 8N1 receiver, one pulse per second");
     return lines;
 }

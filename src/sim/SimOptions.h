@@ -16,6 +16,7 @@ struct TSimCommand {
     bool Pty = false;      // live on a pseudo-terminal, else a log file
     bool StartNow = false; // --start now: resolved from the real clock by main
     std::string OutPath;
+    std::string TruthPath; // --pty: where the true pulse starts go
 };
 
 // Fills command from the arguments (argv[0] is the program). False with a

@@ -86,7 +86,8 @@ std::size_t TSimSignal::NextSecond(TSimChar* out)
     // Bias and jitter move the edges as the receiver's detector sees them.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        TLowSpan s{origin + spans[i].StartMs, origin + spans[i].EndMs + options_.BiasMs};
+        TLowSpan s{origin + spans[i].StartMs + options_.DelayMs,
+                   origin + spans[i].EndMs + options_.BiasMs + options_.DelayMs};
         if (options_.JitterMs > 0) {
             s.StartMs += options_.JitterMs * random_.Gaussian();
             s.EndMs += options_.JitterMs * random_.Gaussian();
@@ -115,14 +116,14 @@ std::size_t TSimSignal::NextSecond(TSimChar* out)
         if (random_.Chance(options_.Lose)) {
             continue;
         }
-        TSimChar c{chars[i].Value, chars[i].AtMs};
+        TSimChar c{chars[i].Value, chars[i].AtMs, index_ - 1};
         if (random_.Chance(options_.Wrong)) {
             c.Value = random_.Byte();
         }
         out[n++] = c;
         if (random_.Chance(options_.Extra)) {
             // A burst of interference somewhere before the next pulse.
-            out[n++] = TSimChar{random_.Byte(), c.AtMs + 600.0 * random_.Uniform()};
+            out[n++] = TSimChar{random_.Byte(), c.AtMs + 600.0 * random_.Uniform(), c.Second};
         }
     }
     return n;

@@ -27,7 +27,8 @@ namespace tempix {
 // The DUT1 double pulse (100 off, 100 on, 100 off) stays one character:
 // its second pulse starts at 200 ms, before the stop bit is sampled at
 // 339 ms, and shows in data bits 5 and 6 (0x9C with the default bias). A
-// character is complete at the end of its stop bit, 357 ms after its edge.
+// character is delivered when its stop bit is sampled, 339.3 ms after its
+// edge.
 inline constexpr double kDefaultBiasMs = -7.0;
 
 struct TSimOptions {
@@ -35,6 +36,7 @@ struct TSimOptions {
     std::int64_t Seconds = 3600;  // how many seconds (pulses) to send
     int Dut1Tenths = 0;           // DUT1 in tenths of a second, -8..8
     double BiasMs = kDefaultBiasMs; // added to the end of every carrier-off period
+    double DelayMs = 0;             // the receiver's delay: moves both edges later
     double JitterMs = 0;          // standard deviation of every edge, ms
     std::uint64_t Seed = 1;
     double Lose = 0;  // probability that a character is lost
@@ -64,6 +66,7 @@ private:
 struct TSimChar {
     std::uint8_t Value = 0;
     double AtMs = 0;
+    std::int64_t Second = 0; // the run's second (from 0) whose pulse gave it
 };
 
 // Most characters one second can give: the UART's plus one extra per character.

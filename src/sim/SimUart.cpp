@@ -38,7 +38,7 @@ std::size_t UartReceive(const TLowSpan* spans, std::size_t count, double bitMs, 
             }
         }
         out[n].Value = static_cast<std::uint8_t>(value);
-        out[n].AtMs = t0 + 10.0 * bitMs;
+        out[n].AtMs = t0 + 9.5 * bitMs;
         ++n;
         busy = true;
         readyMs = t0 + 9.5 * bitMs;

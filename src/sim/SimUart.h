@@ -21,7 +21,8 @@ struct TLowSpan {
     double EndMs = 0;
 };
 
-// A received character and the time it is complete: the end of its stop bit.
+// A received character and the time the UART delivers it: when it samples
+// the stop bit, 9.5 bit periods after the falling edge, whatever the byte.
 struct TUartChar {
     std::uint8_t Value = 0;
     double AtMs = 0;

@@ -26,7 +26,7 @@ TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
       // are found, so they are read also with -NoReg, which skips only the
       // settings.
       Port(LoadedPorts(PortMap{}, Store, StorePath, warn)), Files(RealShell, Drives),
-      dryReplay_(IsDryReplay(options)) {
+      dryReplay_(IsDryReplay(options)), serviceFed_(options.TimeService()) {
     for (const std::string& problem : Drives.Load(Store)) {
         warn(StorePath + ": " + problem);
     }

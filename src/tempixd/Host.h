@@ -11,6 +11,7 @@
 #include "platform/LinuxSerialPort.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
+#include "platform/ServiceClock.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "tempixd/Options.h"
@@ -37,9 +38,18 @@ class TDriverHost {
     TDriverHost(const TDriverHost&) = delete;
     TDriverHost& operator=(const TDriverHost&) = delete;
 
-    // The real clock, or with --dry-run the simulated one.
-    SystemClock& Clock() { return simClock_ ? static_cast<SystemClock&>(*simClock_) : realClock_; }
+    // The real clock, or with --dry-run the simulated one; while a time
+    // service is fed (--chrony-sock, --ntp-shm) a clock of the driver's own,
+    // so the system clock is left to the service.
+    SystemClock& Clock() {
+        if (simClock_) {
+            return *simClock_;
+        }
+        return serviceFed_ ? static_cast<SystemClock&>(serviceClock_) : realClock_;
+    }
     SimulatedSystemClock* SimClock() { return simClock_.get(); }
+    // The clock the driver sets while it feeds a time service, else null.
+    ServiceClock* Service() { return serviceFed_ && !simClock_ ? &serviceClock_ : nullptr; }
     // The port the driver is given: none for a dry-run replay.
     SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(noPort_) : Port; }
 
@@ -55,6 +65,8 @@ class TDriverHost {
     bool dryReplay_;
     NoSerialPort noPort_;
     LinuxSystemClock realClock_;
+    bool serviceFed_;
+    ServiceClock serviceClock_;
     std::unique_ptr<SimulatedSystemClock> simClock_;
 };
 

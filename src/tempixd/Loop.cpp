@@ -1,6 +1,7 @@
 // The message loop of the windowless driver: runs the timers one at a time.
 #include "tempixd/Loop.h"
 
+#include "platform/PortSleep.h"
 #include "platform/ProcessSignals.h"
 
 namespace tempix {
@@ -55,12 +56,12 @@ void TDaemonLoop::RunPoll(TPrec1& model) {
 bool TDaemonLoop::CheckSignals() { return signals_.Pending(); }
 
 bool TDaemonLoop::WaitReal(std::int64_t due) {
-    if (due == Never) {
-        return signals_.SleepUntil(Never);
+    std::int64_t deadline = Never;
+    if (due != Never) {
+        const double waitMs = static_cast<double>(due - VirtualStart) / speed_;
+        deadline = startNs_ + static_cast<std::int64_t>(waitMs * 1e6);
     }
-    const double waitMs = static_cast<double>(due - VirtualStart) / speed_;
-    const std::int64_t deadline = startNs_ + static_cast<std::int64_t>(waitMs * 1e6);
-    return signals_.SleepUntil(deadline);
+    return sleep_ != nullptr ? sleep_->SleepUntil(deadline) : signals_.SleepUntil(deadline);
 }
 
 } // namespace tempix

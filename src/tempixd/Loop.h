@@ -10,6 +10,7 @@
 namespace tempix {
 
 class TerminationSignals;
+class PortSleep;
 
 // Runs the timers of the main window model on real, scaled or virtual
 // time. Virtual time jumps straight to the next due timer, so a recording
@@ -22,6 +23,9 @@ public:
 
     // Binds the model's timers that matter without windows.
     void Bind(TPrec1& model);
+    // On real time, waits through this instead, so that the port's bytes are
+    // taken (and stamped) the moment they arrive rather than at the poll.
+    void SetSleep(PortSleep* sleep) { sleep_ = sleep; }
     // Runs until the model has closed. The hook runs after every poll.
     template <typename Hook> void Run(TPrec1& model, Hook&& afterPoll);
 
@@ -87,6 +91,7 @@ private:
     double speed_;
     bool everyPoll_;
     TerminationSignals& signals_;
+    PortSleep* sleep_ = nullptr;
     std::int64_t virtualNow_;
     std::int64_t startNs_;
     bool interrupted_ = false;

@@ -27,7 +27,11 @@ const char* const DaemonUsage =
     "  --refuse-set         the simulated clock refuses every setting\n"
     "  --json               one JSON object per line for every minute marker\n"
     "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
-    "  --verbose            at every minute marker, the signal timing level on stderr\n"
+    "  --verbose            at every minute marker, the signal timing level on stderr;\n"
+    "                       with --json also a line per time sample\n"
+    "  --chrony-sock PATH   send time samples to chronyd's SOCK reference clock at PATH\n"
+    "  --ntp-shm UNIT       write time samples to NTP shared memory unit UNIT (0-255)\n"
+    "  --receiver-delay MS  the receiver's own delay, taken off every pulse start (default 0)\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n";
 
@@ -49,6 +53,13 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
     }
     value = args[++i];
     return true;
+}
+
+// The whole text is a number from low to high.
+bool NumberIn(const std::string& value, double low, double high, double& number) {
+    char* end = nullptr;
+    number = std::strtod(value.c_str(), &end);
+    return !value.empty() && end != nullptr && *end == '\0' && number >= low && number <= high;
 }
 
 bool Is(const std::string& arg, const std::string& name) {
@@ -114,6 +125,35 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
                 return false;
             }
             options.RegistryFile = value;
+        } else if (Is(arg, "--chrony-sock")) {
+            if (!TakeValue(args, i, "--chrony-sock", value, error)) {
+                return false;
+            }
+            if (value.empty() || value.size() > 107) {
+                error = "--chrony-sock wants a socket path of 1 to 107 characters, not \"" + value + "\"";
+                return false;
+            }
+            options.ChronySock = value;
+        } else if (Is(arg, "--ntp-shm")) {
+            if (!TakeValue(args, i, "--ntp-shm", value, error)) {
+                return false;
+            }
+            double unit = 0;
+            if (!NumberIn(value, 0, 255, unit) || unit != static_cast<int>(unit)) {
+                error = "--ntp-shm wants a unit number from 0 to 255, not \"" + value + "\"";
+                return false;
+            }
+            options.NtpShmUnit = static_cast<int>(unit);
+        } else if (Is(arg, "--receiver-delay")) {
+            if (!TakeValue(args, i, "--receiver-delay", value, error)) {
+                return false;
+            }
+            double ms = 0;
+            if (!NumberIn(value, -1000, 1000, ms)) {
+                error = "--receiver-delay wants milliseconds from -1000 to 1000, not \"" + value + "\"";
+                return false;
+            }
+            options.ReceiverDelayMs = ms;
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             error = "unknown option " + arg;
             return false;
@@ -123,6 +163,10 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
     }
     if ((options.HaveStartTime || options.RefuseSet) && !options.DryRun) {
         error = "--start-time and --refuse-set need --dry-run";
+        return false;
+    }
+    if (options.TimeService() && options.HaveReplay) {
+        error = "--chrony-sock and --ntp-shm need the live port: a replay has no arrival times";
         return false;
     }
     return true;

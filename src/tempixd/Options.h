@@ -22,6 +22,12 @@ struct TDaemonOptions {
     bool HaveStartTime = false;
     std::int64_t StartTimeMs = 0; // UTC, ms since the epoch
     std::string RegistryFile;     // empty: the usual place
+    // Time-service outputs: samples of the second pulses with a known true
+    // time, and the receiver's own delay taken off their pulse starts.
+    std::string ChronySock; // empty: none
+    int NtpShmUnit = -1;    // -1: none
+    double ReceiverDelayMs = 0;
+    bool TimeService() const { return !ChronySock.empty() || NtpShmUnit >= 0; }
     // What is left for the driver's own scan (-NoReg, -PSet..., -ReFile,
     // and anything else, which it ignores). --replay is not among them: it
     // selects replay whatever their number (TPrec1::ReplayChosen).

@@ -2,20 +2,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ChronySock.h"
 #include "platform/Dialogs.h"
-#include "platform/LinuxSerialPort.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
+#include "platform/LinuxSerialPort.h"
+#include "platform/NtpShm.h"
+#include "platform/PortSleep.h"
 #include "platform/ProcessSignals.h"
+#include "platform/SdNotify.h"
 #include "platform/SerialPort.h"
 #include "tempix/core/Main.h"
 #include "tempixd/Host.h"
 #include "tempixd/Loop.h"
 #include "tempixd/Options.h"
 #include "tempixd/Report.h"
+#include "tempixd/TimeSource.h"
 
 using namespace tempix;
 
@@ -91,6 +97,12 @@ int main(int argc, char** argv) {
     });
     SimulatedSystemClock* simClock = host.SimClock();
     LinuxSerialPort& port = host.Port;
+    // On real time the loop waits on the port too, so every byte is taken
+    // and stamped the moment it arrives.
+    PortSleep portSleep(signals, port);
+    if (!options.SpeedMax) {
+        loop.SetSleep(&portSleep);
+    }
     FixedOpenDialog chosen(true, options.ReplayFile);
     ConsoleOpenDialog asked;
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
@@ -100,6 +112,30 @@ int main(int argc, char** argv) {
     PrepareDriver(model, options, host);
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
     model.Events = &report;
+    std::unique_ptr<ChronySock> chrony;
+    std::unique_ptr<NtpShm> shm;
+    std::vector<SampleOutput*> outputs;
+    if (!options.ChronySock.empty()) {
+        chrony = std::make_unique<ChronySock>(options.ChronySock);
+        outputs.push_back(chrony.get());
+    }
+    if (options.NtpShmUnit >= 0) {
+        shm = std::make_unique<NtpShm>(options.NtpShmUnit);
+        if (!shm->Attach()) {
+            return Fail(shm->Error(), 1);
+        }
+        outputs.push_back(shm.get());
+    }
+    TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, host.Service(),
+                           options.Json && options.Verbose ? stdout : nullptr);
+    if (options.TimeService()) {
+        model.Events = &timeSource;
+    }
+    auto sayNotices = [&] {
+        for (const std::string& notice : timeSource.TakeNotices()) {
+            std::fprintf(stderr, "tempixd: %s\n", notice.c_str());
+        }
+    };
     loop.Bind(model);
 
     int status = 0;
@@ -118,6 +154,18 @@ int main(int argc, char** argv) {
         }
         if (model.ComRec.State == 4 && !port.LastError().empty()) {
             std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
+            SdNotify("STATUS=" + port.LastError());
+        }
+        if (model.ComRec.State == 1 && !port.FifoNotice().empty()) {
+            std::fprintf(stderr, "tempixd: %s\n", port.FifoNotice().c_str());
+        }
+        timeSource.SetBaud(model.ComRec.Baud);
+        if (chrony) {
+            chrony->Connect();
+        }
+        sayNotices();
+        if (model.ComRec.State == 1 || model.ComRec.Replay.Active != 0) {
+            SdNotify("READY=1");
         }
         TReplaySource& replay = model.Replay;
         if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
@@ -148,12 +196,14 @@ int main(int argc, char** argv) {
             if ((++polls & 7) == 0) {
                 housekeeping();
             }
+            sayNotices();
             // Output that nobody gets is no run: closed the normal way.
             if (report.WriteError() != 0 && !model.Closed()) {
                 output.Fail(report.WriteError(), status);
                 model.Close();
             }
         });
+        SdNotify("STOPPING=1");
     } catch (const EInOutError& e) {
         std::fflush(stdout);
         Fail("replay file \"" + e.FileName + "\": " + Reason(e.ErrorCode), 1);

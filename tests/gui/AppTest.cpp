@@ -32,6 +32,9 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
         {{"--speed", "max"}, false},
         {{"--json"}, false},
         {{"--verbose"}, false},
+        {{"--chrony-sock", "/run/chrony.tempix.sock"}, false}, // the window feeds no time service
+        {{"--ntp-shm", "2"}, false},
+        {{"--receiver-delay", "5"}, false},
         {{"--refuse-set"}, false}, // needs --dry-run, as in tempixd
         {{"--bogus"}, false},
     };

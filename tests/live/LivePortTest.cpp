@@ -12,6 +12,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/JsonLine.h"
+#include "support/LiveSim.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -41,20 +42,11 @@ TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
 
     ChildProcess sim =
         Start({SIM_PATH, "--start", "now", "--minutes", "4", "--pty", "--jitter-ms", "3", "--seed", "11"}, dir, "sim");
-    std::string slave;
-    for (int i = 0; i < 500 && slave.empty(); ++i) {
-        const std::string out = sim.Out();
-        if (out.rfind("PTY ", 0) == 0 && out.find('\n') != std::string::npos) {
-            slave = out.substr(4, out.find('\n') - 4);
-        } else {
-            ::poll(nullptr, 0, 20);
-        }
-    }
+    const std::string slave = tempix::test::SimPtyPath(sim);
     ASSERT_FALSE(slave.empty()) << sim.Err();
 
     const std::string registry = dir / "registry.reg";
-    std::ofstream(registry) << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n\"COM1\"=\""
-                            << slave << "\"\r\n";
+    tempix::test::WriteCom1Registry(registry, slave);
 
     ChildProcess driver = Start(
         {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--dry-run", "--json", "--verbose", "--registry", registry}, dir,

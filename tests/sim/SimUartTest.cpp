@@ -31,13 +31,12 @@ TEST(UartByteForPulse, ZeroBitsAreTheSamplesInsideThePulse)
     }
 }
 
-TEST(UartReceive, CharacterIsCompleteAtTheEndOfItsStopBit)
-{
+TEST(UartReceive, CharacterIsDeliveredWhenItsStopBitIsSampled) {
     const TLowSpan span{1000.0, 1093.0};
     TUartChar c[kMaxUartChars];
     ASSERT_EQ(UartReceive(&span, 1, kUartBitMs, c, kMaxUartChars), 1u);
     EXPECT_EQ(c[0].Value, 0xFC);
-    EXPECT_NEAR(c[0].AtMs, 1000.0 + 10 * kUartBitMs, 1e-9);
+    EXPECT_NEAR(c[0].AtMs, 1000.0 + 9.5 * kUartBitMs, 1e-9);
 }
 
 struct SpansCase {

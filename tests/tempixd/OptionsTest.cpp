@@ -23,6 +23,21 @@ TEST(DaemonOptions, ParsesAndLeavesDriverParameters) {
     EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-NoReg", "-PSet,1,28,"}));
 }
 
+TEST(DaemonOptions, TimeServiceOutputs) {
+    TDaemonOptions o;
+    std::string error;
+    EXPECT_FALSE(o.TimeService());
+    ASSERT_TRUE(ParseDaemonOptions({"--chrony-sock", "/run/chrony.tempix.sock", "--ntp-shm=2",
+                                    "--receiver-delay", "12.5", "-PSet,1,28,"},
+                                   o, error))
+        << error;
+    EXPECT_TRUE(o.TimeService());
+    EXPECT_EQ(o.ChronySock, "/run/chrony.tempix.sock");
+    EXPECT_EQ(o.NtpShmUnit, 2);
+    EXPECT_DOUBLE_EQ(o.ReceiverDelayMs, 12.5);
+    EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-PSet,1,28,"}));
+}
+
 TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
     struct Case {
         std::vector<std::string> args;
@@ -43,6 +58,16 @@ TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
         {{"--start-time", "2024-06-01T10:00Z"}, "--dry-run"},
         {{"--refuse-set"}, "--dry-run"},
         {{"--frobnicate"}, "--frobnicate"},
+        {{"--chrony-sock"}, "needs a value"},
+        {{"--chrony-sock", ""}, "--chrony-sock"},
+        {{"--chrony-sock", std::string(108, 'a')}, "107"},
+        {{"--ntp-shm", "256"}, "--ntp-shm"},
+        {{"--ntp-shm", "-1"}, "--ntp-shm"},
+        {{"--ntp-shm", "two"}, "--ntp-shm"},
+        {{"--receiver-delay", "5ms"}, "--receiver-delay"},
+        {{"--receiver-delay", "2000"}, "--receiver-delay"},
+        {{"--chrony-sock", "/run/x.sock", "--replay", "a.mfs"}, "live port"},
+        {{"--ntp-shm", "2", "--replay", "a.mfs"}, "live port"},
     };
     for (const Case& c : cases) {
         TDaemonOptions o;

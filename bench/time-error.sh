@@ -1,0 +1,95 @@
+#!/bin/sh
+# Measures the error of tempixd's time samples (--chrony-sock) and of its
+# own clock setting against the simulator's true pulse starts, live on a
+# pseudo-terminal, and prints mean and standard deviation of both.
+#
+# Usage: bench/time-error.sh [BUILD_DIR] [SECONDS]
+#   BUILD_DIR  where tempix-sim, tempixd and sock-sink were built (default: build)
+#   SECONDS    how long samples are measured (default 300); the run is about
+#              three minutes longer: it starts at the next full minute, and
+#              the first minute the driver accepts is closed two markers later
+# Environment: SIM_ARGS  more simulator options (default: --jitter-ms 1 --seed 5)
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build"}
+case $build in /*) ;; *) build="$PWD/$build" ;; esac
+seconds=${2:-300}
+sim="$build/src/tempix-sim"
+tempixd="$build/src/tempixd"
+sink="$build/bench/sock-sink"
+for prog in "$sim" "$tempixd" "$sink"; do
+    if [ ! -x "$prog" ]; then
+        echo "time-error.sh: $prog not found or not executable" >&2
+        exit 1
+    fi
+done
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/tempix-time-error.XXXXXX")
+chmod 700 "$dir"
+pids=""
+cleanup() {
+    for p in $pids; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    if [ -n "${KEEP:-}" ]; then echo "kept $dir"; else rm -rf "$dir"; fi
+}
+trap cleanup EXIT INT TERM
+
+"$sink" "$dir/tempix.sock" >"$dir/sink.out" &
+pids="$pids $!"
+# Ten seconds before a full minute: the driver polls by the first marker,
+# and the minute after it is the first one it can accept.
+while [ "$(date +%S)" != 50 ]; do sleep 0.2; done
+# shellcheck disable=SC2086
+"$sim" --start now --seconds $((seconds + 135)) --pty --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5} \
+    >"$dir/sim.out" 2>"$dir/sim.err" &
+simpid=$!
+pids="$pids $simpid"
+slave=""
+for _ in $(seq 100); do
+    slave=$(sed -n 's/^PTY //p' "$dir/sim.out")
+    [ -n "$slave" ] && break
+    sleep 0.05
+done
+[ -n "$slave" ] || { echo "time-error.sh: the simulator gave no terminal" >&2; exit 1; }
+printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"COM1"="%s"\r\n' "$slave" \
+    >"$dir/registry.reg"
+XDG_RUNTIME_DIR=$dir "$tempixd" -NoReg -PSet,1,28, --registry "$dir/registry.reg" --chrony-sock "$dir/tempix.sock" \
+    --json --verbose >"$dir/tempixd.out" 2>"$dir/tempixd.err" &
+dpid=$!
+pids="$pids $dpid"
+echo "running $((seconds + 135)) s on $slave ..."
+wait "$simpid" || true
+sleep 1
+kill "$dpid" 2>/dev/null || true
+
+# A sample says: at system time ts the true time was ts + offset. By the
+# simulator's truth the pulse of true second sec began at system time
+# truth[sec], so the true offset was sec - truth[sec]; the error is the
+# sample's offset less that (positive: the sample would set the clock
+# ahead). The sample's second is its true time to the nearest second.
+awk '
+FNR == NR { if ($1 == "TRUTH") truth[int($3 / 1e9 + 0.5)] = $3; next }
+$1 == "SOCK" {
+    ts = $2 + $3 / 1e6
+    sec = int(ts + $4 + 0.5)
+    if (!(sec in truth)) next
+    e = ($4 - (sec - truth[sec] / 1e9)) * 1000
+    n++; s += e; ss += e * e
+    if (n == 1 || e < lo) lo = e
+    if (n == 1 || e > hi) hi = e
+}
+END {
+    if (n == 0) { print "samples: none"; exit 1 }
+    m = s / n; sd = n > 1 ? sqrt((ss - n * m * m) / (n - 1)) : 0
+    printf "samples (chrony SOCK): %d, error mean %+.3f ms, standard deviation %.3f ms, range %+.3f to %+.3f ms\n", n, m, sd, lo, hi
+}' "$dir/truth.txt" "$dir/sink.out"
+
+# The driver's own setting: where it puts the clock against the true time.
+grep -o '"SetError":[-0-9.e]*' "$dir/tempixd.out" | cut -d: -f2 | awk '
+{ e = $1 * 1000; n++; s += e; ss += e * e; if (n == 1 || e < lo) lo = e; if (n == 1 || e > hi) hi = e }
+END {
+    if (n == 0) { print "settings: none"; exit 0 }
+    m = s / n; sd = n > 1 ? sqrt((ss - n * m * m) / (n - 1)) : 0
+    printf "clock settings: %d, error mean %+.1f ms, standard deviation %.1f ms, range %+.1f to %+.1f ms\n", n, m, sd, lo, hi
+}'
