@@ -1,0 +1,224 @@
+// Where each byte belongs: the robust decoder's model of the second of the minute, and the bit evidence it collects.
+#include "tempix/decode/RobustAlign.h"
+
+#include <cmath>
+
+namespace tempix {
+
+namespace {
+
+// A little probability for any state at every byte, so that the model finds
+// its way back after anything (a restart of the receiver, a leap second).
+constexpr float kLeak = 1e-5F;
+// Bytes are settled once this many wait; the newest kKeepLag stay waiting,
+// so every settled byte has seen at least that many bytes after it.
+constexpr std::size_t kSettleAt = 48;
+constexpr std::size_t kKeepLag = 16;
+constexpr float kMinPlaced = 1e-3F;
+
+std::size_t Argmax(const std::array<float, TRobustAlign::kStates>& p) {
+    std::size_t best = 0;
+    float bestP = -1;
+    for (std::size_t s = 0; s < 60; ++s) {
+        const float v = p[2 * s] + p[2 * s + 1];
+        if (v > bestP) {
+            bestP = v;
+            best = s;
+        }
+    }
+    return best;
+}
+
+void NormaliseStates(std::array<float, TRobustAlign::kStates>& p) {
+    float sum = 0;
+    for (float v : p) {
+        sum += v;
+    }
+    if (!(sum > 0)) {
+        p.fill(1.0F / TRobustAlign::kStates);
+        return;
+    }
+    for (float& v : p) {
+        v /= sum;
+    }
+}
+
+} // namespace
+
+std::int64_t NearestSecond(std::size_t s, std::int64_t ref) {
+    const std::int64_t refS = ref - MinuteOfSecond(ref) * 60;
+    std::int64_t d = static_cast<std::int64_t>(s) - refS; // -59..59
+    if (d >= 30) {
+        d -= 60;
+    } else if (d < -30) {
+        d += 60;
+    }
+    return ref + d;
+}
+
+TRobustAlign::TRobustAlign() { Reset(); }
+
+void TRobustAlign::Reset() {
+    model_ = DefaultChannel();
+    InitSecondPriors(priors_);
+    MixEmission(model_, priors_, mixed_);
+    MixEmission(model_, priors_, flat_);
+    newestAlpha_ = 0;
+    pending_ = 0;
+    started_ = false;
+    forwardSecond_ = 0;
+    historyHead_ = 0;
+    historyCount_ = 0;
+    for (TMinuteEvidence& m : minutes_) {
+        m = TMinuteEvidence{};
+    }
+}
+
+void TRobustAlign::Push(std::uint8_t value) {
+    if (pending_ >= kSettleAt) {
+        SettleOldest(pending_ - kKeepLag);
+    }
+    const std::uint8_t c = ByteClassOf(value);
+    const std::size_t slot = (newestAlpha_ + 1) % kLag;
+    std::array<float, kStates>& next = alpha_[slot];
+    if (!started_) {
+        // The first byte may be any second, a pulse or not.
+        for (std::size_t s = 0; s < 60; ++s) {
+            next[2 * s] = mixed_[s][c];
+            next[2 * s + 1] = model_.Extra[c];
+        }
+    } else {
+        const std::array<float, kStates>& prev = alpha_[newestAlpha_];
+        const TStepOdds& odds = model_.Step;
+        std::array<float, 60> at{};
+        for (std::size_t s = 0; s < 60; ++s) {
+            at[s] = prev[2 * s] + prev[2 * s + 1];
+        }
+        const float leak = kLeak / 60.0F;
+        for (std::size_t s = 0; s < 60; ++s) {
+            const float pulse = odds.Next * at[(s + 59) % 60] + odds.Skip * at[(s + 58) % 60];
+            next[2 * s] = ((1.0F - kLeak) * pulse + leak) * mixed_[s][c];
+            next[2 * s + 1] = ((1.0F - kLeak) * odds.Extra * at[s] + leak) * model_.Extra[c];
+        }
+    }
+    NormaliseStates(next);
+    const std::size_t s = Argmax(next);
+    forwardSecond_ = started_ ? NearestSecond(s, forwardSecond_ + 1) : static_cast<std::int64_t>(s);
+    started_ = true;
+    lagClass_[slot] = c;
+    lagSecond_[slot] = forwardSecond_;
+    newestAlpha_ = slot;
+    ++pending_;
+}
+
+void TRobustAlign::Settle() {
+    if (pending_ > 0) {
+        SettleOldest(pending_);
+    }
+}
+
+void TRobustAlign::SettleOldest(std::size_t count) {
+    // Backward pass from the newest byte over all that wait.
+    const TStepOdds& odds = model_.Step;
+    std::size_t slot = newestAlpha_;
+    beta_[slot].fill(1.0F);
+    for (std::size_t i = 1; i < pending_; ++i) {
+        const std::size_t later = slot;
+        slot = (slot + kLag - 1) % kLag;
+        const std::uint8_t c = lagClass_[later];
+        const std::array<float, kStates>& b = beta_[later];
+        std::array<float, kStates>& out = beta_[slot];
+        for (std::size_t s = 0; s < 60; ++s) {
+            const std::size_t s1 = (s + 1) % 60;
+            const std::size_t s2 = (s + 2) % 60;
+            const float v = odds.Next * mixed_[s1][c] * b[2 * s1] + odds.Skip * mixed_[s2][c] * b[2 * s2] +
+                            odds.Extra * model_.Extra[c] * b[2 * s + 1];
+            out[2 * s] = v;
+            out[2 * s + 1] = v;
+        }
+        NormaliseStates(out);
+    }
+    // slot is now the oldest waiting byte: settle from there, in order.
+    for (std::size_t i = 0; i < count; ++i) {
+        std::array<float, kStates> gamma{};
+        for (std::size_t k = 0; k < kStates; ++k) {
+            gamma[k] = alpha_[slot][k] * beta_[slot][k];
+        }
+        NormaliseStates(gamma);
+        Place(slot, gamma);
+        slot = (slot + 1) % kLag;
+    }
+    pending_ -= count;
+}
+
+TMinuteEvidence& TRobustAlign::EvidenceFor(std::int64_t minute, bool& ok) {
+    TMinuteEvidence& m = minutes_[static_cast<std::size_t>(minute) % kMinutes];
+    ok = true;
+    if (m.Minute < minute) {
+        m = TMinuteEvidence{};
+        m.Minute = minute;
+    } else if (m.Minute > minute) {
+        ok = false; // older than what is kept
+    }
+    return m;
+}
+
+const TMinuteEvidence* TRobustAlign::Evidence(std::int64_t minute) const {
+    if (minute < 0) {
+        return nullptr;
+    }
+    const TMinuteEvidence& m = minutes_[static_cast<std::size_t>(minute) % kMinutes];
+    return m.Minute == minute ? &m : nullptr;
+}
+
+void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gamma) {
+    const std::uint8_t c = lagClass_[slot];
+    const std::int64_t second = NearestSecond(Argmax(gamma), lagSecond_[slot]);
+    history_[historyHead_] = TPlacedByte{c, second};
+    historyHead_ = (historyHead_ + 1) % kHistory;
+    if (historyCount_ < kHistory) {
+        ++historyCount_;
+    }
+    const auto& pulse = model_.Pulse;
+    const float shortP = pulse[static_cast<std::size_t>(TShape::Short)][c];
+    const float longP = pulse[static_cast<std::size_t>(TShape::Long)][c];
+    const float extraLongP = pulse[static_cast<std::size_t>(TShape::ExtraLong)][c];
+    const float aLlr = std::log(longP / shortP);
+    const float bLlr = std::log(extraLongP / longP);
+    for (std::size_t s = 0; s < 60; ++s) {
+        const float g = gamma[2 * s];
+        if (g < kMinPlaced) {
+            continue;
+        }
+        const std::int64_t u = NearestSecond(s, second);
+        if (u < 0) {
+            continue;
+        }
+        bool ok = false;
+        TMinuteEvidence& m = EvidenceFor(MinuteOfSecond(u), ok);
+        if (ok) {
+            if (s >= 17 && s <= 51) {
+                m.A[s] += g * aLlr;
+            } else if (s >= 53 && s <= 58) {
+                m.B[s] += g * bLlr;
+            }
+            m.Pulses += g;
+        }
+        // The constant bits are learnt as they come.
+        std::array<float, kPulseShapes> post{};
+        float sum = 0;
+        for (std::size_t k = 0; k < kPulseShapes; ++k) {
+            post[k] = priors_.Shape[s][k] * pulse[k][c];
+            sum += post[k];
+        }
+        if (sum > 0) {
+            for (float& v : post) {
+                v /= sum;
+            }
+            LearnSecond(priors_, s, post, g);
+            MixEmissionRow(model_, priors_, s, mixed_[s]);
+        }
+    }
+}
+
+} // namespace tempix

@@ -1,0 +1,104 @@
+// The robust decoder: finds the time through heavy noise from the bytes alone, beside the strict one.
+#include "tempix/decode/RobustDecoder.h"
+#ifdef ROBUST_DEBUG
+#include <cstdio>
+#endif
+
+namespace tempix {
+
+void TRobustDecoder::Reset() {
+    align_.Reset();
+    label_ = TRobustLabel{};
+    haveLast_ = false;
+}
+
+const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tick*/,
+                                         std::optional<std::int64_t> /*arrivalMs*/) {
+    label_.Labelled = false;
+    label_.Follows = false;
+    align_.Push(value);
+    // Only the receiver's marker byte can carry a label.
+#ifdef ROBUST_DEBUG
+    if (value == 0) std::fprintf(stderr, "zero odds %.3f\n", align_.MarkerOdds());
+#endif
+    if (value == 0 && align_.MarkerOdds() >= Rules.MarkerOdds) {
+        TryLabel();
+    }
+    return label_;
+}
+
+void TRobustDecoder::TryLabel() {
+    align_.Settle();
+    if (align_.HistoryCount() == 0) {
+        return;
+    }
+    const std::int64_t second = align_.History(0).Second;
+    if (second % 60 != 0 || second <= 0) {
+        return; // settled, the byte is no marker after all
+    }
+    const std::int64_t labelMinute = second / 60;
+    // The window: up to 30 whole minutes before the marker, as far as the bytes kept reach.
+    const std::int64_t oldest = MinuteOfSecond(align_.History(align_.HistoryCount() - 1).Second);
+    std::int64_t first = labelMinute - static_cast<std::int64_t>(TCandidateSearch::kWindow);
+    if (first <= oldest) {
+        first = oldest + 1;
+    }
+    if (first >= labelMinute) {
+        return;
+    }
+    TCheckWindow window;
+    window.LabelMinute = labelMinute;
+    window.FirstMinute = first;
+    while (window.Bytes < align_.HistoryCount() && align_.History(window.Bytes).Second >= first * 60) {
+        ++window.Bytes;
+    }
+    std::array<const TMinuteEvidence*, TCandidateSearch::kWindow> minutes{};
+    for (std::size_t k = 0; k < minutes.size(); ++k) {
+        const std::int64_t m = labelMinute - 1 - static_cast<std::int64_t>(k);
+        minutes[k] = m >= first ? align_.Evidence(m) : nullptr;
+    }
+    if (minutes[0] == nullptr) {
+        return;
+    }
+    search_.Run(minutes, candidates_);
+    if (haveLast_) {
+        candidates_.Add(lastLabel_ + (labelMinute - lastLabelMinute_));
+    }
+
+    const TCheckScore base = check_.Baseline(align_, window);
+    TCheckScore best;
+    TMinuteNo bestLabel = 0;
+    double rival = -1e300;
+    for (std::size_t i = 0; i < candidates_.Count; ++i) {
+        const TCheckScore s = check_.Score(align_, window, candidates_.Utc[i]);
+        if (s.LogLikelihood > best.LogLikelihood) {
+            rival = best.LogLikelihood;
+            best = s;
+            bestLabel = candidates_.Utc[i];
+        } else if (s.LogLikelihood > rival) {
+            rival = s.LogLikelihood;
+        }
+    }
+    const double margin = best.LogLikelihood - rival;
+    if (margin >= Rules.Margin) {
+        // Is the marker on this byte also when the alignment may move further?
+        best.EndMass = check_.Score(align_, window, bestLabel, TCandidateCheck::kWideBand).EndMass;
+    }
+    const double perMinute = (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
+#ifdef ROBUST_DEBUG
+    std::fprintf(stderr, "try minute %lld best %lld margin %.1f perMin %.1f end %.3f n %zu\n", (long long)labelMinute, (long long)bestLabel, margin, perMinute, best.EndMass, candidates_.Count);
+#endif
+    if (margin < Rules.Margin || perMinute < Rules.PerMinute || best.EndMass < Rules.EndMass) {
+        return;
+    }
+    label_.Labelled = true;
+    label_.Minute = bestLabel;
+    label_.Utc = SystemTimeOf(bestLabel);
+    label_.Margin = margin;
+    label_.Follows = haveLast_ && lastLabelMinute_ == labelMinute - 1 && lastLabel_ == bestLabel - 1;
+    haveLast_ = true;
+    lastLabel_ = bestLabel;
+    lastLabelMinute_ = labelMinute;
+}
+
+} // namespace tempix

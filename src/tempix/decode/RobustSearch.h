@@ -1,0 +1,55 @@
+// Evidence for candidate times: the bit evidence of recent minutes summed over every time of day and date.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "tempix/decode/RobustAlign.h"
+#include "tempix/decode/RobustFrame.h"
+
+namespace tempix {
+
+// The candidates worth checking: the best time, its nearest rivals and the
+// best variant of each of its fields.
+struct TCandidates {
+    static constexpr std::size_t kMax = 24;
+    std::array<TMinuteNo, kMax> Utc{};
+    std::size_t Count = 0;
+    void Add(TMinuteNo t);
+};
+
+// Window[k] is the evidence of the minute whose frame describes the label
+// minus k minutes (nullptr: none). Older minutes weigh less. Dates run over
+// 2000..2099, the span the two year digits name.
+class TCandidateSearch {
+public:
+    static constexpr std::size_t kWindow = 30;
+    void Run(const std::array<const TMinuteEvidence*, kWindow>& window, TCandidates& out);
+
+private:
+    struct TFieldTables {
+        std::array<float, 100> Year{};
+        std::array<std::array<float, 32>, 13> MonthDay{};
+        std::array<float, 7> DayOfWeek{};
+        float Summer = 0;
+        bool Any = false;
+    };
+    struct TDay {
+        int Year = 2000;
+        int Month = 1;
+        int Day = 1;
+        int DayOfWeek = 6;
+    };
+    static float Score(const TFieldTables& t, const TDay& d, bool summer);
+    void TimeOfDayScores(const std::array<const TMinuteEvidence*, kWindow>& window);
+    void DateTables(const std::array<const TMinuteEvidence*, kWindow>& window, int tod);
+    float DateScore(int year, int month, int day, int tod) const;
+    void AddLocal(std::int64_t dayNo, int tod, TCandidates& out) const;
+
+    std::array<float, 1440> tod_{};
+    TFieldTables same_;   // the minutes on the label's local date
+    TFieldTables before_; // those of the day before (the window crosses midnight)
+};
+
+} // namespace tempix
