@@ -15,6 +15,8 @@ constexpr float kLeak = 1e-5F;
 constexpr std::size_t kSettleAt = 48;
 constexpr std::size_t kKeepLag = 16;
 constexpr float kMinPlaced = 1e-3F;
+// Settled bytes between two updates of the channel model.
+constexpr std::size_t kLearnEvery = 120;
 
 std::size_t Argmax(const std::array<float, TRobustAlign::kStates>& p) {
     std::size_t best = 0;
@@ -60,6 +62,15 @@ TRobustAlign::TRobustAlign() { Reset(); }
 
 void TRobustAlign::Reset() {
     model_ = DefaultChannel();
+    prior_ = model_;
+    for (auto& row : pulseCounts_) {
+        row.fill(0.0F);
+    }
+    extraCounts_.fill(0.0F);
+    settledCount_ = 0;
+    pulseCount_ = 0;
+    skipCount_ = 0;
+    sinceLearn_ = 0;
     InitSecondPriors(priors_);
     MixEmission(model_, priors_, mixed_);
     MixEmission(model_, priors_, flat_);
@@ -174,12 +185,24 @@ const TMinuteEvidence* TRobustAlign::Evidence(std::int64_t minute) const {
 void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gamma) {
     const std::uint8_t c = lagClass_[slot];
     const std::int64_t second = NearestSecond(Argmax(gamma), lagSecond_[slot]);
+    float extraMass = 0;
+    for (std::size_t s = 0; s < 60; ++s) {
+        extraMass += gamma[2 * s + 1];
+    }
+    extraCounts_[c] += extraMass;
+    settledCount_ += 1.0F;
+    if (historyCount_ > 0 && extraMass < 0.5F) {
+        // A pulse two seconds after the one before: one between was lost.
+        const std::int64_t step = second - History(0).Second;
+        pulseCount_ += 1.0F;
+        skipCount_ += step >= 2 && step <= 5 ? static_cast<float>(step - 1) : 0.0F;
+    }
     history_[historyHead_] = TPlacedByte{c, second};
     historyHead_ = (historyHead_ + 1) % kHistory;
     if (historyCount_ < kHistory) {
         ++historyCount_;
     }
-    const auto& pulse = model_.Pulse;
+    const auto pulse = model_.Pulse;
     const float shortP = pulse[static_cast<std::size_t>(TShape::Short)][c];
     const float longP = pulse[static_cast<std::size_t>(TShape::Long)][c];
     const float extraLongP = pulse[static_cast<std::size_t>(TShape::ExtraLong)][c];
@@ -216,9 +239,86 @@ void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gam
                 v /= sum;
             }
             LearnSecond(priors_, s, post, g);
+            for (std::size_t k = 0; k < kPulseShapes; ++k) {
+                pulseCounts_[k][c] += g * post[k];
+            }
             MixEmissionRow(model_, priors_, s, mixed_[s]);
         }
     }
+    if (++sinceLearn_ >= kLearnEvery) {
+        sinceLearn_ = 0;
+        Learn();
+    }
+}
+
+void TRobustAlign::Learn() {
+    // The channel as the recent bytes show it, drawn towards the default so
+    // that a shape seldom seen keeps its measured form, and no class is ever
+    // ruled out. The counts decay: about the last ten minutes count.
+    constexpr float kPriorWeight = 40.0F;
+    constexpr float kFloor = 0.002F;
+    constexpr float kDecay = 0.85F;
+    for (std::size_t k = 0; k < kPulseShapes; ++k) {
+        float n = 0;
+        for (float v : pulseCounts_[k]) {
+            n += v;
+        }
+        for (std::size_t c = 0; c < kByteClasses; ++c) {
+            const float p = (pulseCounts_[k][c] + kPriorWeight * prior_.Pulse[k][c]) / (n + kPriorWeight);
+            model_.Pulse[k][c] = p < kFloor ? kFloor : p;
+            pulseCounts_[k][c] *= kDecay;
+        }
+    }
+    // A byte of no clean pattern is noise, as likely in any second: one rate
+    // for every shape but the double pulse, whose own pattern it is. Learnt
+    // per shape it would feed itself (noise taken for 1 bits, then more so).
+    float noise = 0;
+    float all = 0;
+    for (std::size_t k = 0; k < kPulseShapes; ++k) {
+        if (static_cast<TShape>(k) == TShape::Double) {
+            continue;
+        }
+        for (std::size_t c = 0; c < kByteClasses; ++c) {
+            all += model_.Pulse[k][c];
+        }
+        noise += model_.Pulse[k][kByteClasses - 1];
+    }
+    noise /= all;
+    for (std::size_t k = 0; k < kPulseShapes; ++k) {
+        if (static_cast<TShape>(k) == TShape::Double) {
+            continue;
+        }
+        auto& row = model_.Pulse[k];
+        const float rest = 1.0F - row[kByteClasses - 1];
+        for (std::size_t c = 0; c + 1 < kByteClasses; ++c) {
+            row[c] *= (1.0F - noise) / rest;
+        }
+        row[kByteClasses - 1] = noise;
+    }
+    float n = 0;
+    for (float v : extraCounts_) {
+        n += v;
+    }
+    for (std::size_t c = 0; c < kByteClasses; ++c) {
+        const float p = (extraCounts_[c] + kPriorWeight * prior_.Extra[c]) / (n + kPriorWeight);
+        model_.Extra[c] = p < kFloor ? kFloor : p;
+        extraCounts_[c] *= kDecay;
+    }
+    // How often an extra character comes.
+    float rate = (n + 0.05F * kPriorWeight) / (settledCount_ + kPriorWeight);
+    rate = rate < 0.01F ? 0.01F : (rate > 0.25F ? 0.25F : rate);
+    float skip = (skipCount_ + 0.02F * kPriorWeight) / (pulseCount_ + kPriorWeight);
+    skip = skip < 0.005F ? 0.005F : (skip > 0.15F ? 0.15F : skip);
+    model_.Step.Extra = rate;
+    model_.Step.Skip = skip;
+    model_.Step.Next = 1.0F - rate - skip;
+    settledCount_ *= kDecay;
+    pulseCount_ *= kDecay;
+    skipCount_ *= kDecay;
+    MixEmission(model_, priors_, mixed_);
+    TSecondPriors flat;
+    InitSecondPriors(flat);
+    MixEmission(model_, flat, flat_);
 }
 
 } // namespace tempix

@@ -61,8 +61,19 @@ private:
     void Place(std::size_t slot, const std::array<float, kStates>& gamma);
     TMinuteEvidence& EvidenceFor(std::int64_t minute, bool& ok);
 
+    void Learn();
+
     TChannelModel model_;
+    TChannelModel prior_; // what the learnt model is drawn towards
     TSecondPriors priors_;
+    // What the settled bytes showed, decaying: class counts per shape and
+    // for extra characters, and the bytes behind them.
+    std::array<std::array<float, kByteClasses>, kPulseShapes> pulseCounts_{};
+    std::array<float, kByteClasses> extraCounts_{};
+    float settledCount_ = 0;
+    float pulseCount_ = 0;
+    float skipCount_ = 0;
+    std::size_t sinceLearn_ = 0;
     TSecondEmission mixed_{};
     TSecondEmission flat_{};
 

@@ -1,8 +1,5 @@
 // The robust decoder: finds the time through heavy noise from the bytes alone, beside the strict one.
 #include "tempix/decode/RobustDecoder.h"
-#ifdef ROBUST_DEBUG
-#include <cstdio>
-#endif
 
 namespace tempix {
 
@@ -18,9 +15,6 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     label_.Follows = false;
     align_.Push(value);
     // Only the receiver's marker byte can carry a label.
-#ifdef ROBUST_DEBUG
-    if (value == 0) std::fprintf(stderr, "zero odds %.3f\n", align_.MarkerOdds());
-#endif
     if (value == 0 && align_.MarkerOdds() >= Rules.MarkerOdds) {
         TryLabel();
     }
@@ -61,6 +55,8 @@ void TRobustDecoder::TryLabel() {
         return;
     }
     search_.Run(minutes, candidates_);
+    // The search's own best time (one, or two in the hour that repeats).
+    const std::size_t searchBest = candidates_.Best;
     if (haveLast_) {
         candidates_.Add(lastLabel_ + (labelMinute - lastLabelMinute_));
     }
@@ -68,6 +64,7 @@ void TRobustDecoder::TryLabel() {
     const TCheckScore base = check_.Baseline(align_, window);
     TCheckScore best;
     TMinuteNo bestLabel = 0;
+    std::size_t bestIndex = 0;
     double rival = -1e300;
     for (std::size_t i = 0; i < candidates_.Count; ++i) {
         const TCheckScore s = check_.Score(align_, window, candidates_.Utc[i]);
@@ -75,6 +72,7 @@ void TRobustDecoder::TryLabel() {
             rival = best.LogLikelihood;
             best = s;
             bestLabel = candidates_.Utc[i];
+            bestIndex = i;
         } else if (s.LogLikelihood > rival) {
             rival = s.LogLikelihood;
         }
@@ -85,16 +83,15 @@ void TRobustDecoder::TryLabel() {
         best.EndMass = check_.Score(align_, window, bestLabel, TCandidateCheck::kWideBand).EndMass;
     }
     const double perMinute = (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
-#ifdef ROBUST_DEBUG
-    std::fprintf(stderr, "try minute %lld best %lld margin %.1f perMin %.1f end %.3f n %zu\n", (long long)labelMinute, (long long)bestLabel, margin, perMinute, best.EndMass, candidates_.Count);
-#endif
-    if (margin < Rules.Margin || perMinute < Rules.PerMinute || best.EndMass < Rules.EndMass) {
+    // A label rests on the whole search, never on the last label alone.
+    if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute || best.EndMass < Rules.EndMass) {
         return;
     }
     label_.Labelled = true;
     label_.Minute = bestLabel;
     label_.Utc = SystemTimeOf(bestLabel);
     label_.Margin = margin;
+    label_.Lead = perMinute;
     label_.Follows = haveLast_ && lastLabelMinute_ == labelMinute - 1 && lastLabel_ == bestLabel - 1;
     haveLast_ = true;
     lastLabel_ = bestLabel;

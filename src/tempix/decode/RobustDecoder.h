@@ -18,6 +18,7 @@ struct TRobustLabel {
     SYSTEMTIME Utc{};    // the UTC minute that begins at this byte (a marker)
     TMinuteNo Minute = 0;
     double Margin = 0;   // log-likelihood lead of the label over its best rival
+    double Lead = 0;     // lead over the baseline of unknown bits, per minute
     // The label before this one was at the marker one minute earlier, and
     // was exactly one minute earlier.
     bool Follows = false;
@@ -26,9 +27,9 @@ struct TRobustLabel {
 // How sure a label must be.
 struct TRobustRules {
     double Margin = 12.0;       // over every rival checked, in nats
-    double PerMinute = 0.5;     // over the baseline of unknown bits, per minute checked
+    double PerMinute = 5.0;     // over the baseline of unknown bits, per minute checked
     float MarkerOdds = 0.9F;    // the alignment alone takes the byte for a marker
-    float EndMass = 0.99F;      // the candidate's re-alignment puts the marker on this byte
+    float EndMass = 0.98F;      // the candidate's re-alignment puts the marker on this byte
 };
 
 // Fed every byte the poll hands the receive handler. Labels marker bytes

@@ -18,8 +18,8 @@ std::uint8_t ByteClassOf(std::uint8_t value);
 // What the next byte can be after any byte: the next second's pulse, the one
 // after it (a pulse lost) or an extra character in the same second.
 struct TStepOdds {
-    float Next = 0.94F;
-    float Skip = 0.01F;
+    float Next = 0.93F;
+    float Skip = 0.02F;
     float Extra = 0.05F;
 };
 

@@ -274,6 +274,7 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
     out.Count = 0;
     const std::int64_t bestDay = DayNoOf(by, bm, bd);
     AddLocal(bestDay, tod, out);
+    out.Best = out.Count;
     AddLocal(bestDay, static_cast<int>(second), out);
     AddLocal(bestDay, static_cast<int>(hourVariant), out);
     AddLocal(bestDay, static_cast<int>(minuteVariant), out);

@@ -16,6 +16,7 @@ struct TCandidates {
     static constexpr std::size_t kMax = 24;
     std::array<TMinuteNo, kMax> Utc{};
     std::size_t Count = 0;
+    std::size_t Best = 0; // the first Best are the search's best time
     void Add(TMinuteNo t);
 };
 
