@@ -109,7 +109,13 @@ int main(int argc, char** argv) {
 
     TPrec1 model({loop, *clock, modelPort, store, shell, dialog, messages}, options.DriverParams);
     model.ReplayChosen = options.HaveReplay;
-    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
+    // Allocated once: the robust decoder's windows are of fixed size.
+    std::unique_ptr<TRobustDecoder> robust;
+    if (options.Robust) {
+        robust = std::make_unique<TRobustDecoder>();
+        model.Robust = robust.get();
+    }
+    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, robust.get());
     model.Events = &report;
     loop.Bind(model);
 

@@ -90,6 +90,7 @@ void TRobustDecoder::TryLabel() {
     label_.Labelled = true;
     label_.Minute = bestLabel;
     label_.Utc = SystemTimeOf(bestLabel);
+    label_.Utc.Milliseconds = 150; // as the strict decoder: the marker byte is complete then
     label_.Margin = margin;
     label_.Lead = perMinute;
     label_.Follows = haveLast_ && lastLabelMinute_ == labelMinute - 1 && lastLabel_ == bestLabel - 1;
