@@ -1,0 +1,93 @@
+// The robust decoder on simulated receptions with noise: over the changes of summer time, month, year and century.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "sim/SimOptions.h"
+#include "sim/SimSignal.h"
+#include "sim/SimTestUtil.h"
+#include "tempix/decode/RobustDecoder.h"
+
+namespace tempix {
+namespace {
+
+constexpr std::int64_t kEpoch2000 = 946684800; // 2000-01-01 00:00 UTC in Unix seconds
+
+struct TRun {
+    long Minutes = 0;
+    long Labels = 0;
+    long Wrong = 0;
+};
+
+// Feeds a run and checks every label: it must sit on the first character of
+// a second 0 and name the minute that begins there.
+TRun Decode(const TSimOptions& options) {
+    TSimSignal signal(options);
+    auto decoder = std::make_unique<TRobustDecoder>();
+    TSimChar chars[kMaxCharsPerSecond];
+    TRun run;
+    for (std::int64_t second = 0; !signal.Done(); ++second) {
+        const std::size_t n = signal.NextSecond(chars);
+        const std::int64_t utc = options.StartUtc + second;
+        const bool minuteStart = utc % 60 == 0;
+        run.Minutes += minuteStart ? 1 : 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TRobustLabel& label = decoder->Feed(chars[i].Value, 0);
+            if (label.Labelled) {
+                ++run.Labels;
+                if (!minuteStart || i != 0 || label.Minute != (utc - kEpoch2000) / 60) {
+                    ++run.Wrong;
+                }
+            }
+        }
+    }
+    return run;
+}
+
+struct TNoisyCase {
+    const char* Name;
+    const char* Around; // the change, UTC
+    std::uint64_t Seed;
+};
+
+// Three hours around each change, with one per cent of every fault (at two
+// per cent a wrong label still comes now and then: see the README).
+const TNoisyCase kChanges[] = {
+    {"summer time begins", "2024-03-31T01:00Z", 1},
+    {"summer time ends", "2024-10-27T01:00Z", 2},
+    {"month end", "2024-05-31T23:00Z", 3},
+    {"leap day", "2024-02-29T00:00Z", 4},
+    {"year end", "2024-12-31T23:00Z", 5},
+    {"century end", "2099-12-31T23:00Z", 6},
+};
+
+TEST(RobustSim, NoisyRunsOverTheChangesLabelNothingWrong) {
+    simtest::UseLondon();
+    for (const TNoisyCase& c : kChanges) {
+        TSimOptions options;
+        ASSERT_TRUE(ParseUtcStart(c.Around, options.StartUtc)) << c.Name;
+        options.StartUtc -= 90 * 60;
+        options.Seconds = 180 * 60;
+        options.Wrong = 0.01;
+        options.Lose = 0.01;
+        options.Extra = 0.01;
+        options.JitterMs = 10;
+        options.Seed = c.Seed;
+        const TRun run = Decode(options);
+        EXPECT_EQ(run.Wrong, 0) << c.Name;
+        EXPECT_GT(run.Labels, run.Minutes / 2) << c.Name;
+    }
+}
+
+TEST(RobustSim, CleanRunLabelsAlmostEveryMinuteAndNothingWrong) {
+    simtest::UseLondon();
+    TSimOptions options;
+    ASSERT_TRUE(ParseUtcStart("2024-06-01T10:00Z", options.StartUtc));
+    options.Seconds = 120 * 60;
+    const TRun run = Decode(options);
+    EXPECT_EQ(run.Wrong, 0);
+    EXPECT_GE(run.Labels, run.Minutes * 9 / 10);
+}
+
+} // namespace
+} // namespace tempix
