@@ -1,0 +1,133 @@
+// Robust decoder benchmark: coverage, wrong labels and time to the first label on the real and on simulated receptions.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/LondonTime.h"
+#include "sim/SimOptions.h"
+#include "sim/SimSignal.h"
+#include "tempix/decode/RobustDecoder.h"
+
+using namespace tempix;
+
+namespace {
+
+std::vector<std::uint8_t> ReadValues(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> values;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '*') {
+            continue;
+        }
+        std::stringstream row(line);
+        std::string field;
+        while (std::getline(row, field, ',')) {
+            if (!field.empty() && field != "\r") {
+                values.push_back(static_cast<std::uint8_t>(std::stoi(field)));
+            }
+        }
+    }
+    return values;
+}
+
+std::map<std::size_t, TMinuteNo> ReadMarkers(const std::string& path) {
+    std::ifstream in(path);
+    std::map<std::size_t, TMinuteNo> markers;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::size_t comma = line.find(',');
+        TCivilMinute t;
+        t.Year = std::stoi(line.substr(comma + 1, 4));
+        t.Month = std::stoi(line.substr(comma + 6, 2));
+        t.Day = std::stoi(line.substr(comma + 9, 2));
+        t.Hour = std::stoi(line.substr(comma + 12, 2));
+        t.Minute = std::stoi(line.substr(comma + 15, 2));
+        markers[std::stoul(line.substr(0, comma))] = MinuteNoOf(t);
+    }
+    return markers;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: robust-bench RECORDING.mfs MARKERS.csv\n");
+        return 2;
+    }
+    const auto values = ReadValues(argv[1]);
+    const auto markers = ReadMarkers(argv[2]);
+    std::printf("%-34s %8s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)");
+    for (std::size_t from = 0; from < values.size(); from += 1800) {
+        auto d = std::make_unique<TRobustDecoder>();
+        long labels = 0, wrong = 0, first = -1, minutes = 0;
+        for (const auto& [index, minute] : markers) {
+            minutes += index >= from ? 1 : 0;
+        }
+        for (std::size_t i = from; i < values.size(); ++i) {
+            const TRobustLabel& l = d->Feed(values[i], 0);
+            if (l.Labelled) {
+                ++labels;
+                const auto it = markers.find(i);
+                wrong += it == markers.end() || it->second != l.Minute ? 1 : 0;
+                first = first < 0 ? static_cast<long>(i - from) : first;
+            }
+        }
+        // 432 minute starts in all, 12 of them not as a marker byte.
+        if (from == 0) {
+            minutes = 432;
+        }
+        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong, first / 60.0);
+    }
+    std::string error;
+    if (!UseLondonZone(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    struct TNoise {
+        double Wrong, Lose, Extra, Jitter;
+    };
+    const TNoise noises[] = {{0, 0, 0, 0}, {0.01, 0.01, 0.01, 10}, {0.02, 0.02, 0.02, 10},
+                             {0.05, 0.05, 0.05, 15}, {0.1, 0.1, 0.1, 30}};
+    const char* starts[] = {"2024-03-30T12:00Z", "2024-10-26T12:00Z", "2024-12-31T12:00Z", "2099-12-31T12:00Z"};
+    for (const TNoise& n : noises) {
+        for (const char* start : starts) {
+            for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+                TSimOptions o;
+                ParseUtcStart(start, o.StartUtc);
+                o.Seconds = 24 * 3600;
+                o.Wrong = n.Wrong;
+                o.Lose = n.Lose;
+                o.Extra = n.Extra;
+                o.JitterMs = n.Jitter;
+                o.Seed = seed;
+                TSimSignal signal(o);
+                auto d = std::make_unique<TRobustDecoder>();
+                TSimChar chars[kMaxCharsPerSecond];
+                long labels = 0, wrong = 0, first = -1;
+                for (std::int64_t s = 0; !signal.Done(); ++s) {
+                    const std::size_t count = signal.NextSecond(chars);
+                    const std::int64_t utc = o.StartUtc + s;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const TRobustLabel& l = d->Feed(chars[i].Value, 0);
+                        if (l.Labelled) {
+                            ++labels;
+                            wrong += utc % 60 != 0 || i != 0 || l.Minute != (utc - 946684800) / 60 ? 1 : 0;
+                            first = first < 0 ? static_cast<long>(s) : first;
+                        }
+                    }
+                }
+                char name[64];
+                std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", n.Wrong, n.Jitter, start,
+                              static_cast<unsigned long long>(seed));
+                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, labels, wrong, first / 60.0);
+            }
+        }
+    }
+    return 0;
+}
