@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         if (from == 0) {
             minutes = 432;
         }
-        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong, first / 60.0);
+        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong, static_cast<double>(first) / 60.0);
     }
     std::string error;
     if (!UseLondonZone(error)) {
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
                 char name[64];
                 std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", n.Wrong, n.Jitter, start,
                               static_cast<unsigned long long>(seed));
-                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, labels, wrong, first / 60.0);
+                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, labels, wrong, static_cast<double>(first) / 60.0);
             }
         }
     }

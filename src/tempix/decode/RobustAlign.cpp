@@ -12,8 +12,8 @@ namespace {
 constexpr float kLeak = 1e-5F;
 // Bytes are settled once this many wait; the newest kKeepLag stay waiting,
 // so every settled byte has seen at least that many bytes after it.
-constexpr std::size_t kSettleAt = 48;
-constexpr std::size_t kKeepLag = 16;
+constexpr std::size_t kSettleAt = 128;
+constexpr std::size_t kKeepLag = 72;
 constexpr float kMinPlaced = 1e-3F;
 // Settled bytes between two updates of the channel model.
 constexpr std::size_t kLearnEvery = 120;
@@ -184,7 +184,11 @@ const TMinuteEvidence* TRobustAlign::Evidence(std::int64_t minute) const {
 
 void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gamma) {
     const std::uint8_t c = lagClass_[slot];
-    const std::int64_t second = NearestSecond(Argmax(gamma), lagSecond_[slot]);
+    // Counted on from the byte settled before: the forward pass alone can
+    // lose its place in a run of alike pulses (a minute of zeros), the
+    // smoothed second does not.
+    const std::int64_t ref = historyCount_ > 0 ? History(0).Second + 1 : lagSecond_[slot];
+    const std::int64_t second = NearestSecond(Argmax(gamma), ref);
     float extraMass = 0;
     for (std::size_t s = 0; s < 60; ++s) {
         extraMass += gamma[2 * s + 1];

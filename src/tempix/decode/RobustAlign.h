@@ -33,7 +33,7 @@ struct TPlacedByte {
 class TRobustAlign {
 public:
     static constexpr std::size_t kStates = 120;  // second * 2 + (1 for an extra character)
-    static constexpr std::size_t kLag = 64;      // bytes that wait to be settled, at most
+    static constexpr std::size_t kLag = 160;     // bytes that wait to be settled, at most
     static constexpr std::size_t kHistory = 4096; // settled bytes kept for the check (> 30 minutes)
     static constexpr std::size_t kMinutes = 32;   // minutes of evidence kept
 
