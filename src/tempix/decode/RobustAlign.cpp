@@ -47,6 +47,27 @@ void NormaliseStates(std::array<float, TRobustAlign::kStates>& p) {
 
 } // namespace
 
+void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMinuteBits& bits) {
+    std::array<float, kByteClasses> aLlr{};
+    std::array<float, kByteClasses> bLlr{};
+    const auto& shortP = model.Pulse[static_cast<std::size_t>(TShape::Short)];
+    const auto& longP = model.Pulse[static_cast<std::size_t>(TShape::Long)];
+    const auto& extraLongP = model.Pulse[static_cast<std::size_t>(TShape::ExtraLong)];
+    for (std::size_t c = 0; c < kByteClasses; ++c) {
+        aLlr[c] = std::log(longP[c] / shortP[c]);
+        bLlr[c] = std::log(extraLongP[c] / longP[c]);
+    }
+    bits = TMinuteBits{};
+    for (std::size_t s = 17; s <= 58; ++s) {
+        const auto& llr = s <= 51 ? aLlr : bLlr;
+        float sum = 0;
+        for (std::size_t c = 0; c < kByteClasses; ++c) {
+            sum += minute.Classes[s][c] * llr[c];
+        }
+        (s <= 51 ? bits.A : bits.B)[s] = s == 52 ? 0.0F : sum;
+    }
+}
+
 std::int64_t NearestSecond(std::size_t s, std::int64_t ref) {
     const std::int64_t refS = ref - MinuteOfSecond(ref) * 60;
     std::int64_t d = static_cast<std::int64_t>(s) - refS; // -59..59
@@ -206,12 +227,7 @@ void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gam
     if (historyCount_ < kHistory) {
         ++historyCount_;
     }
-    const auto pulse = model_.Pulse;
-    const float shortP = pulse[static_cast<std::size_t>(TShape::Short)][c];
-    const float longP = pulse[static_cast<std::size_t>(TShape::Long)][c];
-    const float extraLongP = pulse[static_cast<std::size_t>(TShape::ExtraLong)][c];
-    const float aLlr = std::log(longP / shortP);
-    const float bLlr = std::log(extraLongP / longP);
+    const auto& pulse = model_.Pulse;
     for (std::size_t s = 0; s < 60; ++s) {
         const float g = gamma[2 * s];
         if (g < kMinPlaced) {
@@ -224,11 +240,7 @@ void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gam
         bool ok = false;
         TMinuteEvidence& m = EvidenceFor(MinuteOfSecond(u), ok);
         if (ok) {
-            if (s >= 17 && s <= 51) {
-                m.A[s] += g * aLlr;
-            } else if (s >= 53 && s <= 58) {
-                m.B[s] += g * bLlr;
-            }
+            m.Classes[s][c] += g;
             m.Pulses += g;
         }
         // The constant bits are learnt as they come.

@@ -9,15 +9,23 @@
 
 namespace tempix {
 
-// The bit evidence of one minute of bytes (unwrapped minute index Minute):
-// A[s] is log P(bytes | A bit 1) - log P(bytes | A bit 0) for s in 17..51,
-// B[s] the same for the B bit in 53..58, both weighted over the alignments.
+// What one minute of bytes showed (unwrapped minute index Minute): for
+// every second, the byte classes that lay there, weighted over the
+// alignments. Kept as classes, not as bit evidence, so that the evidence is
+// always read with the channel model as learnt by now.
 struct TMinuteEvidence {
     std::int64_t Minute = -1; // -1: empty
-    std::array<float, 60> A{};
-    std::array<float, 60> B{};
+    std::array<std::array<float, kByteClasses>, 60> Classes{};
     float Pulses = 0; // the weight of the pulses that went in
 };
+
+// The bit evidence of a minute: A[s] is log P(bytes | A bit 1) - log
+// P(bytes | A bit 0) for s in 17..51, B[s] the same for the B bit in 53..58.
+struct TMinuteBits {
+    std::array<float, 60> A{};
+    std::array<float, 60> B{};
+};
+void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMinuteBits& bits);
 
 // A byte as the candidate check sees it: its class and the second
 // (unwrapped, counted from the start of the run) that it most likely carries.

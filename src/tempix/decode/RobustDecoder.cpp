@@ -54,7 +54,7 @@ void TRobustDecoder::TryLabel() {
     if (minutes[0] == nullptr) {
         return;
     }
-    search_.Run(minutes, candidates_);
+    search_.Run(minutes, align_.Model(), candidates_);
     // The search's own best time (one, or two in the hour that repeats).
     const std::size_t searchBest = candidates_.Best;
     if (haveLast_) {

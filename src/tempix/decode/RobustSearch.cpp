@@ -10,7 +10,7 @@ namespace {
 constexpr unsigned Bcd(unsigned n) { return (n / 10) * 16 + n % 10; }
 
 // Sum of the A evidence of the bits set in value (width bits from second first, most significant first).
-float BitsScore(const TMinuteEvidence& m, unsigned first, unsigned width, unsigned value, unsigned& ones) {
+float BitsScore(const TMinuteBits& m, unsigned first, unsigned width, unsigned value, unsigned& ones) {
     float sum = 0;
     for (unsigned i = 0; i < width; ++i) {
         if (((value >> (width - 1 - i)) & 1U) != 0) {
@@ -22,7 +22,7 @@ float BitsScore(const TMinuteEvidence& m, unsigned first, unsigned width, unsign
 }
 
 // Odd parity: the parity bit is 1 when the data hold an even count of ones.
-float ParityScore(const TMinuteEvidence& m, unsigned second, unsigned ones) {
+float ParityScore(const TMinuteBits& m, unsigned second, unsigned ones) {
     return ones % 2 == 0 ? m.B[second] : 0.0F;
 }
 
@@ -66,17 +66,17 @@ void TCandidates::Add(TMinuteNo t) {
     }
 }
 
-void TCandidateSearch::TimeOfDayScores(const std::array<const TMinuteEvidence*, kWindow>& window) {
+void TCandidateSearch::TimeOfDayScores() {
     tod_.fill(0.0F);
     std::array<float, 24> hourScore{};
     std::array<unsigned, 24> hourOnes{};
     std::array<float, 60> minuteScore{};
     std::array<unsigned, 60> minuteOnes{};
     for (std::size_t k = 0; k < kWindow; ++k) {
-        const TMinuteEvidence* m = window[k];
-        if (m == nullptr) {
+        if (!have_[k]) {
             continue;
         }
+        const TMinuteBits* m = &bits_[k];
         const float w = Weight(k);
         for (unsigned h = 0; h < 24; ++h) {
             hourOnes[h] = 0;
@@ -96,14 +96,14 @@ void TCandidateSearch::TimeOfDayScores(const std::array<const TMinuteEvidence*, 
     }
 }
 
-void TCandidateSearch::DateTables(const std::array<const TMinuteEvidence*, kWindow>& window, int tod) {
+void TCandidateSearch::DateTables(int tod) {
     same_ = TFieldTables{};
     before_ = TFieldTables{};
     for (std::size_t k = 0; k < kWindow; ++k) {
-        const TMinuteEvidence* m = window[k];
-        if (m == nullptr) {
+        if (!have_[k]) {
             continue;
         }
+        const TMinuteBits* m = &bits_[k];
         TFieldTables& t = static_cast<int>(k) <= tod ? same_ : before_;
         t.Any = true;
         const float w = Weight(k);
@@ -163,8 +163,15 @@ void TCandidateSearch::AddLocal(std::int64_t dayNo, int tod, TCandidates& out) c
     }
 }
 
-void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window, TCandidates& out) {
-    TimeOfDayScores(window);
+void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
+                           TCandidates& out) {
+    for (std::size_t k = 0; k < kWindow; ++k) {
+        have_[k] = window[k] != nullptr;
+        if (have_[k]) {
+            BitEvidence(*window[k], model, bits_[k]);
+        }
+    }
+    TimeOfDayScores();
     std::size_t best = 0;
     std::size_t second = 1;
     for (std::size_t t = 0; t < 1440; ++t) {
@@ -192,7 +199,7 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
         }
     }
 
-    DateTables(window, tod);
+    DateTables(tod);
     // Every date of 2000..2099: the best and the runner-up.
     int by = 2000, bm = 1, bd = 1, sy = 2000, sm = 1, sd = 2;
     float bestScore = -1e30F;

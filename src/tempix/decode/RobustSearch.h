@@ -26,7 +26,8 @@ struct TCandidates {
 class TCandidateSearch {
 public:
     static constexpr std::size_t kWindow = 30;
-    void Run(const std::array<const TMinuteEvidence*, kWindow>& window, TCandidates& out);
+    void Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
+             TCandidates& out);
 
 private:
     struct TFieldTables {
@@ -43,11 +44,13 @@ private:
         int DayOfWeek = 6;
     };
     static float Score(const TFieldTables& t, const TDay& d, bool summer);
-    void TimeOfDayScores(const std::array<const TMinuteEvidence*, kWindow>& window);
-    void DateTables(const std::array<const TMinuteEvidence*, kWindow>& window, int tod);
+    void TimeOfDayScores();
+    void DateTables(int tod);
     float DateScore(int year, int month, int day, int tod) const;
     void AddLocal(std::int64_t dayNo, int tod, TCandidates& out) const;
 
+    std::array<TMinuteBits, kWindow> bits_{};
+    std::array<bool, kWindow> have_{};
     std::array<float, 1440> tod_{};
     TFieldTables same_;   // the minutes on the label's local date
     TFieldTables before_; // those of the day before (the window crosses midnight)
