@@ -280,7 +280,11 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
 
     out.Count = 0;
     const std::int64_t bestDay = DayNoOf(by, bm, bd);
-    AddLocal(bestDay, tod, out);
+    // The search takes local time as running on through the window, so just
+    // after a change of summer time it finds the time of day the older
+    // minutes continue to: the best time stands for both offsets.
+    out.Add(bestDay * 1440 + tod);
+    out.Add(bestDay * 1440 + tod - 60);
     out.Best = out.Count;
     AddLocal(bestDay, static_cast<int>(second), out);
     AddLocal(bestDay, static_cast<int>(hourVariant), out);
