@@ -83,8 +83,10 @@ void TRobustDecoder::TryLabel() {
         best.EndMass = check_.Score(align_, window, bestLabel, TCandidateCheck::kWideBand).EndMass;
     }
     const double perMinute = (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
+    const double expected = ExpectedLead(align_.Model());
     // A label rests on the whole search, never on the last label alone.
-    if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute || best.EndMass < Rules.EndMass) {
+    if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute ||
+        perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
         return;
     }
     label_.Labelled = true;
@@ -93,6 +95,7 @@ void TRobustDecoder::TryLabel() {
     label_.Utc.Milliseconds = 150; // as the strict decoder: the marker byte is complete then
     label_.Margin = margin;
     label_.Lead = perMinute;
+    label_.Expected = expected;
     label_.Follows = haveLast_ && lastLabelMinute_ == labelMinute - 1 && lastLabel_ == bestLabel - 1;
     haveLast_ = true;
     lastLabel_ = bestLabel;

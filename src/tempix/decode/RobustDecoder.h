@@ -19,6 +19,7 @@ struct TRobustLabel {
     TMinuteNo Minute = 0;
     double Margin = 0;   // log-likelihood lead of the label over its best rival
     double Lead = 0;     // lead over the baseline of unknown bits, per minute
+    double Expected = 0; // the lead per minute the channel gives true frames on average
     // The label before this one was at the marker one minute earlier, and
     // was exactly one minute earlier.
     bool Follows = false;
@@ -28,6 +29,9 @@ struct TRobustLabel {
 struct TRobustRules {
     double Margin = 12.0;       // over every rival checked, in nats
     double PerMinute = 5.0;     // over the baseline of unknown bits, per minute checked
+    // and at least this share of what true frames gain with the channel as
+    // learnt: a candidate with some fields wrong keeps much of the lead.
+    double ShareOfExpected = 0.45;
     float MarkerOdds = 0.9F;    // the alignment alone takes the byte for a marker
     float EndMass = 0.98F;      // the candidate's re-alignment puts the marker on this byte
 };

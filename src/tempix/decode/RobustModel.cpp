@@ -1,6 +1,8 @@
 // The robust decoder's channel model: byte classes and how likely each pulse shape gives each class.
 #include "tempix/decode/RobustModel.h"
 
+#include <cmath>
+
 namespace tempix {
 
 namespace {
@@ -60,6 +62,28 @@ TChannelModel DefaultChannel() {
     }
     Normalise(m.Extra);
     return m;
+}
+
+namespace {
+
+// Mean gain of knowing which of two shapes was sent over an even mixture of both.
+double BitInformation(const std::array<float, kByteClasses>& zero, const std::array<float, kByteClasses>& one) {
+    double gain = 0;
+    for (std::size_t c = 0; c < kByteClasses; ++c) {
+        const double mix = 0.5 * (static_cast<double>(zero[c]) + one[c]);
+        gain += 0.5 * zero[c] * std::log(zero[c] / mix) + 0.5 * one[c] * std::log(one[c] / mix);
+    }
+    return gain;
+}
+
+} // namespace
+
+double ExpectedLead(const TChannelModel& model) {
+    const auto& p = model.Pulse;
+    const double a = BitInformation(p[static_cast<std::size_t>(TShape::Short)], p[static_cast<std::size_t>(TShape::Long)]);
+    const double b =
+        BitInformation(p[static_cast<std::size_t>(TShape::Long)], p[static_cast<std::size_t>(TShape::ExtraLong)]);
+    return 35 * a + 6 * b; // A bits of 17..51, B bits of 53..58
 }
 
 void InitSecondPriors(TSecondPriors& priors) {

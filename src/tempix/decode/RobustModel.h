@@ -45,6 +45,10 @@ void InitSecondPriors(TSecondPriors& priors);
 // lay there with the given weight), keeping every allowed shape possible.
 void LearnSecond(TSecondPriors& priors, std::size_t s, const std::array<float, kPulseShapes>& post, float weight);
 
+// What a minute of the true frames gains over unknown bits on average with
+// this channel: the information its data bits carry, in nats.
+double ExpectedLead(const TChannelModel& model);
+
 // P(class | second s) with the bits unknown, for every second.
 using TSecondEmission = std::array<std::array<float, kByteClasses>, 60>;
 void MixEmission(const TChannelModel& model, const TSecondPriors& priors, TSecondEmission& out);

@@ -200,10 +200,11 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
     }
 
     DateTables(tod);
-    // Every date of 2000..2099: the best and the runner-up.
-    int by = 2000, bm = 1, bd = 1, sy = 2000, sm = 1, sd = 2;
-    float bestScore = -1e30F;
-    float secondScore = -1e30F;
+    // Every date of 2000..2099: the best few.
+    std::array<float, kTopDates> topScore{};
+    std::array<std::int64_t, kTopDates> topDay{};
+    topScore.fill(-1e30F);
+    std::int64_t dayNo = 0;
     TDay prev{1999, 12, 31, 5};
     TDay day{2000, 1, 1, 6};
     for (int y = 2000; y <= 2099; ++y) {
@@ -232,21 +233,26 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
                 if (before_.Any) {
                     v += Score(before_, prev, prevSummer);
                 }
-                if (v > bestScore) {
-                    secondScore = bestScore;
-                    sy = by, sm = bm, sd = bd;
-                    bestScore = v;
-                    by = y, bm = mo, bd = d;
-                } else if (v > secondScore) {
-                    secondScore = v;
-                    sy = y, sm = mo, sd = d;
+                if (v > topScore[kTopDates - 1]) {
+                    std::size_t i = kTopDates - 1;
+                    for (; i > 0 && topScore[i - 1] < v; --i) {
+                        topScore[i] = topScore[i - 1];
+                        topDay[i] = topDay[i - 1];
+                    }
+                    topScore[i] = v;
+                    topDay[i] = dayNo;
                 }
+                ++dayNo;
                 prev = day;
                 prevSummer = summerOf(day, 1439);
                 day.DayOfWeek = (day.DayOfWeek + 1) % 7;
             }
         }
     }
+    const TCivilMinute bestDate = CivilOf(topDay[0] * 1440);
+    const int by = bestDate.Year;
+    const int bm = bestDate.Month;
+    const int bd = bestDate.Day;
     // The best variant of each field of the best date.
     int yv = -1, mv = -1, dv = -1;
     float yvScore = -1e30F, mvScore = -1e30F, dvScore = -1e30F;
@@ -279,7 +285,7 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
     }
 
     out.Count = 0;
-    const std::int64_t bestDay = DayNoOf(by, bm, bd);
+    const std::int64_t bestDay = topDay[0];
     // The search takes local time as running on through the window, so just
     // after a change of summer time it finds the time of day the older
     // minutes continue to: the best time stands for both offsets.
@@ -289,7 +295,9 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
     AddLocal(bestDay, static_cast<int>(second), out);
     AddLocal(bestDay, static_cast<int>(hourVariant), out);
     AddLocal(bestDay, static_cast<int>(minuteVariant), out);
-    AddLocal(DayNoOf(sy, sm, sd), tod, out);
+    for (std::size_t i = 1; i < kTopDates; ++i) {
+        AddLocal(topDay[i], tod, out);
+    }
     if (yv > 0) {
         AddLocal(DayNoOf(yv, bm, bd), tod, out);
     }

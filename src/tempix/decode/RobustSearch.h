@@ -26,6 +26,7 @@ struct TCandidates {
 class TCandidateSearch {
 public:
     static constexpr std::size_t kWindow = 30;
+    static constexpr std::size_t kTopDates = 6; // the best dates that go on to the check
     void Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
              TCandidates& out);
 
