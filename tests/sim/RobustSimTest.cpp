@@ -50,8 +50,6 @@ struct TNoisyCase {
     std::uint64_t Seed;
 };
 
-// Three hours around each change, with one per cent of every fault (at two
-// per cent a wrong label still comes now and then: see the README).
 const TNoisyCase kChanges[] = {
     {"summer time begins", "2024-03-31T01:00Z", 1},
     {"summer time ends", "2024-10-27T01:00Z", 2},
@@ -61,21 +59,32 @@ const TNoisyCase kChanges[] = {
     {"century end", "2099-12-31T23:00Z", 6},
 };
 
+// Three hours around each change, with two and with five per cent of every
+// fault and the pulse edges jittering.
 TEST(RobustSim, NoisyRunsOverTheChangesLabelNothingWrong) {
     simtest::UseLondon();
-    for (const TNoisyCase& c : kChanges) {
-        TSimOptions options;
-        ASSERT_TRUE(ParseUtcStart(c.Around, options.StartUtc)) << c.Name;
-        options.StartUtc -= 90 * 60;
-        options.Seconds = 180 * 60;
-        options.Wrong = 0.01;
-        options.Lose = 0.01;
-        options.Extra = 0.01;
-        options.JitterMs = 10;
-        options.Seed = c.Seed;
-        const TRun run = Decode(options);
-        EXPECT_EQ(run.Wrong, 0) << c.Name;
-        EXPECT_GT(run.Labels, run.Minutes / 2) << c.Name;
+    struct TNoise {
+        double Fault;
+        double JitterMs;
+    };
+    const TNoise noises[] = {{0.02, 10}, {0.05, 15}};
+    for (const TNoise& noise : noises) {
+        for (const TNoisyCase& c : kChanges) {
+            TSimOptions options;
+            ASSERT_TRUE(ParseUtcStart(c.Around, options.StartUtc)) << c.Name;
+            options.StartUtc -= 90 * 60;
+            options.Seconds = 180 * 60;
+            options.Wrong = noise.Fault;
+            options.Lose = noise.Fault;
+            options.Extra = noise.Fault;
+            options.JitterMs = noise.JitterMs;
+            options.Seed = c.Seed;
+            const TRun run = Decode(options);
+            EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault;
+            // After 2099 the two year digits name no year the decoder knows:
+            // the labels stop there.
+            EXPECT_GT(run.Labels, run.Minutes / 2) << c.Name << " at " << noise.Fault;
+        }
     }
 }
 

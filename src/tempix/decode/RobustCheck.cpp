@@ -25,6 +25,9 @@ const std::array<float, kByteClasses>& TCandidateCheck::Emission(const TRobustAl
     if (baseline) {
         return s >= 1 && s <= 16 ? align.Mixed()[s] : align.Flat()[s];
     }
+    if (s >= maskFrom_ && s <= maskTo_) {
+        return align.Flat()[s];
+    }
     const TShape shape = shapes_[static_cast<std::size_t>(m - window.FirstMinute)][s];
     if (shape == TShape::Unknown) {
         return align.Mixed()[s];
@@ -42,6 +45,16 @@ TCheckScore TCandidateCheck::Score(const TRobustAlign& align, const TCheckWindow
         }
     }
     return Run(align, window, false, band);
+}
+
+TCheckScore TCandidateCheck::Masked(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
+                                    std::size_t from, std::size_t to) {
+    maskFrom_ = from;
+    maskTo_ = to;
+    const TCheckScore s = Score(align, window, label);
+    maskFrom_ = 60;
+    maskTo_ = 0;
+    return s;
 }
 
 TCheckScore TCandidateCheck::Baseline(const TRobustAlign& align, const TCheckWindow& window) {

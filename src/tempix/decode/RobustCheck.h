@@ -36,6 +36,10 @@ public:
     TCheckScore Score(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
                       std::int64_t band = kBand);
     TCheckScore Baseline(const TRobustAlign& align, const TCheckWindow& window);
+    // The candidate with the bits of seconds from..to unknown, as in the
+    // baseline: what the candidate's own field there adds is the difference.
+    TCheckScore Masked(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label, std::size_t from,
+                       std::size_t to);
 
 private:
     TCheckScore Run(const TRobustAlign& align, const TCheckWindow& window, bool baseline, std::int64_t band);
@@ -43,6 +47,8 @@ private:
                                                     std::int64_t second, bool baseline) const;
 
     std::array<std::array<TShape, 60>, kMinutes> shapes_{};
+    std::size_t maskFrom_ = 60; // seconds maskFrom_..maskTo_ taken as unknown
+    std::size_t maskTo_ = 0;
 };
 
 } // namespace tempix

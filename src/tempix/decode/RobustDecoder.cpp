@@ -21,6 +21,29 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     return label_;
 }
 
+// The search may miss the true time when the evidence of one field is
+// skewed (bytes placed a second or two off); a single-field variant checked
+// with its own re-alignment shows it. Checked before the first label only:
+// later labels also beat the last label's successor.
+bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best) {
+    TCheckWindow recent = window;
+    if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
+        recent.FirstMinute = recent.LabelMinute - Rules.VariantMinutes;
+        recent.Bytes = 0;
+        while (recent.Bytes < window.Bytes && align_.History(recent.Bytes).Second >= recent.FirstMinute * 60) {
+            ++recent.Bytes;
+        }
+    }
+    const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
+    const std::size_t n = FieldVariants(best, variants_);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - Rules.Margin) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TRobustDecoder::TryLabel() {
     align_.Settle();
     if (align_.HistoryCount() == 0) {
@@ -87,6 +110,21 @@ void TRobustDecoder::TryLabel() {
     // A label rests on the whole search, never on the last label alone.
     if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute ||
         perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
+        return;
+    }
+    // The date and the time of day each carry their share: a candidate with
+    // the time right but the date skewed (or the other way) keeps much of
+    // the whole lead, but not of its wrong field's.
+    const double bit = ExpectedBitLead(align_.Model());
+    const double minutesChecked = static_cast<double>(labelMinute - first);
+    const double dateLead = (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 17, 38).LogLikelihood) /
+                            minutesChecked;
+    const double timeLead = (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 39, 51).LogLikelihood) /
+                            minutesChecked;
+    if (dateLead < Rules.ShareOfExpected * 22 * bit || timeLead < Rules.ShareOfExpected * 13 * bit) {
+        return;
+    }
+    if (!haveLast_ && !BeatsEveryVariant(window, bestLabel)) {
         return;
     }
     label_.Labelled = true;

@@ -34,6 +34,8 @@ struct TRobustRules {
     double ShareOfExpected = 0.45;
     float MarkerOdds = 0.9F;    // the alignment alone takes the byte for a marker
     float EndMass = 0.98F;      // the candidate's re-alignment puts the marker on this byte
+    // Before the first label, over the last minutes, against every variant of one field.
+    std::int64_t VariantMinutes = 10;
 };
 
 // Fed every byte the poll hands the receive handler. Labels marker bytes
@@ -56,7 +58,10 @@ private:
     TRobustAlign align_;
     TCandidateSearch search_;
     TCandidateCheck check_;
+    bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best);
+
     TCandidates candidates_;
+    std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
     bool haveLast_ = false;
     TMinuteNo lastLabel_ = 0;

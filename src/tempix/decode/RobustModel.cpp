@@ -78,6 +78,11 @@ double BitInformation(const std::array<float, kByteClasses>& zero, const std::ar
 
 } // namespace
 
+double ExpectedBitLead(const TChannelModel& model) {
+    const auto& p = model.Pulse;
+    return BitInformation(p[static_cast<std::size_t>(TShape::Short)], p[static_cast<std::size_t>(TShape::Long)]);
+}
+
 double ExpectedLead(const TChannelModel& model) {
     const auto& p = model.Pulse;
     const double a = BitInformation(p[static_cast<std::size_t>(TShape::Short)], p[static_cast<std::size_t>(TShape::Long)]);

@@ -48,6 +48,8 @@ void LearnSecond(TSecondPriors& priors, std::size_t s, const std::array<float, k
 // What a minute of the true frames gains over unknown bits on average with
 // this channel: the information its data bits carry, in nats.
 double ExpectedLead(const TChannelModel& model);
+// The same for one A bit.
+double ExpectedBitLead(const TChannelModel& model);
 
 // P(class | second s) with the bits unknown, for every second.
 using TSecondEmission = std::array<std::array<float, kByteClasses>, 60>;

@@ -55,6 +55,43 @@ bool SummerLocal(int year, int month, int day, int tod) {
 
 } // namespace
 
+std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out) {
+    const int offset = UkSummerAt(utc) ? 60 : 0;
+    const TCivilMinute t = CivilOf(utc + offset);
+    std::size_t n = 0;
+    const auto add = [&](int year, int month, int day, int hour, int minute) {
+        if (day <= DaysIn(month, year) && n < out.size()) {
+            out[n++] = DayNoOf(year, month, day) * 1440 + hour * 60 + minute - offset;
+        }
+    };
+    for (int y = 2000; y <= 2099; ++y) {
+        if (y != t.Year) {
+            add(y, t.Month, t.Day, t.Hour, t.Minute);
+        }
+    }
+    for (int mo = 1; mo <= 12; ++mo) {
+        if (mo != t.Month) {
+            add(t.Year, mo, t.Day, t.Hour, t.Minute);
+        }
+    }
+    for (int d = 1; d <= 31; ++d) {
+        if (d != t.Day) {
+            add(t.Year, t.Month, d, t.Hour, t.Minute);
+        }
+    }
+    for (int h = 0; h < 24; ++h) {
+        if (h != t.Hour) {
+            add(t.Year, t.Month, t.Day, h, t.Minute);
+        }
+    }
+    for (int mi = 0; mi < 60; ++mi) {
+        if (mi != t.Minute) {
+            add(t.Year, t.Month, t.Day, t.Hour, mi);
+        }
+    }
+    return n;
+}
+
 void TCandidates::Add(TMinuteNo t) {
     for (std::size_t i = 0; i < Count; ++i) {
         if (Utc[i] == t) {

@@ -20,6 +20,11 @@ struct TCandidates {
     void Add(TMinuteNo t);
 };
 
+// Every time that differs from utc in one field of its local time (year
+// 2000..2099, month, day, hour or minute), at the same offset from UTC.
+inline constexpr std::size_t kMaxVariants = 100 + 12 + 31 + 24 + 60;
+std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out);
+
 // Window[k] is the evidence of the minute whose frame describes the label
 // minus k minutes (nullptr: none). Older minutes weigh less. Dates run over
 // 2000..2099, the span the two year digits name.
