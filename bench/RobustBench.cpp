@@ -1,4 +1,5 @@
-// Robust decoder benchmark: coverage, wrong labels and time to the first label on the real and on simulated receptions.
+// Robust decoder benchmark: coverage, wrong labels and time to the first label on the real and on simulated
+// receptions.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
         if (from == 0) {
             minutes = 432;
         }
-        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong, static_cast<double>(first) / 60.0);
+        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong,
+                    static_cast<double>(first) / 60.0);
     }
     std::string error;
     if (!UseLondonZone(error)) {
@@ -92,9 +94,13 @@ int main(int argc, char** argv) {
     struct TNoise {
         double Wrong, Lose, Extra, Jitter;
     };
-    const TNoise noises[] = {{0, 0, 0, 0}, {0.01, 0.01, 0.01, 10}, {0.02, 0.02, 0.02, 10},
-                             {0.05, 0.05, 0.05, 15}, {0.1, 0.1, 0.1, 30}};
-    const char* starts[] = {"2024-03-30T12:00Z", "2024-10-26T12:00Z", "2024-12-31T12:00Z", "2099-12-31T12:00Z"};
+    const TNoise noises[] = {{0, 0, 0, 0},
+                             {0.01, 0.01, 0.01, 10},
+                             {0.02, 0.02, 0.02, 10},
+                             {0.05, 0.05, 0.05, 15},
+                             {0.1, 0.1, 0.1, 30}};
+    const char* starts[] = {"2024-03-30T12:00Z", "2024-10-26T12:00Z", "2024-12-31T12:00Z",
+                            "2099-12-31T12:00Z"};
     for (const TNoise& n : noises) {
         for (const char* start : starts) {
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
@@ -125,7 +131,8 @@ int main(int argc, char** argv) {
                 char name[64];
                 std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", n.Wrong, n.Jitter, start,
                               static_cast<unsigned long long>(seed));
-                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, labels, wrong, static_cast<double>(first) / 60.0);
+                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, labels, wrong,
+                            static_cast<double>(first) / 60.0);
             }
         }
     }

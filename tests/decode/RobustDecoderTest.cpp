@@ -1,4 +1,5 @@
-// The robust decoder: its calendar, the real London recording against its markers, the known failure modes, bounded state.
+// The robust decoder: its calendar, the real London recording against its markers, the known failure modes,
+// bounded state.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,8 +30,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace tempix {
 namespace {
@@ -111,10 +116,18 @@ std::vector<std::uint8_t> CleanStream(TMinuteNo first, int minutes) {
         FrameShapes(first + m + 1, shapes); // sent during a minute, it describes the next
         for (TShape s : shapes) {
             switch (s) {
-            case TShape::Marker: bytes.push_back(0x00); break;
-            case TShape::Long: bytes.push_back(0xF0); break;
-            case TShape::ExtraLong: bytes.push_back(0x80); break;
-            default: bytes.push_back(0xFC); break;
+            case TShape::Marker:
+                bytes.push_back(0x00);
+                break;
+            case TShape::Long:
+                bytes.push_back(0xF0);
+                break;
+            case TShape::ExtraLong:
+                bytes.push_back(0x80);
+                break;
+            default:
+                bytes.push_back(0xFC);
+                break;
             }
         }
     }

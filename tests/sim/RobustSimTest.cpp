@@ -1,4 +1,5 @@
-// The robust decoder on simulated receptions with noise: over the changes of summer time, month, year and century.
+// The robust decoder on simulated receptions with noise: over the changes of summer time, month, year and
+// century.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,12 +52,9 @@ struct TNoisyCase {
 };
 
 const TNoisyCase kChanges[] = {
-    {"summer time begins", "2024-03-31T01:00Z", 1},
-    {"summer time ends", "2024-10-27T01:00Z", 2},
-    {"month end", "2024-05-31T23:00Z", 3},
-    {"leap day", "2024-02-29T00:00Z", 4},
-    {"year end", "2024-12-31T23:00Z", 5},
-    {"century end", "2099-12-31T23:00Z", 6},
+    {"summer time begins", "2024-03-31T01:00Z", 1}, {"summer time ends", "2024-10-27T01:00Z", 2},
+    {"month end", "2024-05-31T23:00Z", 3},          {"leap day", "2024-02-29T00:00Z", 4},
+    {"year end", "2024-12-31T23:00Z", 5},           {"century end", "2099-12-31T23:00Z", 6},
 };
 
 // Three hours around each change, with two and with five per cent of every

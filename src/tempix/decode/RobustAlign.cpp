@@ -1,4 +1,5 @@
-// Where each byte belongs: the robust decoder's model of the second of the minute, and the bit evidence it collects.
+// Where each byte belongs: the robust decoder's model of the second of the minute, and the bit evidence it
+// collects.
 #include "tempix/decode/RobustAlign.h"
 
 #include <cmath>
@@ -79,7 +80,9 @@ std::int64_t NearestSecond(std::size_t s, std::int64_t ref) {
     return ref + d;
 }
 
-TRobustAlign::TRobustAlign() { Reset(); }
+TRobustAlign::TRobustAlign() {
+    Reset();
+}
 
 void TRobustAlign::Reset() {
     model_ = DefaultChannel();

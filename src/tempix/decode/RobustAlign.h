@@ -1,4 +1,5 @@
-// Where each byte belongs: the robust decoder's model of the second of the minute, and the bit evidence it collects.
+// Where each byte belongs: the robust decoder's model of the second of the minute, and the bit evidence it
+// collects.
 #pragma once
 
 #include <array>
@@ -39,9 +40,9 @@ struct TPlacedByte {
 // (smoothed with the bytes after them) a few dozen bytes later, or at once
 // before a label is tried. All state is of fixed size.
 class TRobustAlign {
-public:
-    static constexpr std::size_t kStates = 120;  // second * 2 + (1 for an extra character)
-    static constexpr std::size_t kLag = 160;     // bytes that wait to be settled, at most
+  public:
+    static constexpr std::size_t kStates = 120;   // second * 2 + (1 for an extra character)
+    static constexpr std::size_t kLag = 160;      // bytes that wait to be settled, at most
     static constexpr std::size_t kHistory = 4096; // settled bytes kept for the check (> 30 minutes)
     static constexpr std::size_t kMinutes = 32;   // minutes of evidence kept
 
@@ -64,7 +65,7 @@ public:
     const TSecondEmission& Mixed() const { return mixed_; }
     const TSecondEmission& Flat() const { return flat_; }
 
-private:
+  private:
     void SettleOldest(std::size_t count);
     void Place(std::size_t slot, const std::array<float, kStates>& gamma);
     TMinuteEvidence& EvidenceFor(std::int64_t minute, bool& ok);

@@ -12,8 +12,8 @@ constexpr std::size_t kMaxSlots = 2 * TCandidateCheck::kWideBand + 1;
 } // namespace
 
 const std::array<float, kByteClasses>& TCandidateCheck::Emission(const TRobustAlign& align,
-                                                                 const TCheckWindow& window, std::int64_t second,
-                                                                 bool baseline) const {
+                                                                 const TCheckWindow& window,
+                                                                 std::int64_t second, bool baseline) const {
     const std::int64_t m = MinuteOfSecond(second);
     const auto s = static_cast<std::size_t>(second - m * 60);
     if (m == window.LabelMinute && s == 0) {
@@ -130,7 +130,8 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
     }
     // The newest byte as the marker that starts the label minute.
     const std::int64_t j = window.LabelMinute * 60 - base;
-    out.EndMass = j >= 0 && j < static_cast<std::int64_t>(kSlots) ? alpha[2 * static_cast<std::size_t>(j)] : 0.0F;
+    out.EndMass =
+        j >= 0 && j < static_cast<std::int64_t>(kSlots) ? alpha[2 * static_cast<std::size_t>(j)] : 0.0F;
     out.LogLikelihood = logLikelihood + std::log(static_cast<double>(out.EndMass) + 1e-30);
     return out;
 }

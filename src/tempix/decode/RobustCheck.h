@@ -28,7 +28,7 @@ struct TCheckScore {
 // each byte, with the shapes a candidate's frames expect (or, for the
 // baseline, with every data bit unknown).
 class TCandidateCheck {
-public:
+  public:
     static constexpr std::size_t kMinutes = 31;
     static constexpr std::int64_t kBand = 2;     // seconds either side, to compare candidates
     static constexpr std::int64_t kWideBand = 6; // to see whether the marker could lie elsewhere
@@ -38,10 +38,10 @@ public:
     TCheckScore Baseline(const TRobustAlign& align, const TCheckWindow& window);
     // The candidate with the bits of seconds from..to unknown, as in the
     // baseline: what the candidate's own field there adds is the difference.
-    TCheckScore Masked(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label, std::size_t from,
-                       std::size_t to);
+    TCheckScore Masked(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
+                       std::size_t from, std::size_t to);
 
-private:
+  private:
     TCheckScore Run(const TRobustAlign& align, const TCheckWindow& window, bool baseline, std::int64_t band);
     const std::array<float, kByteClasses>& Emission(const TRobustAlign& align, const TCheckWindow& window,
                                                     std::int64_t second, bool baseline) const;

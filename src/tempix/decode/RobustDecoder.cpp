@@ -30,7 +30,8 @@ bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo bes
     if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
         recent.FirstMinute = recent.LabelMinute - Rules.VariantMinutes;
         recent.Bytes = 0;
-        while (recent.Bytes < window.Bytes && align_.History(recent.Bytes).Second >= recent.FirstMinute * 60) {
+        while (recent.Bytes < window.Bytes &&
+               align_.History(recent.Bytes).Second >= recent.FirstMinute * 60) {
             ++recent.Bytes;
         }
     }
@@ -105,7 +106,8 @@ void TRobustDecoder::TryLabel() {
         // Is the marker on this byte also when the alignment may move further?
         best.EndMass = check_.Score(align_, window, bestLabel, TCandidateCheck::kWideBand).EndMass;
     }
-    const double perMinute = (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
+    const double perMinute =
+        (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
     const double expected = ExpectedLead(align_.Model());
     // A label rests on the whole search, never on the last label alone.
     if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute ||
@@ -117,10 +119,12 @@ void TRobustDecoder::TryLabel() {
     // the whole lead, but not of its wrong field's.
     const double bit = ExpectedBitLead(align_.Model());
     const double minutesChecked = static_cast<double>(labelMinute - first);
-    const double dateLead = (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 17, 38).LogLikelihood) /
-                            minutesChecked;
-    const double timeLead = (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 39, 51).LogLikelihood) /
-                            minutesChecked;
+    const double dateLead =
+        (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 17, 38).LogLikelihood) /
+        minutesChecked;
+    const double timeLead =
+        (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 39, 51).LogLikelihood) /
+        minutesChecked;
     if (dateLead < Rules.ShareOfExpected * 22 * bit || timeLead < Rules.ShareOfExpected * 13 * bit) {
         return;
     }

@@ -15,7 +15,7 @@ namespace tempix {
 // What the decoder says about the byte it was fed last.
 struct TRobustLabel {
     bool Labelled = false;
-    SYSTEMTIME Utc{};    // the UTC minute that begins at this byte (a marker)
+    SYSTEMTIME Utc{}; // the UTC minute that begins at this byte (a marker)
     TMinuteNo Minute = 0;
     double Margin = 0;   // log-likelihood lead of the label over its best rival
     double Lead = 0;     // lead over the baseline of unknown bits, per minute
@@ -27,13 +27,13 @@ struct TRobustLabel {
 
 // How sure a label must be.
 struct TRobustRules {
-    double Margin = 12.0;       // over every rival checked, in nats
-    double PerMinute = 5.0;     // over the baseline of unknown bits, per minute checked
+    double Margin = 12.0;   // over every rival checked, in nats
+    double PerMinute = 5.0; // over the baseline of unknown bits, per minute checked
     // and at least this share of what true frames gain with the channel as
     // learnt: a candidate with some fields wrong keeps much of the lead.
     double ShareOfExpected = 0.45;
-    float MarkerOdds = 0.9F;    // the alignment alone takes the byte for a marker
-    float EndMass = 0.98F;      // the candidate's re-alignment puts the marker on this byte
+    float MarkerOdds = 0.9F; // the alignment alone takes the byte for a marker
+    float EndMass = 0.98F;   // the candidate's re-alignment puts the marker on this byte
     // Before the first label, over the last minutes, against every variant of one field.
     std::int64_t VariantMinutes = 10;
 };
@@ -42,7 +42,7 @@ struct TRobustRules {
 // with the minute that begins there. Its state has a fixed size: a window
 // of minutes and of bytes, nothing that grows with the run.
 class TRobustDecoder {
-public:
+  public:
     TRobustDecoder() = default;
     void Reset();
     // tick is the poll's tick count; arrivalMs the byte's arrival time
@@ -52,7 +52,7 @@ public:
     const TRobustLabel& Label() const { return label_; }
     TRobustRules Rules;
 
-private:
+  private:
     void TryLabel();
 
     TRobustAlign align_;

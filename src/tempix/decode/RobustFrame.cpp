@@ -5,7 +5,9 @@ namespace tempix {
 
 namespace {
 
-constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // Days from 1970-01-01 of a proleptic Gregorian date (the usual era formula).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -60,7 +62,9 @@ TCivilMinute CivilOf(TMinuteNo minute) {
     return t;
 }
 
-TMinuteNo MinuteNoOf(const TCivilMinute& t) { return DayNoOf(t.Year, t.Month, t.Day) * 1440 + t.Hour * 60 + t.Minute; }
+TMinuteNo MinuteNoOf(const TCivilMinute& t) {
+    return DayNoOf(t.Year, t.Month, t.Day) * 1440 + t.Hour * 60 + t.Minute;
+}
 
 TMinuteNo MinuteNoOf(const SYSTEMTIME& utc) {
     return DayNoOf(utc.Year, utc.Month, utc.Day) * 1440 + utc.Hour * 60 + utc.Minute;

@@ -55,7 +55,8 @@ TChannelModel DefaultChannel() {
     m.Pulse[1] = {0.020F, 0.330F, 0.360F, 0.170F, 0.060F, 0.025F, 0.008F, 0.004F, 0.003F, 0.020F}; // short
     m.Pulse[2] = {0.004F, 0.006F, 0.010F, 0.020F, 0.540F, 0.320F, 0.060F, 0.015F, 0.030F, 0.018F}; // long
     m.Pulse[3] = {0.006F, 0.006F, 0.008F, 0.010F, 0.020F, 0.020F, 0.020F, 0.150F, 0.010F, 0.750F}; // double
-    m.Pulse[4] = {0.003F, 0.003F, 0.003F, 0.003F, 0.008F, 0.020F, 0.250F, 0.600F, 0.100F, 0.010F}; // extra long
+    m.Pulse[4] = {0.003F, 0.003F, 0.003F, 0.003F, 0.008F,
+                  0.020F, 0.250F, 0.600F, 0.100F, 0.010F}; // extra long
     m.Extra = {0.420F, 0.040F, 0.030F, 0.030F, 0.030F, 0.030F, 0.030F, 0.030F, 0.010F, 0.350F};
     for (auto& row : m.Pulse) {
         Normalise(row);
@@ -67,7 +68,8 @@ TChannelModel DefaultChannel() {
 namespace {
 
 // Mean gain of knowing which of two shapes was sent over an even mixture of both.
-double BitInformation(const std::array<float, kByteClasses>& zero, const std::array<float, kByteClasses>& one) {
+double BitInformation(const std::array<float, kByteClasses>& zero,
+                      const std::array<float, kByteClasses>& one) {
     double gain = 0;
     for (std::size_t c = 0; c < kByteClasses; ++c) {
         const double mix = 0.5 * (static_cast<double>(zero[c]) + one[c]);
@@ -80,14 +82,16 @@ double BitInformation(const std::array<float, kByteClasses>& zero, const std::ar
 
 double ExpectedBitLead(const TChannelModel& model) {
     const auto& p = model.Pulse;
-    return BitInformation(p[static_cast<std::size_t>(TShape::Short)], p[static_cast<std::size_t>(TShape::Long)]);
+    return BitInformation(p[static_cast<std::size_t>(TShape::Short)],
+                          p[static_cast<std::size_t>(TShape::Long)]);
 }
 
 double ExpectedLead(const TChannelModel& model) {
     const auto& p = model.Pulse;
-    const double a = BitInformation(p[static_cast<std::size_t>(TShape::Short)], p[static_cast<std::size_t>(TShape::Long)]);
-    const double b =
-        BitInformation(p[static_cast<std::size_t>(TShape::Long)], p[static_cast<std::size_t>(TShape::ExtraLong)]);
+    const double a =
+        BitInformation(p[static_cast<std::size_t>(TShape::Short)], p[static_cast<std::size_t>(TShape::Long)]);
+    const double b = BitInformation(p[static_cast<std::size_t>(TShape::Long)],
+                                    p[static_cast<std::size_t>(TShape::ExtraLong)]);
     return 35 * a + 6 * b; // A bits of 17..51, B bits of 53..58
 }
 
@@ -103,7 +107,8 @@ void InitSecondPriors(TSecondPriors& priors) {
     }
 }
 
-void LearnSecond(TSecondPriors& priors, std::size_t s, const std::array<float, kPulseShapes>& post, float weight) {
+void LearnSecond(TSecondPriors& priors, std::size_t s, const std::array<float, kPulseShapes>& post,
+                 float weight) {
     // Slowly, over some tens of minutes: constant bits become likely, but a
     // bit that changes is never ruled out.
     const float rate = 0.05F * weight;

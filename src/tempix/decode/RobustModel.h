@@ -43,7 +43,8 @@ struct TSecondPriors {
 void InitSecondPriors(TSecondPriors& priors);
 // Moves second s's prior towards post (the shape posterior of a byte that
 // lay there with the given weight), keeping every allowed shape possible.
-void LearnSecond(TSecondPriors& priors, std::size_t s, const std::array<float, kPulseShapes>& post, float weight);
+void LearnSecond(TSecondPriors& priors, std::size_t s, const std::array<float, kPulseShapes>& post,
+                 float weight);
 
 // What a minute of the true frames gains over unknown bits on average with
 // this channel: the information its data bits carry, in nats.

@@ -7,7 +7,9 @@ namespace tempix {
 
 namespace {
 
-constexpr unsigned Bcd(unsigned n) { return (n / 10) * 16 + n % 10; }
+constexpr unsigned Bcd(unsigned n) {
+    return (n / 10) * 16 + n % 10;
+}
 
 // Sum of the A evidence of the bits set in value (width bits from second first, most significant first).
 float BitsScore(const TMinuteBits& m, unsigned first, unsigned width, unsigned value, unsigned& ones) {
@@ -26,9 +28,13 @@ float ParityScore(const TMinuteBits& m, unsigned second, unsigned ones) {
     return ones % 2 == 0 ? m.B[second] : 0.0F;
 }
 
-float Weight(std::size_t k) { return std::exp(-static_cast<float>(k) / 20.0F); }
+float Weight(std::size_t k) {
+    return std::exp(-static_cast<float>(k) / 20.0F);
+}
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysIn(int month, int year) {
     static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeap(year) ? 29 : days[month - 1];
@@ -127,7 +133,8 @@ void TCandidateSearch::TimeOfDayScores() {
         for (std::size_t t = 0; t < 1440; ++t) {
             const std::size_t h = t / 60;
             const std::size_t mi = t % 60;
-            const float v = hourScore[h] + minuteScore[mi] + ParityScore(*m, 57, hourOnes[h] + minuteOnes[mi]);
+            const float v =
+                hourScore[h] + minuteScore[mi] + ParityScore(*m, 57, hourOnes[h] + minuteOnes[mi]);
             tod_[(t + k) % 1440] += w * v;
         }
     }
@@ -158,7 +165,8 @@ void TCandidateSearch::DateTables(int tod) {
             unsigned monthOnes = 0;
             const float monthScore = BitsScore(*m, 25, 5, Bcd(mo), monthOnes);
             for (unsigned d = 1; d <= 31; ++d) {
-                t.MonthDay[mo][d] += w * (monthScore + dayScore[d] + ParityScore(*m, 55, monthOnes + dayOnes[d]));
+                t.MonthDay[mo][d] +=
+                    w * (monthScore + dayScore[d] + ParityScore(*m, 55, monthOnes + dayOnes[d]));
             }
         }
         for (unsigned dow = 0; dow < 7; ++dow) {
@@ -183,7 +191,8 @@ float TCandidateSearch::DateScore(int year, int month, int day, int tod) const {
     float v = Score(same_, same, SummerLocal(year, month, day, tod));
     if (before_.Any) {
         const TCivilMinute p = CivilOf((dayNo - 1) * 1440);
-        v += Score(before_, TDay{p.Year, p.Month, p.Day, p.DayOfWeek}, SummerLocal(p.Year, p.Month, p.Day, 1439));
+        v += Score(before_, TDay{p.Year, p.Month, p.Day, p.DayOfWeek},
+                   SummerLocal(p.Year, p.Month, p.Day, 1439));
     }
     return v;
 }
@@ -200,8 +209,8 @@ void TCandidateSearch::AddLocal(std::int64_t dayNo, int tod, TCandidates& out) c
     }
 }
 
-void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
-                           TCandidates& out) {
+void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window,
+                           const TChannelModel& model, TCandidates& out) {
     for (std::size_t k = 0; k < kWindow; ++k) {
         have_[k] = window[k] != nullptr;
         if (have_[k]) {

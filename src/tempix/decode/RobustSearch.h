@@ -29,13 +29,13 @@ std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& ou
 // minus k minutes (nullptr: none). Older minutes weigh less. Dates run over
 // 2000..2099, the span the two year digits name.
 class TCandidateSearch {
-public:
+  public:
     static constexpr std::size_t kWindow = 30;
     static constexpr std::size_t kTopDates = 6; // the best dates that go on to the check
     void Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
              TCandidates& out);
 
-private:
+  private:
     struct TFieldTables {
         std::array<float, 100> Year{};
         std::array<std::array<float, 32>, 13> MonthDay{};
