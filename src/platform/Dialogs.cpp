@@ -1,6 +1,8 @@
 // Dialog backends without a window toolkit: fixed answers and the console.
 #include "platform/Dialogs.h"
 
+#include "platform/ProcessSignals.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -17,6 +19,22 @@ bool FixedOpenDialog::Execute(std::string& fileName)
     return true;
 }
 
+bool ReadConsoleLine(std::FILE* in, std::string& line)
+{
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t length = ::getline(&buffer, &capacity, in);
+    line.clear();
+    if (length > 0) {
+        line.assign(buffer, static_cast<std::size_t>(length));
+    }
+    std::free(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return length >= 0;
+}
+
 bool ConsoleOpenDialog::Execute(std::string& fileName)
 {
     // Without a terminal nobody can answer (a service, a pipe): that is a
@@ -26,18 +44,15 @@ bool ConsoleOpenDialog::Execute(std::string& fileName)
     }
     std::fputs("Replay file: ", stderr);
     std::fflush(stderr);
+    // A termination signal while the question is open is a cancel: the
+    // driver then closes the normal way.
+    if (!WaitReadable(STDIN_FILENO)) {
+        std::fputc('\n', stderr);
+        return false;
+    }
 
-    char* line = nullptr;
-    std::size_t capacity = 0;
-    const ssize_t length = ::getline(&line, &capacity, stdin);
     std::string answer;
-    if (length > 0) {
-        answer.assign(line, static_cast<std::size_t>(length));
-    }
-    std::free(line);
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) {
-        answer.pop_back();
-    }
+    ReadConsoleLine(stdin, answer);
     if (answer.empty()) {
         return false;
     }

@@ -1,6 +1,7 @@
 // Modal things the driver asks the user for: a file to open, a message.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace tempix {
@@ -19,6 +20,10 @@ public:
     virtual ~MessageBox() = default;
     virtual void Show(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
 };
+
+// Reads one line of what a user typed, without its line end; false when
+// the input had ended before it.
+bool ReadConsoleLine(std::FILE* in, std::string& line);
 
 // A dialog with a fixed answer: a path given in advance, or a cancel.
 class FixedOpenDialog final : public OpenDialog {

@@ -15,15 +15,6 @@ int LetterIndex(char c) {
     return -1;
 }
 
-std::string Slashes(std::string s) {
-    for (char& c : s) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return s;
-}
-
 // folder + "/" + rest, without doubling the "/".
 std::string Join(const std::string& folder, const std::string& rest) {
     std::size_t b = rest.find_first_not_of('/');
@@ -39,6 +30,15 @@ std::string Join(const std::string& folder, const std::string& rest) {
 }
 
 } // namespace
+
+std::string Slashes(std::string s) {
+    for (char& c : s) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return s;
+}
 
 // (assign(1, c) rather than = "/": g++ 12 warns falsely about the literal.)
 DriveMap::DriveMap() {

@@ -14,6 +14,9 @@ namespace tempix {
 // "D:"="/media/data". An empty text takes the drive away.
 inline constexpr const char* DriveMapKey = "\\SOFTWARE\\Valdorn\\Tempix\\Drives";
 
+// The path with every "\" turned into "/".
+std::string Slashes(std::string s);
+
 // As Wine does it: each drive letter stands for a folder; "C:" is "/" unless
 // the store says otherwise, other letters are unmapped until the store maps
 // them. "\" becomes "/". A path without a drive letter stays relative; one

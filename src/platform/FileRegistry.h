@@ -1,44 +1,41 @@
-// File registry: the registry kept in one text file in the registry export format.
+// File registry: the registry kept in one text file, its place, its lock and its commits.
 #pragma once
 
+#include <cstddef>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/RegText.h"
 #include "platform/Registry.h"
 
 namespace tempix {
 
-// The store is one text file that a person can read and edit:
-//
-//   REGEDIT4
-//
-//   [HKEY_LOCAL_MACHINE\SOFTWARE\Valdorn\Tempix]
-//   "State"=dword:00000002
-//   "Logname"="/var/log/tempix.log"
-//
-// Reading accepts the header "REGEDIT4" or "Windows Registry Editor Version
-// 5.00", a UTF-8 byte order mark, UTF-16LE (as Windows exports it), CR LF or
-// LF line ends, blank lines, "; comment" lines, spaces around "=", upper or
-// lower case hex and the names "dword"/"DWORD". Texts escape "\" as "\\" and
-// '"' as "\""; "\n" and "\r" stand for a line feed and a carriage return; any
-// other backslash is taken literally, so a hand-written "C:\Program Files"
-// loads as meant. "@" names the key's unnamed value. Only DWORD and string
-// values exist; other types (hex:...), deletions ([-key], "x"=-) and keys
-// outside HKEY_LOCAL_MACHINE are parse errors.
+// The store is one text file in the registry export format (RegText.h),
+// which a person can read and edit and a real export can be put in place of.
 //
 // Key and value names match without regard to case and keep the case they
-// were first written with. Writing replaces the file's comments and layout by
-// the canonical form above (LF line ends, 0644).
+// were first written with. A commit writes the canonical form, keeping
+// every key and value of the file, also those of types this program never
+// reads.
+//
+// The file must be a regular file of at most MaxFileSize bytes: anything
+// else (a folder, a FIFO, a device such as /dev/zero, a larger file) is not
+// read; the open fails as for a key that cannot be opened, LastError()
+// names the file and why, and commits fail too, so the file is never
+// replaced. It is opened without blocking, so that a FIFO cannot hang the
+// program.
 //
 // OpenKey reads the file (a missing file is an empty registry). Writes stay
 // in memory until CloseKey, which commits them: under an exclusive flock on
 // "<file>.lock" it reads the file again, applies this session's writes on top
-// of what is there now, writes a temporary file in the same folder, fsyncs
-// it, renames it over the file and fsyncs the folder. Two programs saving at
-// once therefore leave one of the two saves whole, and a crash leaves the old
-// or the new file, never a mix.
+// of what is there now, writes a temporary file "<file>.tmpXXXXXX" in the
+// same folder, fsyncs it, renames it over the file and fsyncs the folder.
+// Two programs saving at once therefore leave one of the two saves whole, and
+// a crash leaves the old or the new file, never a mix. The temporary files
+// of saves that died before their rename are removed at the next commit.
+// When the path is a symbolic link, "<file>" is the file it leads to: the
+// commit replaces that file in its own folder and the link stays.
 //
 // A file that cannot be parsed reads as an empty registry, so every key is
 // missing and the caller falls back to its defaults. The next commit keeps
@@ -68,18 +65,8 @@ public:
     // open failed. Empty when there was none.
     const std::string& LastError() const { return lastError_; }
 
-    // One key of the file, with its name as written.
-    struct FileKey {
-        std::string Name; // without the root, e.g. "SOFTWARE\Valdorn\Tempix"
-        RegValues Values;
-    };
-    // The whole content, keys in file order.
-    struct Content {
-        std::vector<FileKey> Keys;
-    };
-    // Parses the text of a file; on failure sets error to "line N: what".
-    static std::optional<Content> Parse(const std::string& text, std::string& error);
-    static std::string Format(const Content& content);
+    // The largest settings file that is read: 1 MiB.
+    static constexpr std::size_t MaxFileSize = 1024 * 1024;
 
 private:
     struct Write {
@@ -88,12 +75,12 @@ private:
         RegValue Value;
     };
     enum class LoadResult { Ok, Missing, Unparsable, Failed };
-    LoadResult Load(Content& content, std::string& error) const;
+    LoadResult Load(RegFile& content, std::string& error) const;
     bool Commit();
 
     std::string path_;
     std::string lastError_;
-    Content content_;
+    RegFile content_;
     bool open_ = false;
     std::string openKey_;    // as given to OpenKey, without surrounding "\"
     bool createKey_ = false; // the key did not exist and was created

@@ -20,7 +20,7 @@ bool StoreValue(RegData::Key* key, const std::vector<std::string>& refuseWrite,
     if (refused) {
         return false;
     }
-    SetValue(key->Values, name, std::move(value));
+    key->Values.Set(name, std::move(value));
     return true;
 }
 
@@ -57,12 +57,12 @@ bool MemoryRegistry::CloseKey()
 
 bool MemoryRegistry::ReadInteger(const std::string& name, std::int32_t& value)
 {
-    return open_ != nullptr && ReadDwordValue(FindValue(open_->Values, name), value);
+    return open_ != nullptr && ReadDwordValue(open_->Values.Find(name), value);
 }
 
 bool MemoryRegistry::ReadString(const std::string& name, std::string& value)
 {
-    return open_ != nullptr && ReadTextValue(FindValue(open_->Values, name), value);
+    return open_ != nullptr && ReadTextValue(open_->Values.Find(name), value);
 }
 
 bool MemoryRegistry::WriteInteger(const std::string& name, std::int32_t value)

@@ -5,6 +5,10 @@
 #include <csignal>
 #include <ctime>
 
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 namespace tempix {
 
 namespace {
@@ -14,10 +18,51 @@ sigset_t TerminationSet() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
+bool AnyPending(const sigset_t& pending) {
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
+           sigismember(&pending, SIGHUP) == 1;
+}
+
 } // namespace
+
+bool TerminationPending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return sigpending(&pending) == 0 && AnyPending(pending);
+}
+
+bool WaitReadable(int fd) {
+    // A signalfd turns readable while a blocked termination signal waits,
+    // without taking it, so one poll waits for the file and the signals.
+    const sigset_t set = TerminationSet();
+    const int sfd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    pollfd fds[2] = {{fd, POLLIN, 0}, {sfd, POLLIN, 0}};
+    const nfds_t count = sfd >= 0 ? 2 : 1;
+    bool readable = false;
+    for (;;) {
+        if (TerminationPending()) {
+            break;
+        }
+        // Without a signalfd the signals are looked at every 100 ms.
+        const int n = ::poll(fds, count, sfd >= 0 ? -1 : 100);
+        if (n < 0 && errno != EINTR) {
+            readable = true; // let the read itself report what is wrong
+            break;
+        }
+        if (n > 0 && fds[0].revents != 0) {
+            readable = true;
+            break;
+        }
+    }
+    if (sfd >= 0) {
+        ::close(sfd);
+    }
+    return readable && !TerminationPending();
+}
 
 std::int64_t MonotonicNs() {
     timespec ts{};
@@ -28,6 +73,7 @@ std::int64_t MonotonicNs() {
 TerminationSignals::TerminationSignals() {
     const sigset_t set = TerminationSet();
     sigprocmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool TerminationSignals::Pending() {
@@ -37,7 +83,7 @@ bool TerminationSignals::Pending() {
     if (sigpending(&pending) != 0) {
         return false;
     }
-    if (sigismember(&pending, SIGINT) != 1 && sigismember(&pending, SIGTERM) != 1) {
+    if (!AnyPending(pending)) {
         return false;
     }
     const timespec zero{};

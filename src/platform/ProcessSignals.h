@@ -8,8 +8,19 @@ namespace tempix {
 // Nanoseconds of CLOCK_MONOTONIC, 64-bit: never wraps in practice.
 std::int64_t MonotonicNs();
 
-// Blocks SIGINT and SIGTERM for the process so that they are taken here,
-// between two timer ticks, and the driver can close the normal way.
+// True when SIGINT, SIGTERM or SIGHUP waits for the process (it is left
+// waiting, to be taken by TerminationSignals); a read that would wait or
+// runs long gives up then, so that the driver can close.
+bool TerminationPending();
+
+// Waits until fd can be read (data, end or error). False when a
+// termination signal came first; it is left pending.
+bool WaitReadable(int fd);
+
+// Blocks SIGINT, SIGTERM and SIGHUP for the process so that they are taken
+// here, between two timer ticks, and the driver can close the normal way.
+// SIGPIPE is ignored: a write to a closed pipe fails with EPIPE instead,
+// and the writer reports it.
 class TerminationSignals {
 public:
     TerminationSignals();

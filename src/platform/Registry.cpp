@@ -1,5 +1,4 @@
-// What every registry store shares: key names, and finding, setting and
-// reading the values of a key.
+// What every registry store shares: key and value names, and reading the values of a key.
 #include "platform/Registry.h"
 
 #include <algorithm>
@@ -9,7 +8,9 @@ namespace tempix {
 
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 } // namespace
 
@@ -27,45 +28,56 @@ RegValue RegValue::OfText(std::string text) {
     return v;
 }
 
-std::string NormaliseKey(const std::string& key) {
+RegValue RegValue::OfData(std::uint32_t type, std::string bytes) {
+    RegValue v;
+    v.Kind = Type::Data;
+    v.DataType = type;
+    v.Bytes = std::move(bytes);
+    return v;
+}
+
+std::string TrimKey(const std::string& key) {
     const auto first = key.find_first_not_of('\\');
     if (first == std::string::npos) {
         return {};
     }
     const auto last = key.find_last_not_of('\\');
-    std::string result = key.substr(first, last - first + 1);
+    return key.substr(first, last - first + 1);
+}
+
+std::string NormaliseKey(const std::string& key) {
+    return NormaliseName(TrimKey(key));
+}
+
+std::string NormaliseName(const std::string& name) {
+    std::string result = name;
     std::transform(result.begin(), result.end(), result.begin(), AsciiUpper);
     return result;
 }
 
 bool SameRegName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
-
-RegValue* FindValue(RegValues& values, const std::string& name) {
-    for (auto& [stored, value] : values) {
-        if (SameRegName(stored, name)) {
-            return &value;
-        }
-    }
-    return nullptr;
-}
-
-void SetValue(RegValues& values, const std::string& name, RegValue value) {
-    if (RegValue* existing = FindValue(values, name)) {
-        *existing = std::move(value);
-    } else {
-        values.emplace_back(name, std::move(value));
-    }
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 bool ReadDwordValue(const RegValue* stored, std::int32_t& value) {
-    if (stored == nullptr || stored->Kind != RegValue::Type::Dword) {
+    if (stored == nullptr) {
         return false;
     }
-    value = static_cast<std::int32_t>(stored->Dword);
-    return true;
+    if (stored->Kind == RegValue::Type::Dword) {
+        value = static_cast<std::int32_t>(stored->Dword);
+        return true;
+    }
+    // A DWORD written out as its four bytes ("hex(4):"), low byte first.
+    if (stored->Kind == RegValue::Type::Data && stored->DataType == RegDword && stored->Bytes.size() == 4) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 4; i-- > 0;) {
+            v = (v << 8) | static_cast<unsigned char>(stored->Bytes[i]);
+        }
+        value = static_cast<std::int32_t>(v);
+        return true;
+    }
+    return false;
 }
 
 bool ReadTextValue(const RegValue* stored, std::string& value) {
@@ -73,11 +85,18 @@ bool ReadTextValue(const RegValue* stored, std::string& value) {
         value.clear();
         return true;
     }
-    if (stored->Kind != RegValue::Type::String) {
-        return false;
+    if (stored->Kind == RegValue::Type::String) {
+        value = stored->Text;
+        return true;
     }
-    value = stored->Text;
-    return true;
+    // A string or an expandable string written out as bytes: the text ends
+    // at its NUL. Variables such as %SystemRoot% are left as they stand.
+    if (stored->Kind == RegValue::Type::Data &&
+        (stored->DataType == RegSz || stored->DataType == RegExpandSz)) {
+        value = stored->Bytes.substr(0, stored->Bytes.find('\0'));
+        return true;
+    }
+    return false;
 }
 
 } // namespace tempix

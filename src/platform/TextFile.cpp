@@ -1,4 +1,4 @@
-// Text files on POSIX descriptors: the log writer and the replay line reader.
+// Text files on POSIX descriptors: the log writer and the replay reader.
 #include "platform/TextFile.h"
 
 #include <cerrno>
@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/EInOutError.h"
+#include "platform/ProcessSignals.h"
 #include "platform/WriteAll.h"
 
 namespace tempix {
@@ -40,17 +42,48 @@ void Write(TextFile& file, std::string_view text, bool lineEnd) {
         iov[count].iov_len = 2;
         ++count;
     }
+    struct stat st {};
+    if (::fstat(file.Fd, &st) != 0) {
+        Raise(errno, file.Name, "write to");
+    }
+    const bool regular = S_ISREG(st.st_mode);
+    if (regular && st.st_nlink == 0) {
+        // Its folder or the file itself was removed: nobody will ever read
+        // what goes in now.
+        throw EInOutError(ENOENT, file.Name, "Cannot write to file \"" + file.Name + "\": it was removed");
+    }
     if (count == 0) {
-        // Nothing to write; a file that is not open still fails, like any
-        // other write to it.
-        if (::write(file.Fd, LineEnd, 0) < 0) {
-            Raise(errno, file.Name, "write to");
-        }
         return;
     }
     if (!WriteAll(file.Fd, iov, count)) {
-        Raise(errno, file.Name, "write to");
+        const int err = errno;
+        // A part of the entry may be in: take the file back to the last
+        // whole entry, so that what it holds stays readable.
+        if (regular) {
+            while (::ftruncate(file.Fd, st.st_size) != 0 && errno == EINTR) {
+            }
+        }
+        Raise(err, file.Name, "write to");
     }
+}
+
+// The kept file that fd is, or nullptr.
+const TKeptFile* KeptFileOf(const TextFile& file, int fd) {
+    if (file.Keep == nullptr) {
+        return nullptr;
+    }
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) {
+        return nullptr;
+    }
+    for (const TKeptFile& kept : *file.Keep) {
+        struct stat other {};
+        if (!kept.Path.empty() && ::stat(kept.Path.c_str(), &other) == 0 && other.st_dev == mine.st_dev &&
+            other.st_ino == mine.st_ino) {
+            return &kept;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -60,23 +93,78 @@ bool TextCreate(TextFile& file, const std::string& name) {
     // that one is not ours to close.
     file.Fd = -1;
     file.Name = name;
+    file.Error = 0;
+    file.Clash = {};
     if (name.empty()) {
         return false;
     }
+    struct stat before {};
+    const bool existed = ::stat(name.c_str(), &before) == 0;
     int fd;
     do {
         // Appending keeps the log free of a run of zero bytes when somebody
         // else empties the file while it is open (the preferences dialog's
         // test of a file name empties the file it is given, also the live
         // log's own): the next entry then goes to the new end, not to the
-        // old offset.
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        // old offset. The file is emptied only once it is known not to be
+        // a kept one. O_NONBLOCK: a FIFO without a reader fails instead of
+        // waiting where no signal could end the wait.
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        file.Error = errno;
+        return false;
+    }
+    if (const TKeptFile* kept = KeptFileOf(file, fd)) {
+        ::close(fd);
+        if (!existed) {
+            ::unlink(name.c_str()); // made just now by the open: leave no trace
+        }
+        file.Error = EEXIST;
+        file.Clash = *kept;
+        return false;
+    }
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        file.Error = errno;
+        ::close(fd);
         return false;
     }
     file.Fd = fd;
     return true;
+}
+
+bool TextCanCreate(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (;;) {
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.c_str());
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+        // No O_TRUNC: the content of an existing file stays as it is; a
+        // FIFO without a reader answers at once instead of blocking.
+        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        // Removed between the two opens: try again.
+        if (errno != ENOENT && errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 void TextWrite(TextFile& file, std::string_view text) { Write(file, text, false); }
@@ -103,7 +191,9 @@ bool TextReader::Open(const std::string& name) {
     name_ = name;
     int fd;
     do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK the open of a FIFO waits for a writer, and no
+        // signal could end that wait; the reads wait instead (see Fill).
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         openError_ = errno;
@@ -111,6 +201,10 @@ bool TextReader::Open(const std::string& name) {
     }
     fd_ = fd;
     openError_ = 0;
+    // A FIFO read before its writer came reports the end at once; the poll
+    // in Fill waits for the writer, as a blocking open would have.
+    struct stat st {};
+    awaitWriter_ = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
     return true;
 }
 
@@ -123,6 +217,7 @@ void TextReader::Close() {
     pos_ = 0;
     len_ = 0;
     end_ = false;
+    awaitWriter_ = false;
 }
 
 void TextReader::Fail(int err) {
@@ -132,66 +227,54 @@ void TextReader::Fail(int err) {
     Raise(err != 0 ? err : EBADF, name_, "read");
 }
 
-bool TextReader::Fill() {
+ReadState TextReader::Fill() {
     pos_ = 0;
     len_ = 0;
     if (end_) {
-        return false;
+        return ReadState::End;
     }
     for (;;) {
+        // Also between two blocks of an endless source (/dev/zero), so that
+        // the driver can close while a long line is skipped.
+        if (TerminationPending()) {
+            return ReadState::Interrupted;
+        }
+        if (awaitWriter_) {
+            if (!WaitReadable(fd_)) {
+                return ReadState::Interrupted;
+            }
+            awaitWriter_ = false;
+        }
         const ssize_t n = ::read(fd_, buf_, sizeof buf_);
         if (n < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN) {
+                if (!WaitReadable(fd_)) {
+                    return ReadState::Interrupted;
+                }
                 continue;
             }
             Fail(errno);
         }
         if (n == 0) {
             end_ = true;
-            return false;
+            return ReadState::End;
         }
         len_ = static_cast<std::size_t>(n);
-        return true;
+        return ReadState::Data;
     }
 }
 
-bool TextReader::Eof() {
+ReadState TextReader::More() {
     if (fd_ < 0) {
         Fail(openError_);
     }
     if (pos_ < len_) {
-        return false;
+        return ReadState::Data;
     }
-    return !Fill();
-}
-
-void TextReader::ReadLine(std::string& line) {
-    // clear() keeps the capacity, so a reused line string stops allocating
-    // once it has grown to the longest line.
-    line.clear();
-    if (fd_ < 0) {
-        Fail(openError_);
-    }
-    for (;;) {
-        if (pos_ == len_ && !Fill()) {
-            return; // end of file: the last line had no line end
-        }
-        const char* start = buf_ + pos_;
-        const std::size_t avail = len_ - pos_;
-        const void* lf = std::memchr(start, '\n', avail);
-        if (lf == nullptr) {
-            line.append(start, avail);
-            pos_ = len_;
-            continue;
-        }
-        const auto n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-        line.append(start, n);
-        pos_ += n + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        return;
-    }
+    return Fill();
 }
 
 } // namespace tempix

@@ -16,8 +16,9 @@ class TerminationSignals;
 // replays as fast as the machine goes with the results of real time.
 class TDaemonLoop final : public TTimerListener, public TickClock {
 public:
-    // speed 0 means virtual time.
-    TDaemonLoop(double speed, TerminationSignals& signals);
+    // speed 0 means virtual time; everyPoll keeps it from jumping over
+    // polls that would change nothing.
+    TDaemonLoop(double speed, TerminationSignals& signals, bool everyPoll = false);
 
     // Binds the model's timers that matter without windows.
     void Bind(TPrec1& model);
@@ -46,6 +47,34 @@ private:
         return WaitReal(due);
     }
     bool CheckSignals();
+    // Runs the poll with the poll timer's notices held back: the poll stops
+    // its timer at its start and restarts it at its end, and the loop reads
+    // the outcome once afterwards instead of rescheduling twice a poll.
+    void RunPoll(TPrec1& model);
+    // On virtual time, moves the next poll over the polls that would change
+    // nothing to the first one that has work. Nothing that runs in between
+    // (the other timers) touches what a poll reads, so the results are
+    // those of running every poll.
+    void SkipIdlePolls(const TPrec1& model) {
+        std::int64_t& due = due_[SecSlot];
+        if (due == Never) {
+            return;
+        }
+        const std::uint32_t idle = model.PollIdleSpan(static_cast<std::uint32_t>(due));
+        const std::int64_t interval = timers_[SecSlot]->Interval;
+        if (interval <= 0) {
+            return;
+        }
+        // The span is mostly under a second: a few steps beat a division.
+        std::int64_t skip = 0;
+        if (idle > 8 * interval) {
+            skip = (idle + interval - 1) / interval * interval;
+        }
+        while (skip < idle) {
+            skip += interval;
+        }
+        due += skip;
+    }
     bool WaitReal(std::int64_t due);
     std::int64_t ScaledNow();
     static constexpr std::uint32_t SignalCheckEvery = 4096;
@@ -56,6 +85,7 @@ private:
     std::array<void (TPrec1::*)(), Slots> handlers_{};
     std::array<std::int64_t, Slots> due_{Never, Never, Never, Never};
     double speed_;
+    bool everyPoll_;
     TerminationSignals& signals_;
     std::int64_t virtualNow_;
     std::int64_t startNs_;
@@ -85,13 +115,16 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
             model.Close();
             continue;
         }
-        // A periodic timer's next period starts now; a handler that changes
-        // the timer reschedules it itself.
-        due_[next] = (speed_ > 0.0 ? Now() : due) + timers_[next]->Interval;
         if (next == SecSlot) {
-            model.SecTimerTimer();
+            RunPoll(model);
+            if (speed_ <= 0.0 && !everyPoll_) {
+                SkipIdlePolls(model);
+            }
             afterPoll();
         } else {
+            // A periodic timer's next period starts now; a handler that
+            // changes the timer reschedules it itself.
+            due_[next] = (speed_ > 0.0 ? Now() : due) + timers_[next]->Interval;
             (model.*handlers_[next])();
         }
     }

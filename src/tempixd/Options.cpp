@@ -19,6 +19,9 @@ const char* const DaemonUsage =
     "Options:\n"
     "  --replay FILE        replay FILE (what -ReFile asks for on the terminal)\n"
     "  --speed max|N        run on virtual time as fast as possible, or N times real time\n"
+    "                       (N from 0.001 to 1000000)\n"
+    "  --every-poll         on virtual time run every poll, also those that would\n"
+    "                       change nothing (slower, with the same results)\n"
     "  --dry-run            set a simulated system clock instead of the real one\n"
     "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
     "  --refuse-set         the simulated clock refuses every setting\n"
@@ -30,6 +33,9 @@ const char* const DaemonUsage =
     "  --version            show the version and exit\n";
 
 namespace {
+
+constexpr double MinSpeed = 0.001;
+constexpr double MaxSpeed = 1e6;
 
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
                std::string& value, std::string& error) {
@@ -64,6 +70,8 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             options.Json = true;
         } else if (arg == "--verbose") {
             options.Verbose = true;
+        } else if (arg == "--every-poll") {
+            options.EveryPoll = true;
         } else if (arg == "--dry-run") {
             options.DryRun = true;
         } else if (arg == "--robust") {
@@ -85,8 +93,11 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             } else {
                 char* end = nullptr;
                 const double speed = std::strtod(value.c_str(), &end);
-                if (value.empty() || end == nullptr || *end != '\0' || !(speed > 0.0) || speed > 1e6) {
-                    error = "--speed wants max or a number above 0, not \"" + value + "\"";
+                // Below a thousandth a wait of a few seconds no longer fits
+                // the loop's integer milliseconds; NaN and infinity fail too.
+                if (value.empty() || end == nullptr || *end != '\0' || !(speed >= MinSpeed) ||
+                    !(speed <= MaxSpeed)) {
+                    error = "--speed wants max or a number from 0.001 to 1000000, not \"" + value + "\"";
                     return false;
                 }
                 options.SpeedMax = false;

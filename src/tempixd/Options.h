@@ -19,6 +19,7 @@ struct TDaemonOptions {
     std::string ReplayFile;
     bool SpeedMax = false;
     double Speed = 1.0;
+    bool EveryPoll = false; // virtual time runs every poll, skipping none
     bool HaveStartTime = false;
     std::int64_t StartTimeMs = 0; // UTC, ms since the epoch
     std::string RegistryFile;     // empty: the usual place

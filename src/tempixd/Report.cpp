@@ -2,6 +2,7 @@
 #include "tempixd/Report.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 
 #include "tempix/log/HdlWrit.h"
@@ -74,7 +75,10 @@ void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
     } else {
         WriteText(state.Previous, clock);
     }
-    std::fwrite(text_.data(), 1, text_.size(), out_);
+    const std::size_t written = std::fwrite(text_.data(), 1, text_.size(), out_);
+    if ((written != text_.size() || std::ferror(out_) != 0) && writeError_ == 0) {
+        writeError_ = errno != 0 ? errno : EIO;
+    }
     if (status_ != nullptr) {
         std::fprintf(status_, "tempixd: marker %llu: signal timing level %u\n",
                      static_cast<unsigned long long>(markers_), unsigned{state.Pulse.Level});

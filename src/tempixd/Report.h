@@ -19,6 +19,8 @@ public:
         : out_(out), status_(status), robust_(robust), json_(json) {}
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
     std::uint64_t Markers() const { return markers_; }
+    // errno of the first failed write to the output, 0 while none failed.
+    int WriteError() const { return writeError_; }
 
 private:
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock);
@@ -31,6 +33,7 @@ private:
     const TRobustDecoder* robust_;
     bool json_;
     std::uint64_t markers_ = 0;
+    int writeError_ = 0;
     std::string text_;
 };
 

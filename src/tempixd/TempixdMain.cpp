@@ -1,23 +1,18 @@
 // tempixd: the driver without windows, for servers, scripts and log analysis.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Dialogs.h"
-#include "platform/DriveMap.h"
-#include "platform/FileRegistry.h"
 #include "platform/LinuxSerialPort.h"
-#include "platform/PortMap.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
-#include "platform/Registry.h"
 #include "platform/SerialPort.h"
-#include "platform/Shell.h"
-#include "platform/SystemClock.h"
 #include "tempix/core/Main.h"
+#include "tempixd/Host.h"
 #include "tempixd/Loop.h"
 #include "tempixd/Options.h"
 #include "tempixd/Report.h"
@@ -32,6 +27,28 @@ int Fail(const std::string& message, int status) {
 }
 
 std::string Reason(int err) { return std::strerror(err); }
+
+// Standard output failed (a full disk, a closed pipe): said once.
+struct TOutputCheck {
+    bool Failed = false;
+    void Fail(int err, int& status) {
+        if (!Failed) {
+            Failed = true;
+            std::fprintf(stderr, "tempixd: cannot write to standard output: %s\n", Reason(err).c_str());
+        }
+        status = 1;
+    }
+};
+
+// Lines of the replay file that are no log format: how many, and the first.
+void ReportBadLines(TPrec1& model) {
+    const TReplaySource& replay = model.Replay;
+    if (replay.BadLines() == 0) {
+        return;
+    }
+    std::fprintf(stderr, "tempixd: replay file \"%s\": %s\n", model.ComRec.Replay.FileName.c_str(),
+                 BadLinesText(replay).c_str());
+}
 
 } // namespace
 
@@ -56,10 +73,7 @@ int main(int argc, char** argv) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
 
-    // A dry-run replay touches neither the serial port nor the real clock,
-    // so it takes no instance lock: a recording can be analysed while the
-    // driver runs.
-    const bool dryReplay = options.HaveReplay && options.DryRun;
+    const bool dryReplay = IsDryReplay(options);
     InstanceLock instance("Tempix");
     if (!dryReplay && !instance.Acquire()) {
         if (!instance.Problem().empty()) {
@@ -70,58 +84,34 @@ int main(int argc, char** argv) {
     }
 
     TerminationSignals signals;
-    TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals);
+    TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
 
-    LinuxSystemClock realClock;
-    std::unique_ptr<SimulatedSystemClock> simClock;
-    SystemClock* clock = &realClock;
-    if (options.DryRun) {
-        const std::int64_t start = options.HaveStartTime ? options.StartTimeMs : UtcToEpochMs(realClock.GetSystemTime());
-        simClock = std::make_unique<SimulatedSystemClock>(loop, start);
-        simClock->SetRefuse(options.RefuseSet);
-        clock = simClock.get();
-    }
-
-    const std::string registryPath = RegistryPath(options.RegistryFile, RegistryPathEnv::Current());
-    FileRegistry store(registryPath);
-    // The port and drive maps are how this machine's devices and folders are
-    // found, so they are read also with -NoReg, which skips only the settings.
-    PortMap portMap;
-    DriveMap driveMap;
-    for (const std::string& problem : portMap.Load(store)) {
-        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
-    }
-    for (const std::string& problem : driveMap.Load(store)) {
-        std::fprintf(stderr, "tempixd: %s: %s\n", registryPath.c_str(), problem.c_str());
-    }
-    if (!store.LastError().empty()) {
-        std::fprintf(stderr, "tempixd: %s\n", store.LastError().c_str());
-    }
-    LinuxSerialPort port(portMap);
-    NoSerialPort noPort;
-    SerialPort& modelPort = dryReplay ? static_cast<SerialPort&>(noPort) : port;
-    LinuxShell linuxShell;
-    DriveMapShell shell(linuxShell, driveMap);
+    TDriverHost host(options, loop, [](const std::string& problem) {
+        std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
+    });
+    SimulatedSystemClock* simClock = host.SimClock();
+    LinuxSerialPort& port = host.Port;
     FixedOpenDialog chosen(true, options.ReplayFile);
     ConsoleOpenDialog asked;
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
-    TPrec1 model({loop, *clock, modelPort, store, shell, dialog, messages}, options.DriverParams);
-    model.ReplayChosen = options.HaveReplay;
-    // Allocated once: the robust decoder's windows are of fixed size.
-    std::unique_ptr<TRobustDecoder> robust;
-    if (options.Robust) {
-        robust = std::make_unique<TRobustDecoder>();
-        model.Robust = robust.get();
-    }
-    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, robust.get());
+    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
+    PrepareDriver(model, options, host);
+    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, host.Robust());
     model.Events = &report;
     loop.Bind(model);
 
     int status = 0;
+    TOutputCheck output;
     try {
         model.FormCreate();
+        if (model.StoredCheckMismatch) {
+            std::fprintf(stderr, "tempixd: stored settings ignored: their check value does not match\n");
+        }
+        for (const std::string& problem : model.LogProblems) {
+            std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
+        }
         if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
             model.Close();
             return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
@@ -158,6 +148,11 @@ int main(int argc, char** argv) {
             if ((++polls & 7) == 0) {
                 housekeeping();
             }
+            // Output that nobody gets is no run: closed the normal way.
+            if (report.WriteError() != 0 && !model.Closed()) {
+                output.Fail(report.WriteError(), status);
+                model.Close();
+            }
         });
     } catch (const EInOutError& e) {
         std::fflush(stdout);
@@ -168,6 +163,9 @@ int main(int argc, char** argv) {
         } catch (const EInOutError&) {
         }
     }
-    std::fflush(stdout);
+    ReportBadLines(model);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        output.Fail(errno != 0 ? errno : EIO, status);
+    }
     return status;
 }

@@ -5,54 +5,21 @@
 
 #include <cstdio>
 
+#include "core/MainDriver.h"
 #include "decode/MsfFrame.h"
-#include "platform/Dialogs.h"
-#include "platform/Registry.h"
-#include "platform/ScriptedSerialPort.h"
-#include "platform/Shell.h"
-#include "platform/SystemClock.h"
-#include "platform/TickClock.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "support/Times.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/decode/TimeFkt.h"
+#include "tempix/settings/OptChange.h"
+#include "tempix/settings/Reg.h"
+#include "tempix/view/ShowImag.h"
 
 namespace tempix {
 namespace {
 
-class RecordingMessages final : public MessageBox {
-public:
-    void Show(const std::string& text, const std::string& caption, MessageIcon) override {
-        Shown.push_back(caption + ": " + text);
-    }
-    std::vector<std::string> Shown;
-};
-
-SYSTEMTIME Utc(int y, int mo, int d, int h, int mi) { return test::MakeTime(y, mo, d, h, mi, 0, 150); }
-
-// A driver on test doubles: a manual tick clock, a simulated system clock,
-// a scripted port, an in-memory registry.
-struct Driver {
-    explicit Driver(std::vector<std::string> params, bool confirmReplay = true, std::string replayPath = "")
-        : clock(ticks, UtcToEpochMs(Utc(2024, 6, 1, 10, 0))), dialog(confirmReplay, std::move(replayPath)),
-          model({ticks, clock, port, store, shell, dialog, messages}, std::move(params)) {}
-
-    ManualTickClock ticks{5000000};
-    SimulatedSystemClock clock;
-    ScriptedSerialPort port;
-    MemoryRegistry store;
-    RecordingShell shell;
-    FixedOpenDialog dialog;
-    RecordingMessages messages;
-    TPrec1 model;
-
-    // Runs the poll after the given milliseconds.
-    void PollAfter(std::uint32_t ms) {
-        ticks.Advance(ms);
-        model.Poll();
-    }
-};
+using test::Driver;
+using test::Utc;
 
 TEST(MainStartUp, PortStateDecidesWhetherPollingStarts) {
     struct Case {
@@ -97,6 +64,48 @@ TEST(MainStartUp, StoredSettingsReplaceTheCommandLineOnlyWhenCompleteAndChecked)
     EXPECT_TRUE(d.model.ComRec.AllowPopUp);
     EXPECT_TRUE(d.model.MsgTimer.Enabled);
     EXPECT_EQ(d.model.ComRec.PopUpCount, 0);
+}
+
+// A check value that does not match is a result the front end can show;
+// the core itself says nothing.
+TEST(MainStartUp, StoredSettingsWithAWrongCheckValueAreIgnoredAndFlagged) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> params;
+        bool save;
+        const char* edit;   // a value set to 5 by hand, or removed when "-"
+        bool mismatch;
+        std::int32_t diff;  // the allowed difference that comes into force
+    };
+    const Case cases[] = {
+        {"no settings", {}, false, "", false, 120},
+        {"intact", {}, true, "", false, 10},
+        {"covered value edited", {}, true, "Diff", true, 120},
+        {"uncovered value edited", {}, true, "TimeFormat", false, 10},
+        {"check value removed", {}, true, "-", false, 120},
+        {"not read with -NoReg", {"-NoReg"}, true, "Diff", false, 120},
+    };
+    for (const Case& c : cases) {
+        Driver d(c.params);
+        if (c.save) {
+            TOptRec rec;
+            SetDefaults(rec);
+            rec.Diff = 10;
+            TColorSet colours;
+            InitColors(colours, TPrec1::RecQualColor);
+            ASSERT_TRUE(SaveSettings(d.store, rec, colours));
+            RegValues& values = d.store.Data.Keys.at("SOFTWARE\\VALDORN\\TEMPIX").Values;
+            if (std::string(c.edit) == "-") {
+                values.Erase("Tempix");
+            } else if (*c.edit != '\0') {
+                values.Find(c.edit)->Dword = 5;
+            }
+        }
+        d.model.FormCreate();
+        EXPECT_EQ(d.model.StoredCheckMismatch, c.mismatch) << c.name;
+        EXPECT_EQ(d.model.ComRec.Diff, c.diff) << c.name;
+        EXPECT_TRUE(d.messages.Shown.empty()) << c.name;
+    }
 }
 
 TEST(MainStartUp, CancelledReplayChoiceClosesThroughTheCloseTimer) {
@@ -476,6 +485,64 @@ TEST(MainLog, FailingLogIsReportedOnceSwitchedOffAndPollingGoesOn) {
     EXPECT_EQ(d.model.Decoder.Pulse.Count, 1);
     d.model.Close();
     EXPECT_EQ(d.messages.Shown.size(), 1U);
+}
+
+// A log that cannot be created is said once in LogProblems, for a front
+// end without windows; no message box comes, as before.
+TEST(MainLog, ALogThatCannotBeCreatedIsNotedWithItsReason) {
+    test::TempDir dir("tempix-main");
+    const std::string settings = dir / "settings.reg";
+    test::WriteFile(settings, "REGEDIT4\r\n");
+    struct Case {
+        std::string log;
+        std::string said; // empty: nothing to say
+    };
+    const Case cases[] = {
+        {dir / "no-dir/x.log", "The log file \"" + dir / "no-dir/x.log" +
+                                   "\" could not be created: No such file or directory. Logging is off."},
+        {settings, "The log file \"" + settings + "\" is the settings file \"" + settings +
+                       "\": it is left as it is, and logging is off."},
+        {"", ""},
+        {dir / "fine.log", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        Driver d({"-NoReg", "-PSet,1,28,0," + c.log + ","});
+        d.model.KeptFiles.push_back({"settings file", settings});
+        d.model.FormCreate();
+        EXPECT_EQ(d.model.ComRec.Log.Active, c.log == dir / "fine.log");
+        EXPECT_EQ(d.model.LogProblems, c.said.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.said});
+        EXPECT_TRUE(d.messages.Shown.empty());
+        EXPECT_EQ(test::ReadFile(settings), "REGEDIT4\r\n");
+        d.model.Close();
+    }
+}
+
+// The replay file chosen in the dialog (after the command line was
+// scanned) is kept from the log too: stored settings that name it as the
+// log are refused, and the recording replays whole.
+TEST(MainLog, TheChosenReplayFileIsNeverTheLog) {
+    test::TempDir dir("tempix-main");
+    const std::string recording = dir / "rec.mfs";
+    test::WriteFile(recording, "1,2,\r\n");
+    Driver d({"-ReFile"}, true, recording);
+    TOptRec stored;
+    SetDefaults(stored);
+    stored.Log.Active = true;
+    stored.Log.FileName = recording;
+    TColorSet colors;
+    InitColors(colors, TPrec1::RecQualColor);
+    ASSERT_TRUE(SaveSettings(d.store, stored, colors));
+    d.model.FormCreate();
+    EXPECT_FALSE(d.model.ComRec.Log.Active);
+    EXPECT_EQ(d.model.LogProblems,
+              std::vector<std::string>{"The log file \"" + recording + "\" is the replay file \"" + recording +
+                                       "\": it is left as it is, and logging is off."});
+    EXPECT_EQ(test::ReadFile(recording), "1,2,\r\n");
+    EXPECT_EQ(d.model.Replay.NextReplayByte(d.model.ComRec.Replay), 1);
+    EXPECT_EQ(d.model.Replay.NextReplayByte(d.model.ComRec.Replay), 2);
+    d.model.Close();
 }
 
 TEST(MainClose, CloseRunsOnceAndClosesThePort) {

@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
@@ -224,6 +231,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReplayTable, ::testing::Values(
         {{255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}},
     ReplayCase{"SignIsBad", "-1,\r\n",
         {{255, Ok, Set}}},
+    // Only the CR right before the LF belongs to the line end.
+    ReplayCase{"CrInsideALineIsBad", "1\r2,\r\n",
+        {{255, Ok, Set}}},
+    ReplayCase{"TwoCrsBeforeTheLfAreBad", "5,\r\r\n",
+        {{255, Ok, Set}}},
+    ReplayCase{"FinalCrWithoutLfIsBad", "1,\r",
+        {{255, Ok, Set}, {255, Set, Set}}},
+    ReplayCase{"CrOfACommentLineDoesNotMatter", "* a\rb\r\n4,\r\n",
+        {{4, Ok, Ok}, {255, Set, Ok}}},
     // After BadFormat the lines are still read one per empty queue, unscanned,
     // so the end of the file is still met.
     ReplayCase{"LinesConsumedAfterBadFormat", "1,\r\nx\r\n2,3,\r\n4,\r\n",
@@ -232,6 +248,185 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReplayTable, ::testing::Values(
         {{255, Ok, Set}, {255, Ok, Set}, {255, Ok, Set}, {255, Set, Set}}}
 ), [](const ::testing::TestParamInfo<ReplayCase>& p) { return std::string(p.param.Name); });
 // clang-format on
+
+// ---------------------------------------------------------------------------
+// Lines as long as blocks, and longer than the queue
+
+TEST(ReplayLongLines, ValuesAcrossTheReadBlockAndTheQueueSize) {
+    // 32767 values of one line, its CR the last byte of the first 64 KiB
+    // block and its LF the first of the next; then one more line.
+    const std::size_t block = TextReader::BufferSize;
+    std::string content;
+    for (std::size_t i = 0; i < (block - 2) / 2; ++i) {
+        content += "1,";
+    }
+    content += "0"; // digits without their separator: dropped
+    ASSERT_EQ(content.size(), block - 1);
+    content += "\r\n2,\r\n";
+    test::TempDir dir("tempix-replay");
+    test::WriteFile(dir.File("long.log"), content);
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, dir.File("long.log"));
+
+    std::size_t ones = 0;
+    std::uint8_t byte = source.NextReplayByte(settings.Replay);
+    while (byte == 1 && ones < block) {
+        ++ones;
+        byte = source.NextReplayByte(settings.Replay);
+    }
+    EXPECT_EQ(ones, (block - 2) / 2);
+    EXPECT_EQ(byte, 2);
+    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+}
+
+// Runs body in a child process and hands back how much its peak resident
+// set grew there, in KiB; -1 when the child failed.
+template <typename Body> long PeakGrowthKiB(Body body) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const bool ok = body();
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long growth = ok ? after.ru_maxrss - before.ru_maxrss : -1;
+        (void)!::write(fds[1], &growth, sizeof growth);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    long growth = -1;
+    if (::read(fds[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth)) {
+        growth = -1;
+    }
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return growth;
+}
+
+// Writes text to fd in pieces of at most 1 MiB, count times.
+void WriteRepeated(int fd, const std::string& text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) {
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+}
+
+// A text line of 256 MiB and a value line of two million values, through a
+// pipe: the reader's memory does not grow with them.
+TEST(ReplayLongLines, MemoryStaysFlatForHugeLinesFromAPipe) {
+    constexpr std::size_t Values = 2000000;
+    const long growthKiB = PeakGrowthKiB([] {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return false;
+        }
+        std::thread writer([fd = fds[1]] {
+            WriteRepeated(fd, "* ", 1);
+            WriteRepeated(fd, std::string(1 << 20, 'x'), 256);
+            WriteRepeated(fd, "\r\n", 1);
+            std::string row;
+            for (int i = 0; i < 1000; ++i) {
+                row += "7,";
+            }
+            WriteRepeated(fd, row, Values / 1000);
+            WriteRepeated(fd, "\r\n9,\r\n", 1);
+            ::close(fd);
+        });
+        TOptRec settings;
+        TReplaySource source;
+        ScriptedDialog dialog(true, "/proc/self/fd/" + std::to_string(fds[0]));
+        ManualTickClock ticks(1000);
+        bool ok = source.OpenReplayFile(settings, dialog, ticks);
+        for (std::size_t i = 0; ok && i < Values; ++i) {
+            ok = source.NextReplayByte(settings.Replay) == 7;
+        }
+        ok = ok && source.NextReplayByte(settings.Replay) == 9;
+        ok = ok && source.NextReplayByte(settings.Replay) == 255 && settings.Replay.EndOfFile == 1 &&
+             settings.Replay.BadFormat == 0;
+        writer.join();
+        ::close(fds[0]);
+        return ok;
+    });
+    ASSERT_GE(growthKiB, 0) << "the child read wrong values";
+    EXPECT_LT(growthKiB, 16 * 1024);
+}
+
+// A termination signal while the reader waits for the rest of a line ends
+// the read; the line goes on where it stopped at the next read.
+TEST(ReplayLongLines, AnInterruptedLineGoesOnWhereItStopped) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &set, &old);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "1,2", 3), 3);
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, "/proc/self/fd/" + std::to_string(fds[0]));
+    std::thread sender([] {
+        ::usleep(50000);
+        ::kill(::getpid(), SIGTERM);
+    });
+    // The wait for the rest of the line gave way; what was queued is given.
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 1);
+    sender.join();
+    EXPECT_EQ(settings.Replay.EndOfFile, 0);
+    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255); // still giving way
+    const timespec zero{};
+    EXPECT_EQ(sigtimedwait(&set, nullptr, &zero), SIGTERM);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_EQ(::write(fds[1], "4,\r\n", 4), 4);
+    ::close(fds[1]);
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 24);
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+    ::close(fds[0]);
+}
+
+// ---------------------------------------------------------------------------
+// Lines that are no log format
+
+TEST(ReplayBadLines, TheFirstIsKeptAndAllAreCounted) {
+    test::TempDir dir("tempix-replay");
+    const std::string longBad = "x" + std::string(500, 'y');
+    test::WriteFile(dir.File("bad.log"), "1,\r\n* ok\r\nab,\r\n2,\r\n3 4,\r\n" + longBad + "\r\n* x y\r\n5,\r\n");
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, dir.File("bad.log"));
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 1);
+    EXPECT_EQ(source.BadLines(), 0u);
+    for (int i = 0; i < 20 && settings.Replay.EndOfFile == 0; ++i) {
+        EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+    }
+    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+    EXPECT_EQ(source.BadLines(), 3u);
+    EXPECT_EQ(source.FirstBadLine(), 3u);
+    EXPECT_EQ(source.FirstBadText(), "ab,\r\n");
+
+    // Only the start of a long first bad line is kept.
+    test::WriteFile(dir.File("long.log"), longBad + "\r\n");
+    Open(source, settings, dir.File("long.log"));
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+    EXPECT_EQ(source.FirstBadLine(), 1u);
+    EXPECT_EQ(source.FirstBadText(), longBad.substr(0, TReplaySource::BadLineKept));
+}
 
 // ---------------------------------------------------------------------------
 // Whole logs

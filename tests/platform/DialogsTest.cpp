@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -46,8 +48,10 @@ struct ConsoleAnswer {
 };
 
 // Runs ConsoleOpenDialog in a child whose standard input is a terminal (a
-// pseudo-terminal) or a pipe, typing the given input into it.
-ConsoleAnswer AskInChild(bool terminal, const std::string& typed)
+// pseudo-terminal) or a pipe, typing the given input into it; or, with
+// terminate, sending SIGTERM (blocked in the child, as the driver does)
+// once the question is out.
+ConsoleAnswer AskInChild(bool terminal, const std::string& typed, bool terminate = false)
 {
     ConsoleAnswer answer;
     int input = -1;    // where the test types
@@ -73,6 +77,10 @@ ConsoleAnswer AskInChild(bool terminal, const std::string& typed)
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
         ::dup2(childIn, STDIN_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         ::close(input);
@@ -89,9 +97,18 @@ ConsoleAnswer AskInChild(bool terminal, const std::string& typed)
     ::close(result[1]);
     ::close(err[1]);
     if (pid > 0) {
-        (void)!::write(input, typed.data(), typed.size());
+        std::string prompt;
+        if (terminate) {
+            char asked[13] = {}; // "Replay file: "
+            if (::read(err[0], asked, sizeof asked) == static_cast<ssize_t>(sizeof asked)) {
+                prompt.assign(asked, sizeof asked);
+            }
+            ::kill(pid, SIGTERM);
+        } else {
+            (void)!::write(input, typed.data(), typed.size());
+        }
         const std::string report = ReadUntilEof(result[0]);
-        answer.Prompt = ReadUntilEof(err[0]);
+        answer.Prompt = prompt + ReadUntilEof(err[0]);
         ::waitpid(pid, nullptr, 0);
         answer.Started = !report.empty();
         answer.Result = !report.empty() && report[0] == '1';
@@ -127,6 +144,17 @@ TEST(ConsoleOpenDialog, Answers)
         EXPECT_EQ(a.Name, c.FileName) << c.Name;
         EXPECT_EQ(a.Prompt, c.Prompt) << c.Name;
     }
+}
+
+// The driver blocks the termination signals to take them between ticks; one
+// that comes while the question waits for an answer cancels it.
+TEST(ConsoleOpenDialog, ATerminationSignalCancelsTheQuestion)
+{
+    const ConsoleAnswer a = AskInChild(true, "", true);
+    ASSERT_TRUE(a.Started);
+    EXPECT_FALSE(a.Result);
+    EXPECT_EQ(a.Name, "unchanged");
+    EXPECT_EQ(a.Prompt, "Replay file: \n");
 }
 
 TEST(ConsoleMessageBox, WritesCaptionAndTextToStandardError)

@@ -9,11 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "support/Files.h"
+#include "support/RegFixtures.h"
 #include "support/TempDir.h"
 
 namespace tempix {
@@ -28,7 +32,7 @@ using test::ReadFile;
 using test::WriteFile;
 
 class FileRegistryTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir tmp_{"tempix-reg"};
     fs::path dir_ = tmp_.Path();
     fs::path file_ = dir_ / "registry.reg";
@@ -48,13 +52,13 @@ TEST_F(FileRegistryTest, SavedValuesReadBackAndFileIsCanonical) {
         EXPECT_TRUE(reg.CloseKey());
     }
     EXPECT_EQ(ReadFile(file_), "REGEDIT4\n"
-                              "\n"
-                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
-                              "\"State\"=dword:00000002\n"
-                              "\"Minus\"=dword:ffffffff\n"
-                              "\"Logname\"=\"C:\\\\log \\\"one\\\"\\nnext\\rend\"\n"
-                              "\"Empty\"=\"\"\n"
-                              "\"Utf8\"=\"Gr\xc3\xbc\xc3\x9f\"\n");
+                               "\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
+                               "\"State\"=dword:00000002\n"
+                               "\"Minus\"=dword:ffffffff\n"
+                               "\"Logname\"=\"C:\\\\log \\\"one\\\"\\nnext\\rend\"\n"
+                               "\"Empty\"=\"\"\n"
+                               "\"Utf8\"=\"Gr\xc3\xbc\xc3\x9f\"\n");
 
     FileRegistry reg(file_.string());
     ASSERT_TRUE(reg.OpenKey(SettingsKey, false));
@@ -97,8 +101,8 @@ TEST_P(HandWrittenFile, Loads) {
 }
 
 const std::string SampleBody = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
-                          "\"State\"=dword:0000001c\n"
-                          "\"Logname\"=\"C:\\\\Program Files\\\\a \\\"b\\\"\"\n";
+                               "\"State\"=dword:0000001c\n"
+                               "\"Logname\"=\"C:\\\\Program Files\\\\a \\\"b\\\"\"\n";
 
 std::string Crlf(const std::string& s) {
     std::string out;
@@ -111,15 +115,6 @@ std::string Crlf(const std::string& s) {
     return out;
 }
 
-std::string Utf16Le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Formats, HandWrittenFile,
     ::testing::Values(
@@ -127,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"Version5Crlf", Crlf("Windows Registry Editor Version 5.00\n\n" + SampleBody)},
         HandCase{"Utf8Bom", "\xEF\xBB\xBFREGEDIT4\n" + SampleBody},
         HandCase{"Utf16LeAsWindowsExports",
-                 Utf16Le(Crlf("Windows Registry Editor Version 5.00\n\n" + SampleBody))},
+                 test::Utf16Le(Crlf("Windows Registry Editor Version 5.00\n\n" + SampleBody))},
         HandCase{"NoFinalLineEnd", "REGEDIT4\n" + SampleBody.substr(0, SampleBody.size() - 1)},
         HandCase{"CommentsBlanksAndIndent", "\n; settings of the driver\nREGEDIT4\n\n; the key\n"
                                             "  [HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]   ; main key\n"
@@ -190,27 +185,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoHeader", SampleBody, "line 1: expected the header"},
         BadCase{"ValueBeforeKey", "REGEDIT4\n\"State\"=dword:1\n",
                 "line 2: value \"State\" before the first key"},
-        BadCase{"BinaryType", HeaderAndKey + "\"State\"=hex:02,00,00,00\n",
-                "line 3: value \"State\" has unsupported type \"hex\""},
-        BadCase{"ExpandType", HeaderAndKey + "\"P\"=hex(2):41,00\n",
-                "line 3: value \"P\" has unsupported type \"hex(2)\""},
         BadCase{"NineHexDigits", HeaderAndKey + "\"State\"=dword:000000001\n",
                 "line 3: value of \"State\" is not 1 to 8 hex"},
-        BadCase{"NoHexDigits", HeaderAndKey + "\"State\"=dword:\n", "line 3: value of \"State\" is not 1 to 8 hex"},
-        BadCase{"NotHex", HeaderAndKey + "\"State\"=dword:12g4\n", "line 3: value of \"State\" is not 1 to 8 hex"},
+        BadCase{"NoHexDigits", HeaderAndKey + "\"State\"=dword:\n",
+                "line 3: value of \"State\" is not 1 to 8 hex"},
+        BadCase{"NotHex", HeaderAndKey + "\"State\"=dword:12g4\n",
+                "line 3: value of \"State\" is not 1 to 8 hex"},
         BadCase{"TornInText", HeaderAndKey + "\"State\"=dword:1\n\"Logname\"=\"/var/log/te",
                 "line 4: text of \"Logname\" without closing quote"},
         BadCase{"TornInName", HeaderAndKey + "\"Sta", "line 3: value name without closing quote"},
         BadCase{"TornByNuls", HeaderAndKey + "\"State\"=dword:1\n\0\0\0\0"s, "line 4: NUL byte"},
         BadCase{"NoEquals", HeaderAndKey + "\"State\" dword:1\n", "line 3: \"=\" missing"},
-        BadCase{"JunkAfterValue", HeaderAndKey + "\"State\"=dword:1 2\n", "line 3: unexpected text after the value"},
+        BadCase{"JunkAfterValue", HeaderAndKey + "\"State\"=dword:1 2\n",
+                "line 3: unexpected text after the value"},
         BadCase{"UnclosedKey", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\n",
                 "line 2: key line without closing"},
         BadCase{"OtherRoot", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n",
                 "line 2: key \"HKEY_CURRENT_USER\\Software\" is not under"},
-        BadCase{"KeyDeletion", "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\n", "line 2: key deletions"},
-        BadCase{"ValueDeletion", HeaderAndKey + "\"State\"=-\n", "line 3: value deletions"},
-        BadCase{"BareWord", HeaderAndKey + "State=1\n", "line 3: expected a key"}),
+        BadCase{"BareWord", HeaderAndKey + "State=1\n", "line 3: expected a key"},
+        BadCase{"UnknownType", HeaderAndKey + "\"State\"=int:2\n",
+                "line 3: value \"State\" has unknown type \"int\""},
+        BadCase{"BadHexByte", HeaderAndKey + "\"State\"=hex:02,0x\n",
+                "line 3: value \"State\": \"0x\" is not"}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(FileRegistryTest, UnparsableFileIsKeptAsBadAtTheNextSave) {
@@ -315,7 +311,7 @@ TEST_F(FileRegistryTest, NamesMatchInAnyCaseAndKeepTheirWrittenCase) {
     EXPECT_TRUE(reg.WriteInteger("ComPort", 2));
     EXPECT_TRUE(reg.CloseKey());
     EXPECT_EQ(ReadFile(file_), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\valdorn\\TEMPIX]\n"
-                              "\"state\"=dword:00000003\n\"ComPort\"=dword:00000002\n");
+                               "\"state\"=dword:00000003\n\"ComPort\"=dword:00000002\n");
 }
 
 TEST_F(FileRegistryTest, WritesAreCommittedAtCloseOnTopOfOtherSaves) {
@@ -340,12 +336,12 @@ TEST_F(FileRegistryTest, WritesAreCommittedAtCloseOnTopOfOtherSaves) {
 
     EXPECT_TRUE(first.CloseKey());
     EXPECT_EQ(ReadFile(file_), "REGEDIT4\n\n"
-                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
-                              "\"Baud\"=dword:0000001c\n"
-                              "\"Shared\"=dword:00000001\n"
-                              "\"State\"=dword:00000001\n\n"
-                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn]\n"
-                              "\"TEMPIX_InstPath\"=\"C:\\\\opt\\\\Tempix\"\n");
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n"
+                               "\"Baud\"=dword:0000001c\n"
+                               "\"Shared\"=dword:00000001\n"
+                               "\"State\"=dword:00000001\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn]\n"
+                               "\"TEMPIX_InstPath\"=\"C:\\\\opt\\\\Tempix\"\n");
 }
 
 TEST_F(FileRegistryTest, OpeningAnotherKeyCommitsTheOpenOne) {
@@ -354,6 +350,85 @@ TEST_F(FileRegistryTest, OpeningAnotherKeyCommitsTheOpenOne) {
     EXPECT_TRUE(reg.WriteInteger("State", 1));
     ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Valdorn", true));
     EXPECT_NE(ReadFile(file_).find("\"State\"=dword:00000001"), std::string::npos);
+    EXPECT_TRUE(reg.CloseKey());
+}
+
+// ---- real exports ----
+
+class ExportFile : public FileRegistryTest, public ::testing::WithParamInterface<const char*> {};
+
+// As a registry component reads them: strings and expandable strings
+// read as text, DWORDs as numbers, any other type fails that one read.
+TEST_P(ExportFile, ReadsEachValueByItsType) {
+    WriteFile(file_, test::RegFixture(GetParam()));
+    FileRegistry reg(file_.string());
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Valdorn", false)) << reg.LastError();
+    EXPECT_EQ(reg.LastError(), "");
+    std::string s;
+    EXPECT_TRUE(reg.ReadString("", s));
+    EXPECT_EQ(s, "Valdorn instruments");
+    EXPECT_TRUE(reg.ReadString("InstallRoot", s));
+    EXPECT_EQ(s, "%ProgramFiles%\\Tempix"); // variables stay as they stand
+    EXPECT_TRUE(reg.ReadString("TEMPIX_InstPath", s));
+    EXPECT_EQ(s, "C:\\Program Files\\Tempix");
+
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, false));
+    std::int32_t n = 0;
+    EXPECT_TRUE(reg.ReadInteger("ComPort", n));
+    EXPECT_EQ(n, 3);
+    EXPECT_TRUE(reg.ReadString("Logname", s));
+    EXPECT_EQ(s, "%TEMP%\\tempix.log");
+    for (const char* other : {"WindowPlacement", "RecentLogs", "InstalledAt", "Placeholder"}) {
+        s = "kept";
+        n = 7;
+        EXPECT_FALSE(reg.ReadString(other, s)) << other;
+        EXPECT_FALSE(reg.ReadInteger(other, n)) << other;
+        EXPECT_EQ(s, "kept");
+        EXPECT_EQ(n, 7);
+    }
+    EXPECT_FALSE(reg.ReadInteger("Logname", n));
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"State", "ComPort", "Logname", "WindowPlacement",
+                                                             "RecentLogs", "InstalledAt", "Placeholder"}));
+    EXPECT_TRUE(reg.CloseKey());
+}
+
+// A save keeps every key and value it does not write, whatever their type.
+TEST_P(ExportFile, SaveKeepsWhatItDoesNotWrite) {
+    const std::string original = test::RegFixture(GetParam());
+    WriteFile(file_, original);
+    FileRegistry reg(file_.string());
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+    EXPECT_TRUE(reg.WriteInteger("State", 2));
+    EXPECT_TRUE(reg.WriteString("Logname", "/var/log/tempix.log"));
+    EXPECT_TRUE(reg.CloseKey()) << reg.LastError();
+
+    std::string error;
+    std::optional<RegFile> expected = ParseRegText(original, error);
+    ASSERT_TRUE(expected.has_value()) << error;
+    RegValues& settings = *expected->Keys.Find(SettingsKey);
+    settings.Set("State", RegValue::OfDword(2));
+    settings.Set("Logname", RegValue::OfText("/var/log/tempix.log")); // now a plain string
+    EXPECT_EQ(ReadFile(file_), FormatRegText(*expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExportFile, test::RegExportFixtures(), test::RegExportName);
+
+TEST_F(FileRegistryTest, TypesWrittenAsBytesReadAsTheirType) {
+    WriteFile(file_, HeaderAndKey +
+                         "\"D\"=hex(4):78,56,34,12\n\"Short\"=hex(4):01,02,03\n"
+                         "\"S\"=hex(1):61,62,00\n\"NoNul\"=hex(2):61,62\n\"Big\"=hex(5):00,00,00,01\n");
+    FileRegistry reg(file_.string());
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, false)) << reg.LastError();
+    std::int32_t n = 0;
+    std::string s;
+    EXPECT_TRUE(reg.ReadInteger("D", n));
+    EXPECT_EQ(n, 0x12345678);
+    EXPECT_FALSE(reg.ReadInteger("Short", n));
+    EXPECT_FALSE(reg.ReadInteger("Big", n)); // a big-endian DWORD is another type
+    EXPECT_TRUE(reg.ReadString("S", s));
+    EXPECT_EQ(s, "ab");
+    EXPECT_TRUE(reg.ReadString("NoNul", s));
+    EXPECT_EQ(s, "ab");
     EXPECT_TRUE(reg.CloseKey());
 }
 
@@ -374,6 +449,26 @@ TEST_F(FileRegistryTest, FileIs0644WhateverTheUmask) {
     // No temporary file is left behind.
     for (const auto& e : fs::directory_iterator(dir_)) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// A settings file the user made private is not opened up by a save.
+TEST_F(FileRegistryTest, SaveKeepsTheModeOfTheFileItReplaces) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
+        {
+            FileRegistry reg(file_.string());
+            ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+            EXPECT_TRUE(reg.WriteInteger("State", 1));
+            EXPECT_TRUE(reg.CloseKey());
+        }
+        ASSERT_EQ(::chmod(file_.c_str(), mode), 0);
+        FileRegistry reg(file_.string());
+        ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+        EXPECT_TRUE(reg.WriteInteger("State", 2));
+        EXPECT_TRUE(reg.CloseKey());
+        struct stat st {};
+        ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
     }
 }
 
@@ -465,20 +560,20 @@ bool SaveSet(FileRegistry& reg, int tag) {
 // Empty when the file holds one save whole, else what is wrong.
 std::string CheckWhole(const std::string& text) {
     std::string error;
-    auto content = FileRegistry::Parse(text, error);
+    auto content = ParseRegText(text, error);
     if (!content) {
         return "does not parse: " + error;
     }
-    for (const auto& k : content->Keys) {
-        if (k.Name != "SOFTWARE\\Valdorn\\Tempix") {
+    for (const auto& [name, values] : content->Keys) {
+        if (name != "SOFTWARE\\Valdorn\\Tempix") {
             continue;
         }
-        if (k.Values.size() != static_cast<std::size_t>(Values)) {
-            return std::to_string(k.Values.size()) + " values";
+        if (values.size() != static_cast<std::size_t>(Values)) {
+            return std::to_string(values.size()) + " values";
         }
-        int tag = static_cast<int>(k.Values[0].second.Dword / 100);
+        int tag = static_cast<int>(values[0].second.Dword / 100);
         for (int v = 0; v < Values; ++v) {
-            const RegValue& val = k.Values[static_cast<std::size_t>(v)].second;
+            const RegValue& val = values[static_cast<std::size_t>(v)].second;
             bool same = v % 4 == 3 ? val.Text == "save " + std::to_string(tag)
                                    : val.Dword == static_cast<std::uint32_t>(tag * 100 + v);
             if (!same) {
@@ -488,6 +583,212 @@ std::string CheckWhole(const std::string& text) {
         return {};
     }
     return "no settings key";
+}
+
+// ---- what is not a settings file ----
+
+// A process that may hang is run in a child that a generous alarm ends, so
+// that a hang fails the test instead of stopping the run.
+template <typename F> bool ReturnsInChild(F&& work) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(60);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct NotAFileCase {
+    const char* Name;
+    std::function<std::string(const fs::path& dir)> Make; // returns the path
+    const char* Error;
+};
+
+class NotASettingsFile : public FileRegistryTest, public ::testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotASettingsFile, IsRefusedWithAMessageAndNeverReplaced) {
+    const std::string path = GetParam().Make(dir_);
+    // In a child: before the refusal, /dev/zero grew without bound and a
+    // FIFO hung the open.
+    EXPECT_TRUE(ReturnsInChild([&] {
+        FileRegistry reg(path);
+        return !reg.OpenKey(SettingsKey, false) && !reg.OpenKey(SettingsKey, true) &&
+               reg.LastError().find(path) != std::string::npos &&
+               reg.LastError().find(GetParam().Error) != std::string::npos;
+    }));
+    FileRegistry reg(path);
+    EXPECT_FALSE(reg.OpenKey(SettingsKey, false));
+    EXPECT_EQ(reg.LastError(), "cannot read " + path + ": " + GetParam().Error) << reg.LastError();
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode) && st.st_size < 1000) << "replaced";
+}
+
+std::string Big(const fs::path& dir, std::size_t size) {
+    std::string text = HeaderAndKey + "\"State\"=dword:1\n";
+    text += std::string(size - text.size() - 1, ';');
+    text += '\n';
+    WriteFile(dir / "big.reg", text);
+    return (dir / "big.reg").string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotASettingsFile,
+    ::testing::Values(NotAFileCase{"DevZero", [](const fs::path&) { return std::string("/dev/zero"); },
+                                   "not a regular file but a character device; it is not read"},
+                      NotAFileCase{"Fifo",
+                                   [](const fs::path& dir) {
+                                       std::string p = (dir / "fifo.reg").string();
+                                       EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0);
+                                       return p;
+                                   },
+                                   "not a regular file but a FIFO; it is not read"},
+                      NotAFileCase{"Folder",
+                                   [](const fs::path& dir) {
+                                       fs::create_directory(dir / "folder.reg");
+                                       return (dir / "folder.reg").string();
+                                   },
+                                   "not a regular file but a folder; it is not read"},
+                      NotAFileCase{"LinkToDevZero",
+                                   [](const fs::path& dir) {
+                                       fs::create_symlink("/dev/zero", dir / "zero.reg");
+                                       return (dir / "zero.reg").string();
+                                   },
+                                   "not a regular file but a character device; it is not read"},
+                      NotAFileCase{
+                          "OverOneMiB",
+                          [](const fs::path& dir) { return Big(dir, FileRegistry::MaxFileSize + 1); },
+                          "larger than 1 MiB, which no settings file needs; it is not read (1048577 bytes)"}),
+    [](const ::testing::TestParamInfo<NotAFileCase>& p) { return std::string(p.param.Name); });
+
+TEST_F(FileRegistryTest, FileOfExactlyOneMiBIsRead) {
+    FileRegistry reg(Big(dir_, FileRegistry::MaxFileSize));
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, false)) << reg.LastError();
+    std::int32_t n = 0;
+    EXPECT_TRUE(reg.ReadInteger("State", n));
+    EXPECT_TRUE(reg.CloseKey());
+}
+
+// ---- nothing destroyed ----
+
+// The link stays and the file it leads to gets the save, in its folder.
+struct LinkCase {
+    const char* Name;
+    std::function<void(const fs::path& dir)> Make; // makes dir/registry.reg lead to dir/real/settings.reg
+};
+
+class LinkedFile : public FileRegistryTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkedFile, IsSavedThroughTheLink) {
+    fs::create_directory(dir_ / "real");
+    const fs::path real = dir_ / "real" / "settings.reg";
+    GetParam().Make(dir_);
+    {
+        FileRegistry reg(file_.string());
+        ASSERT_TRUE(reg.OpenKey(SettingsKey, true)) << reg.LastError();
+        EXPECT_TRUE(reg.WriteInteger("State", 3));
+        EXPECT_TRUE(reg.CloseKey()) << reg.LastError();
+    }
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_NE(ReadFile(real).find("\"State\"=dword:00000003"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / "real" / "settings.reg.lock"));
+    FileRegistry again(file_.string());
+    ASSERT_TRUE(again.OpenKey(SettingsKey, false));
+    std::int32_t n = 0;
+    EXPECT_TRUE(again.ReadInteger("State", n));
+    EXPECT_EQ(n, 3);
+    EXPECT_TRUE(again.CloseKey());
+    for (const fs::path& folder : {dir_, dir_ / "real"}) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedFile,
+    ::testing::Values(LinkCase{"Absolute",
+                               [](const fs::path& dir) {
+                                   WriteFile(dir / "real" / "settings.reg", HeaderAndKey);
+                                   fs::create_symlink(dir / "real" / "settings.reg", dir / "registry.reg");
+                               }},
+                      LinkCase{"RelativeThroughTwoLinks",
+                               [](const fs::path& dir) {
+                                   WriteFile(dir / "real" / "settings.reg", HeaderAndKey);
+                                   fs::create_symlink("settings.reg", dir / "real" / "middle.reg");
+                                   fs::create_symlink("real/middle.reg", dir / "registry.reg");
+                               }},
+                      LinkCase{"DanglingLinkMakesItsTarget",
+                               [](const fs::path& dir) {
+                                   fs::create_symlink(dir / "real" / "settings.reg", dir / "registry.reg");
+                               }}),
+    [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.Name); });
+
+TEST_F(FileRegistryTest, LinkLoopFailsAndNamesIt) {
+    fs::create_symlink("other.reg", file_);
+    fs::create_symlink("registry.reg", dir_ / "other.reg");
+    FileRegistry reg(file_.string());
+    EXPECT_FALSE(reg.OpenKey(SettingsKey, true));
+    EXPECT_NE(reg.LastError().find(file_.string()), std::string::npos) << reg.LastError();
+    EXPECT_TRUE(fs::is_symlink(file_));
+}
+
+// A save that died between making its temporary file and the rename left
+// the file behind; the next save removes such files and nothing else.
+TEST_F(FileRegistryTest, SaveRemovesTheTemporaryFilesOfDeadSaves) {
+    const std::vector<std::string> dead = {"registry.reg.tmpAb12Cd", "registry.reg.tmp000000",
+                                           "registry.reg.tmpZZZZZZ"};
+    const std::vector<std::string> others = {"registry.reg.tmpAb12C",  "registry.reg.tmpAb12Cde",
+                                             "registry.reg.tmpAb-2Cd", "other.reg.tmpAb12Cd",
+                                             "registry.reg.bad",       "xregistry.reg.tmpAb12Cd"};
+    for (const std::string& name : dead) {
+        WriteFile(dir_ / name, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFT");
+    }
+    for (const std::string& name : others) {
+        WriteFile(dir_ / name, "kept");
+    }
+    FileRegistry reg(file_.string());
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+    EXPECT_TRUE(reg.WriteInteger("State", 1));
+    EXPECT_TRUE(reg.CloseKey()) << reg.LastError();
+    for (const std::string& name : dead) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    }
+    for (const std::string& name : others) {
+        EXPECT_EQ(ReadFile(dir_ / name), "kept") << name;
+    }
+}
+
+// Saves killed at whatever point they reached: after one more save no
+// temporary file is left, and the file holds a whole save.
+TEST_F(FileRegistryTest, KilledSavesLeaveNothingAfterTheNextSave) {
+    for (int round = 0; round < 40; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            FileRegistry reg(file_.string());
+            for (int s = 0;; ++s) {
+                SaveSet(reg, s);
+            }
+        }
+        // Kill it once a save of its own is under way, or soon after.
+        bool seen = false;
+        for (int look = 0; look < 2000 && !seen; ++look) {
+            for (const auto& e : fs::directory_iterator(dir_)) {
+                seen = seen || e.path().filename().string().find(".tmp") != std::string::npos;
+            }
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    FileRegistry reg(file_.string());
+    ASSERT_TRUE(SaveSet(reg, 1)) << reg.LastError();
+    EXPECT_EQ(CheckWhole(ReadFile(file_)), "");
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
 }
 
 TEST_F(FileRegistryTest, ConcurrentSavesLeaveOneWholeSave) {
@@ -536,7 +837,7 @@ TEST_F(FileRegistryTest, ConcurrentSavesLeaveOneWholeSave) {
                 ASSERT_EQ(fault, "") << "look " << looks << ":\n" << text;
             } else {
                 std::string error;
-                ASSERT_TRUE(FileRegistry::Parse(text, error).has_value()) << error;
+                ASSERT_TRUE(ParseRegText(text, error).has_value()) << error;
             }
             ++looks;
         }

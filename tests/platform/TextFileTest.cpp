@@ -1,4 +1,4 @@
-// Tests of the text files: the log writer's bytes and errors, the replay line reader.
+// Tests of the text files: the log writer's bytes and errors, the replay reader.
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +6,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/EInOutError.h"
 #include "support/Files.h"
@@ -56,6 +63,28 @@ TEST(TextFileWrite, CreateFailsWithoutRaising) {
         EXPECT_FALSE(TextCreate(f, name));
         EXPECT_LT(f.Fd, 0);
     }
+}
+
+TEST(TextFileWrite, CanCreateLeavesTheDiskAsItWas) {
+    test::TempDir dir("tempix-platform");
+    const std::string existing = dir.File("old.log");
+    WriteFile(existing, "earlier content\r\n");
+    const std::string fresh = dir.File("new.log");
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {existing, true}, {fresh, true}, {"", false}, {dir.File("no-such-dir/x.log"), false}, {dir.Path(), false},
+        {fifo, false}, // no reader: refused at once instead of blocking
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextCanCreate(c.name), c.ok) << c.name;
+    }
+    EXPECT_EQ(ReadFile(existing), "earlier content\r\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 TEST(TextFileWrite, LinesEndWithCrLfAndEachWriteIsInTheFileAtOnce) {
@@ -159,80 +188,135 @@ TEST(TextFileWrite, APartialWriteIsContinuedUntilTheSystemRefuses) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(e.ErrorCode, EFBIG);
-    EXPECT_EQ(ReadFile(path), "0123456789");
+    // The part that went in is taken back: the file ends with the last
+    // whole entry, not with a torn one.
+    EXPECT_EQ(ReadFile(path), "0123");
+    TextWrite(f, "45,");
     TextClose(f);
+    EXPECT_EQ(ReadFile(path), "012345,");
+}
+
+TEST(TextFileWrite, CreateFailuresKeepTheirReason) {
+    test::TempDir dir("tempix-platform");
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {"", 0}, // no name: no log asked for
+        {dir.File("no-such-dir/x.log"), ENOENT},
+        {dir.Path(), EISDIR},
+        {fifo, ENXIO}, // nobody reads it: fails at once instead of waiting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextFile f;
+        EXPECT_FALSE(TextCreate(f, c.name));
+        EXPECT_EQ(f.Error, c.error);
+        EXPECT_EQ(f.Name, c.name);
+        EXPECT_TRUE(f.Clash.Path.empty());
+    }
+}
+
+TEST(TextFileWrite, AKeptFileIsNeverEmptiedUnderAnyOfItsNames) {
+    test::TempDir dir("tempix-platform");
+    const std::string kept = dir.File("recording.mfs");
+    WriteFile(kept, "1,2,\r\n");
+    ASSERT_EQ(::link(kept.c_str(), dir.File("hard.log").c_str()), 0);
+    ASSERT_EQ(::symlink(kept.c_str(), dir.File("soft.log").c_str()), 0);
+    const std::vector<TKeptFile> keep = {{"settings file", dir.File("settings.reg")}, {"replay file", kept}};
+    for (const std::string& name : {kept, dir.File("hard.log"), dir.File("soft.log"), dir.File("../" +
+             std::filesystem::path(dir.Path()).filename().string() + "/recording.mfs")}) {
+        SCOPED_TRACE(name);
+        TextFile f;
+        f.Keep = &keep;
+        EXPECT_FALSE(TextCreate(f, name));
+        EXPECT_LT(f.Fd, 0);
+        EXPECT_EQ(f.Clash.Role, "replay file");
+        EXPECT_EQ(f.Clash.Path, kept);
+        EXPECT_EQ(ReadFile(kept), "1,2,\r\n");
+    }
+    // A kept file that is not there yet is not made by the refusal.
+    TextFile f;
+    f.Keep = &keep;
+    EXPECT_FALSE(TextCreate(f, dir.File("settings.reg")));
+    EXPECT_EQ(f.Clash.Role, "settings file");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("settings.reg")));
+    // Any other file is created as ever, and the reason of the last try is
+    // gone.
+    ASSERT_TRUE(TextCreate(f, dir.File("other.log")));
+    EXPECT_TRUE(f.Clash.Path.empty());
+    EXPECT_EQ(f.Error, 0);
+    TextClose(f);
+}
+
+TEST(TextFileWrite, AFileRemovedWhileOpenFailsTheNextWrite) {
+    // The folder goes (the file with it), or the file alone; writing on
+    // would only feed a file that nobody can read any more.
+    for (const bool wholeFolder : {true, false}) {
+        SCOPED_TRACE(wholeFolder ? "folder removed" : "file removed");
+        test::TempDir dir("tempix-platform");
+        const std::string sub = dir.File("logs");
+        ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+        const std::string path = sub + "/run.log";
+        TextFile f;
+        ASSERT_TRUE(TextCreate(f, path));
+        TextWrite(f, "1,");
+        if (wholeFolder) {
+            std::filesystem::remove_all(sub);
+        } else {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+        const EInOutError e = Raised([&] { TextWrite(f, "2,"); });
+        EXPECT_EQ(e.ErrorCode, ENOENT);
+        EXPECT_EQ(e.FileName, path);
+        EXPECT_NE(std::string(e.what()).find("removed"), std::string::npos) << e.what();
+        TextClose(f);
+    }
 }
 
 // --- Reading ---------------------------------------------------------------
 
-std::vector<std::string> ReadLines(TextReader& r) {
-    std::vector<std::string> lines;
-    std::string line;
-    while (!r.Eof()) {
-        r.ReadLine(line);
-        lines.push_back(line);
+// Everything the reader hands out, block by block, until the end.
+std::string ReadAll(TextReader& r) {
+    std::string all;
+    while (r.More() == ReadState::Data) {
+        EXPECT_LE(r.Available(), TextReader::BufferSize);
+        all.append(r.Data(), r.Available());
+        r.Take(r.Available());
     }
-    return lines;
+    return all;
 }
 
-TEST(TextReader, SplitsLinesAtLineFeedAndDropsTheCarriageReturnBeforeIt) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<std::string> lines;
-    };
-    const std::vector<Case> cases = {
-        {"CR LF", "255,254,\r\n* text\r\n", {"255,254,", "* text"}},
-        {"LF", "255,\n* text\n", {"255,", "* text"}},
-        {"no final line end", "1,\r\n2,", {"1,", "2,"}},
-        {"final CR without LF stays", "1,\r", {"1,\r"}},
-        {"CR inside a line stays", "1\r2,\r\n", {"1\r2,"}},
-        {"empty lines", "\r\n\n\r\n", {"", "", ""}},
-        {"empty file", "", {}},
-        {"lone LF", "\n", {""}},
-    };
+TEST(TextReader, HandsOutEveryByteInOrderAcrossBlocks) {
+    const std::size_t block = TextReader::BufferSize;
+    const std::vector<std::string> contents = {
+        "", "\n", "255,254,\r\n* text\r\n", "1\r2,\r", std::string(block - 1, 'a') + "\r\n" + "12,",
+        std::string(3 * block + 17, 'b')};
     test::TempDir dir("tempix-platform");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content.size());
         const std::string path = dir.File("r.log");
-        WriteFile(path, c.content);
+        WriteFile(path, content);
         TextReader r;
         ASSERT_TRUE(r.Open(path));
-        EXPECT_EQ(ReadLines(r), c.lines);
+        EXPECT_EQ(ReadAll(r), content);
+        EXPECT_EQ(r.More(), ReadState::End);
+        EXPECT_EQ(r.More(), ReadState::End);
     }
 }
 
-TEST(TextReader, LinesAcrossTheReadBlockBoundary) {
-    // A CR as the last byte of one 64 KiB block and its LF as the first of
-    // the next; then a line longer than a whole block.
-    const std::size_t block = 1 << 16;
-    const std::string first(block - 1, 'a');
-    const std::string longLine(3 * block + 17, 'b');
-    test::TempDir dir("tempix-platform");
-    const std::string path = dir.File("big.log");
-    WriteFile(path, first + "\r\n" + longLine + "\r\n" + "12,\r\n");
-    TextReader r;
-    ASSERT_TRUE(r.Open(path));
-    const std::vector<std::string> lines = ReadLines(r);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], first);
-    EXPECT_EQ(lines[1], longLine);
-    EXPECT_EQ(lines[2], "12,");
-}
-
-TEST(TextReader, ReadingPastTheEndGivesEmptyLines) {
+TEST(TextReader, TakingPartOfABlockLeavesTheRest) {
     test::TempDir dir("tempix-platform");
     const std::string path = dir.File("r.log");
-    WriteFile(path, "7,\r\n");
+    WriteFile(path, "7,\r\n8,");
     TextReader r;
     ASSERT_TRUE(r.Open(path));
-    std::string line = "old";
-    r.ReadLine(line);
-    EXPECT_EQ(line, "7,");
-    EXPECT_TRUE(r.Eof());
-    r.ReadLine(line);
-    EXPECT_EQ(line, "");
-    EXPECT_TRUE(r.Eof());
+    ASSERT_EQ(r.More(), ReadState::Data);
+    r.Take(4);
+    EXPECT_EQ(ReadAll(r), "8,");
 }
 
 TEST(TextReader, AMissingFileRaisesAtTheFirstReadWithItsErrorCode) {
@@ -244,12 +328,11 @@ TEST(TextReader, AMissingFileRaisesAtTheFirstReadWithItsErrorCode) {
     EXPECT_EQ(r.OpenError(), ENOENT);
     EXPECT_EQ(r.Name(), path);
 
-    const EInOutError e = Raised([&] { (void)r.Eof(); });
+    const EInOutError e = Raised([&] { (void)r.More(); });
     EXPECT_EQ(e.ErrorCode, ENOENT);
     EXPECT_EQ(e.FileName, path);
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
-    std::string line;
-    EXPECT_EQ(Raised([&] { r.ReadLine(line); }).ErrorCode, ENOENT);
+    EXPECT_EQ(Raised([&] { (void)r.More(); }).ErrorCode, ENOENT);
 }
 
 TEST(TextReader, AFailingReadRaisesWithItsErrorCode) {
@@ -257,7 +340,7 @@ TEST(TextReader, AFailingReadRaisesWithItsErrorCode) {
     test::TempDir dir("tempix-platform");
     TextReader r;
     ASSERT_TRUE(r.Open(dir.Path()));
-    EXPECT_EQ(Raised([&] { (void)r.Eof(); }).ErrorCode, EISDIR);
+    EXPECT_EQ(Raised([&] { (void)r.More(); }).ErrorCode, EISDIR);
 }
 
 TEST(TextReader, ReopeningStartsAfresh) {
@@ -266,14 +349,81 @@ TEST(TextReader, ReopeningStartsAfresh) {
     WriteFile(dir.File("b.log"), "3,\r\n");
     TextReader r;
     ASSERT_TRUE(r.Open(dir.File("a.log")));
-    std::string line;
-    r.ReadLine(line);
+    ASSERT_EQ(r.More(), ReadState::Data);
+    r.Take(1);
     ASSERT_TRUE(r.Open(dir.File("b.log")));
-    EXPECT_EQ(ReadLines(r), std::vector<std::string>{"3,"});
+    EXPECT_EQ(ReadAll(r), "3,\r\n");
     EXPECT_FALSE(r.Open(dir.File("none.log")));
-    EXPECT_EQ(Raised([&] { (void)r.Eof(); }).ErrorCode, ENOENT);
+    EXPECT_EQ(Raised([&] { (void)r.More(); }).ErrorCode, ENOENT);
     r.Close();
-    EXPECT_EQ(Raised([&] { (void)r.Eof(); }).ErrorCode, EBADF);
+    EXPECT_EQ(Raised([&] { (void)r.More(); }).ErrorCode, EBADF);
+}
+
+// Blocks the termination signals for one test, as the driver does, and
+// takes back any that the test left waiting.
+class BlockedTermination {
+public:
+    BlockedTermination() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGHUP);
+        sigaddset(&set_, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~BlockedTermination() {
+        const timespec zero{};
+        while (sigtimedwait(&set_, nullptr, &zero) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t set_;
+    sigset_t old_;
+};
+
+TEST(TextReader, AFifoOpensAtOnceAndItsWriterIsWaitedFor) {
+    test::TempDir dir("tempix-platform");
+    const std::string path = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TextReader r;
+    ASSERT_TRUE(r.Open(path)); // no writer yet: a blocking open would hang here
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "5,\r\n", 4), 4);
+        ::close(fd);
+    });
+    EXPECT_EQ(ReadAll(r), "5,\r\n");
+    EXPECT_EQ(r.More(), ReadState::End);
+    writer.join();
+}
+
+TEST(TextReader, ATerminationSignalEndsTheWaitForAWriter) {
+    BlockedTermination blocked;
+    test::TempDir dir("tempix-platform");
+    const std::string path = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TextReader r;
+    ASSERT_TRUE(r.Open(path));
+    // The signal comes while the reader waits; the wait ends on it alone.
+    std::thread sender([] {
+        ::usleep(50000);
+        ::kill(::getpid(), SIGTERM);
+    });
+    EXPECT_EQ(r.More(), ReadState::Interrupted);
+    sender.join();
+    EXPECT_EQ(r.More(), ReadState::Interrupted); // still waiting to be taken
+}
+
+TEST(TextReader, AWaitingSignalStopsAnEndlessSource) {
+    BlockedTermination blocked;
+    TextReader r;
+    ASSERT_TRUE(r.Open("/dev/zero"));
+    ASSERT_EQ(r.More(), ReadState::Data);
+    r.Take(r.Available());
+    ::kill(::getpid(), SIGHUP);
+    EXPECT_EQ(r.More(), ReadState::Interrupted);
 }
 
 } // namespace

@@ -151,14 +151,9 @@ RegValue* Find(MemoryRegistry& reg, const std::string& name) {
 }
 
 void Remove(MemoryRegistry& reg, const std::string& name) {
-    auto& values = Stored(reg).Values;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (it->first == name) {
-            values.erase(it);
-            return;
-        }
+    if (!Stored(reg).Values.Erase(name)) {
+        FAIL() << name << " not stored";
     }
-    FAIL() << name << " not stored";
 }
 
 // A registry that has the changed settings saved.
@@ -586,6 +581,40 @@ TEST(LoadSettingsTest, HandEditsOfTheFile) {
     Loaded b = Load(reg);
     EXPECT_FALSE(b.ReadOk);
     EXPECT_EQ(b.Rec.Baud, Defaults().Baud);
+}
+
+// Values as a registry export holds them: a text as an expandable string
+// is read; a value of another type fails that read alone, and the stored
+// colours read before it stay.
+TEST(LoadSettingsTest, ValuesOfARealExport) {
+    test::TempDir dir("tempix-regstore");
+    fs::path file = dir / "registry.reg";
+    FileRegistry reg(file.string());
+    TOptRec rec = Changed();
+    rec.Log.FileName = "%TEMP%\\t.log";
+    ASSERT_TRUE(SaveSettings(reg, rec, ChangedColours()));
+
+    EditLine(file, "\"Logname\"=\"%TEMP%\\\\t.log\"",
+             "\"Logname\"=hex(2):25,54,45,4d,50,25,5c,74,2e,\\\n  6c,6f,67,00");
+    Loaded e = Load(reg);
+    EXPECT_TRUE(e.ReadOk);
+    EXPECT_TRUE(e.CheckOk);
+    EXPECT_EQ(e.Rec.Log.FileName, "%TEMP%\\t.log");
+
+    EditLine(file, "\"TimeFormat\"=dword:00000003", "\"TimeFormat\"=hex:03,00,00,00");
+    Loaded t = Load(reg);
+    EXPECT_FALSE(t.ReadOk);
+    EXPECT_EQ(t.Rec.TimeFormat, Defaults().TimeFormat);
+    EXPECT_EQ(t.Rec.DateFormat, 6); // the reading goes on after the failed value
+    ExpectColoursEqual(t.Colours, ChangedColours());
+
+    // What the driver does not read survives its next save.
+    ASSERT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
+    EXPECT_NE(test::ReadFile(file).find("\"TimeFormat\"=dword:00000003"), std::string::npos);
+    EditLine(file, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n",
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"Window\"=hex:2c,00\n");
+    ASSERT_TRUE(SaveSettings(reg, Changed(), ChangedColours()));
+    EXPECT_NE(test::ReadFile(file).find("\"Window\"=hex:2c,00\n"), std::string::npos);
 }
 
 TEST(LoadSettingsTest, UnreadableFileLoadsAsMissingAndIsKeptAtTheNextSave) {

@@ -28,9 +28,12 @@ struct ChildResult {
 class ChildProcess {
 public:
     // argv[0] is the program's path. Each "NAME=value" of env replaces NAME
-    // in this process's environment, or adds it. Standard input is empty.
+    // in this process's environment, or adds it; a "NAME" alone removes it.
+    // Standard input is the file inPath (empty by default); folder, when
+    // given, is the program's current folder.
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 std::string outPath, std::string errPath)
+                 std::string outPath, std::string errPath, const std::string& inPath = "/dev/null",
+                 const std::string& folder = {})
         : outPath_(std::move(outPath)), errPath_(std::move(errPath)) {
         std::vector<std::string> entries;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -38,7 +41,11 @@ public:
                 entries.emplace_back(*e);
             }
         }
-        entries.insert(entries.end(), env.begin(), env.end());
+        for (const std::string& e : env) {
+            if (e.find('=') != std::string::npos) {
+                entries.push_back(e);
+            }
+        }
         std::vector<char*> cargv;
         for (const std::string& a : argv) {
             cargv.push_back(const_cast<char*>(a.c_str()));
@@ -51,7 +58,10 @@ public:
         cenv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (!folder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        }
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
@@ -87,6 +97,7 @@ public:
         }
         return pid_ > 0 ? -1 : status_;
     }
+    pid_t Pid() const { return pid_; }
     void Signal(int sig) const {
         if (pid_ > 0) {
             ::kill(pid_, sig);
@@ -100,8 +111,8 @@ public:
 private:
     static bool Replaced(const std::string& entry, const std::vector<std::string>& env) {
         for (const std::string& e : env) {
-            const std::size_t eq = e.find('=');
-            if (eq != std::string::npos && entry.compare(0, eq + 1, e, 0, eq + 1) == 0) {
+            const std::string name = e.substr(0, e.find('=')) + "=";
+            if (entry.compare(0, name.size(), name) == 0) {
                 return true;
             }
         }

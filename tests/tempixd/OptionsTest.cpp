@@ -18,9 +18,19 @@ TEST(DaemonOptions, ParsesAndLeavesDriverParameters) {
     EXPECT_TRUE(o.SpeedMax);
     EXPECT_TRUE(o.DryRun);
     EXPECT_TRUE(o.Json);
+    EXPECT_FALSE(o.Robust);
     EXPECT_EQ(o.StartTimeMs, 1717236000000);
     // Neither the file name nor --replay is handed to the scan.
     EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-NoReg", "-PSet,1,28,"}));
+}
+
+TEST(DaemonOptions, RobustIsAnOptionOfItsOwn) {
+    TDaemonOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseDaemonOptions({"--robust", "--json"}, o, error)) << error;
+    EXPECT_TRUE(o.Robust);
+    EXPECT_TRUE(o.Json);
+    EXPECT_TRUE(o.DriverParams.empty());
 }
 
 TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
@@ -31,6 +41,12 @@ TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
     const Case cases[] = {
         {{"--speed", "fast"}, "--speed"},
         {{"--speed", "0"}, "--speed"},
+        {{"--speed", "1e-300"}, "--speed"},
+        {{"--speed", "0.0009"}, "--speed"},
+        {{"--speed", "nan"}, "--speed"},
+        {{"--speed", "inf"}, "--speed"},
+        {{"--speed", "-inf"}, "--speed"},
+        {{"--speed", "1e7"}, "--speed"},
         {{"--speed"}, "needs a value"},
         {{"--replay"}, "needs a value"},
         {{"--dry-run", "--start-time", "2024-06-01 10:00"}, "--start-time"},
@@ -43,6 +59,15 @@ TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
         std::string error;
         EXPECT_FALSE(ParseDaemonOptions(c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.wordInError), std::string::npos) << error;
+    }
+}
+
+TEST(DaemonOptions, SpeedsAtTheEndsOfTheRangeAreTaken) {
+    for (const char* speed : {"0.001", "1", "1000000"}) {
+        TDaemonOptions o;
+        std::string error;
+        EXPECT_TRUE(ParseDaemonOptions({"--speed", speed}, o, error)) << speed << ": " << error;
+        EXPECT_FALSE(o.SpeedMax);
     }
 }
 

@@ -5,8 +5,13 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -47,15 +52,17 @@ public:
         }
     }
 
-    // Starts a program with its output going to files of its own here, and
-    // its instance lock in this folder unless another one is given.
-    ChildProcess Start(const std::vector<std::string>& argv, const std::string& runtimeDir = "") {
+    // Starts a program with its output going to files of its own here, or
+    // its standard output to the file given, and its instance lock in this
+    // folder unless another one is given.
+    ChildProcess Start(const std::vector<std::string>& argv, const std::string& runtimeDir = "",
+                       const std::string& out = "") {
         const std::string run = std::to_string(runs_++);
         return ChildProcess(
             argv,
             std::vector<std::string>{"XDG_RUNTIME_DIR=" + (runtimeDir.empty() ? Path() : runtimeDir),
                                      "TEMPIX_REGISTRY=" + File("registry.reg")},
-            File("out-" + run + ".txt"), File("err-" + run + ".txt"));
+            out.empty() ? File("out-" + run + ".txt") : out, File("err-" + run + ".txt"));
     }
 
 private:
@@ -254,6 +261,40 @@ TEST(TempixdReplay, SameResultsOnScaledRealTimeAsOnVirtualTime) {
     EXPECT_EQ(strip(fast.Out), strip(scaled.Out));
 }
 
+// On virtual time the loop jumps over polls that would change nothing.
+// Over a noisy year (lost, extra and wrong characters: minutes of other
+// lengths, failed timing, a timing level that moves) the output, the timing
+// level at every marker and the log are exactly those of running every
+// poll.
+TEST(TempixdReplay, JumpingOverIdlePollsChangesNothing) {
+    RunDir dir;
+    const std::string year = Simulate(dir, "year.mfs", "2024-01-01T00:00Z", 366 * 24 * 60,
+                                      {"--seed", "4", "--jitter-ms", "20", "--lose", "0.002", "--extra", "0.002"});
+    const ChildResult jumped = Replay(dir, year, "2024-01-01T00:00Z", {"--verbose"});
+    const ChildResult every = Replay(dir, year, "2024-01-01T00:00Z", {"--verbose", "--every-poll"});
+    ASSERT_EQ(jumped.Status, 0);
+    ASSERT_EQ(every.Status, 0);
+    EXPECT_EQ(Lines(jumped.Out).size(), Lines(every.Out).size());
+    EXPECT_TRUE(jumped.Out == every.Out);
+    EXPECT_EQ(Lines(jumped.Err).size(), Lines(jumped.Out).size());
+    EXPECT_TRUE(jumped.Err == every.Err);
+
+    // A day with its log: every value and text line the same.
+    const std::string day = Simulate(dir, "day.mfs", "2024-03-30T12:00Z", 24 * 60,
+                                     {"--seed", "5", "--lose", "0.01", "--extra", "0.01", "--wrong", "0.01"});
+    const ChildResult a =
+        Replay(dir, day, "2024-03-30T12:00Z", {"--verbose", "-PSet,1,28,0," + (dir / "a.log") + ","});
+    const ChildResult b = Replay(dir, day, "2024-03-30T12:00Z",
+                                 {"--verbose", "--every-poll", "-PSet,1,28,0," + (dir / "b.log") + ","});
+    ASSERT_EQ(a.Status, 0) << a.Err;
+    ASSERT_EQ(b.Status, 0) << b.Err;
+    EXPECT_EQ(a.Out, b.Out);
+    EXPECT_EQ(a.Err, b.Err);
+    const std::string logA = ReadFile(dir / "a.log");
+    EXPECT_GT(logA.size(), 300000U);
+    EXPECT_TRUE(logA == ReadFile(dir / "b.log"));
+}
+
 // Settings saved to the file by one program are what the next run of
 // tempixd starts with: here the one-sync mode, which ends the replay at
 // the first good setting, and a difference guard of 10 minutes.
@@ -290,6 +331,66 @@ TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
         EXPECT_EQ(lines.size(), c.lines) << c.startTime << r.Out;
         ASSERT_GE(lines.size(), 3U);
         EXPECT_EQ(Field(lines[2], "Clock"), c.firstClock) << lines[2];
+    }
+}
+
+// How many times the text stands in the output.
+std::size_t Count(const std::string& out, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(TempixdSettings, CheckValueThatDoesNotMatchIsSaidOnce) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "three.mfs", "2024-06-01T10:00Z", 3, {"--seed", "4"});
+    tempix::TOptRec rec;
+    tempix::SetDefaults(rec);
+    rec.Diff = 10;
+    tempix::TColorSet colors;
+    tempix::InitColors(colors, tempix::RGB(240, 240, 240));
+    tempix::FileRegistry store(dir / "registry.reg");
+    ASSERT_TRUE(tempix::SaveSettings(store, rec, colors)) << store.LastError();
+    const std::vector<std::string> argv = {TEMPIXD_PATH, "--replay", file, "--speed", "max", "--dry-run",
+                                           "--start-time", "2024-06-01T10:00Z"};
+    const std::string said = "tempixd: stored settings ignored: their check value does not match\n";
+
+    ChildResult r = RunProgram(dir, argv);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Count(r.Err, said), 0U) << r.Err;
+
+    std::string text = ReadFile(dir / "registry.reg");
+    const std::string diff = "\"Diff\"=dword:0000000a";
+    ASSERT_NE(text.find(diff), std::string::npos) << text;
+    text.replace(text.find(diff), diff.size(), "\"Diff\"=dword:0000000b");
+    std::ofstream(dir / "registry.reg", std::ios::binary | std::ios::trunc) << text;
+    r = RunProgram(dir, argv);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Count(r.Err, said), 1U) << r.Err;
+    EXPECT_EQ(Count(r.Err, "\n"), 1U) << r.Err;
+
+    std::vector<std::string> noReg = argv;
+    noReg.push_back("-NoReg");
+    r = RunProgram(dir, noReg);
+    EXPECT_EQ(Count(r.Err, said), 0U) << r.Err;
+}
+
+// Something that is no settings file in its place: said, and the defaults
+// apply (no hang on a FIFO, no endless read of /dev/zero).
+TEST(TempixdSettings, NoSettingsFileInItsPlaceIsSaidAndTheDefaultsApply) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "three.mfs", "2024-06-01T10:00Z", 3, {"--seed", "4"});
+    const std::string fifo = dir / "fifo.reg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& registry : {std::string("/dev/zero"), fifo}) {
+        const ChildResult r = RunProgram(dir, {TEMPIXD_PATH, "--registry", registry, "--replay", file, "--speed",
+                                               "max", "--dry-run", "--start-time", "2024-06-01T10:00Z", "--json"});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "tempixd: cannot read " + registry + ": not a regular file but " +
+                             (registry == fifo ? "a FIFO" : "a character device") + "; it is not read\n");
+        EXPECT_EQ(Lines(r.Out).size(), 3U) << r.Out;
     }
 }
 
@@ -431,6 +532,224 @@ TEST(TempixdLog, FailingLogIsReportedOnceAndReplayGoesOn) {
     // Said once, and nothing else: a dry-run replay leaves port 1 alone.
     EXPECT_EQ(Lines(r.Err).size(), 1U) << r.Err;
     EXPECT_NE(r.Out.find("\"Clock\":\"set\""), std::string::npos);
+}
+
+// --- Hostile input and bad luck -------------------------------------------
+
+const std::string ClosingBlock = "* --- Programm has closed !---\r\n* -------------------------------\r\n";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A figure of /proc/<pid>/<file>: the number after the label, 0 if none.
+long long ProcFigure(pid_t pid, const std::string& file, const std::string& label) {
+    const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/" + file);
+    const std::size_t at = text.find(label);
+    return at == std::string::npos ? 0 : std::atoll(text.c_str() + at + label.size());
+}
+
+// Waits for the end of a program that was told to close; one that does not
+// end within a minute is a failure, not a hang. Its standard output is not
+// read (it may be a device that never ends).
+ChildResult WaitForEnd(ChildProcess& child) {
+    for (int i = 0; i < 3000 && child.Poll() < 0; ++i) {
+        ::poll(nullptr, 0, 20);
+    }
+    if (child.Poll() < 0) {
+        ADD_FAILURE() << "the program did not close";
+        child.Signal(SIGKILL);
+    }
+    while (child.Poll() < 0) {
+        ::poll(nullptr, 0, 20);
+    }
+    return {child.Poll(), "", child.Err()};
+}
+
+// Whatever the driver waits for (an endless source, a FIFO without a writer
+// in its open), a termination signal closes it the normal way, and its
+// memory stays flat on a source without line ends.
+TEST(TempixdHostile, TerminationSignalsCloseWhateverTheDriverWaitsFor) {
+    RunDir dir;
+    const std::string fifo = dir / "replay.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string replay;
+        int signal;
+    };
+    const Case cases[] = {{"/dev/zero", SIGTERM}, {fifo, SIGINT}, {fifo, SIGHUP}, {fifo, SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replay + " " + std::to_string(c.signal));
+        const std::string log = dir / ("run-" + std::to_string(c.signal) + c.replay.substr(c.replay.size() - 4) + ".log");
+        ChildProcess child = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", c.replay,
+                                        "--speed", "max", "--dry-run", "--json"});
+        ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
+        if (c.replay == "/dev/zero") {
+            // Half a gigabyte of one endless line read, and still a few MiB.
+            const pid_t pid = child.Pid();
+            for (int i = 0; i < 3000 && ProcFigure(pid, "io", "rchar: ") < (512LL << 20); ++i) {
+                ::poll(nullptr, 0, 20);
+            }
+            EXPECT_GE(ProcFigure(pid, "io", "rchar: "), 512LL << 20);
+            EXPECT_LT(ProcFigure(pid, "status", "VmHWM:"), 64 * 1024) << "KiB";
+        }
+        child.Signal(c.signal);
+        const ChildResult r = WaitForEnd(child);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_TRUE(EndsWith(ReadFile(log), ClosingBlock));
+        if (c.replay == "/dev/zero") {
+            EXPECT_NE(r.Err.find("replay file \"/dev/zero\": 1 line is no log format; the first is line 1: "
+                                 "\"\\x00\\x00"),
+                      std::string::npos)
+                << r.Err;
+        } else {
+            EXPECT_EQ(r.Err.find("no log format"), std::string::npos) << r.Err;
+        }
+    }
+}
+
+TEST(TempixdHostile, ReplayFromAPipeGivesWhatTheFileGives) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "pipe.mfs", "2024-06-01T10:00Z", 5, {"--seed", "2"});
+    const ChildResult direct = Replay(dir, file, "2024-06-01T10:00Z");
+    const ChildResult piped =
+        RunProgram(dir, {"/bin/sh", "-c",
+                         "cat '" + file + "' | '" + TEMPIXD_PATH +
+                             "' -NoReg --replay /dev/stdin --speed max --dry-run --start-time 2024-06-01T10:00Z --json"});
+    ASSERT_EQ(direct.Status, 0) << direct.Err;
+    EXPECT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_EQ(Lines(piped.Out).size(), 5U);
+    EXPECT_EQ(piped.Out, direct.Out);
+}
+
+// Lines that are no log format are summed up once, at the end.
+TEST(TempixdHostile, LinesThatAreNoLogFormatAreSaidOnceAtTheEnd) {
+    RunDir dir;
+    const std::string file = dir / "mixed.mfs";
+    tempix::test::WriteFile(file, "* a log\r\n1,2,\r\nhello, world\r\n3,\r\n4;5,\r\n" + std::string(300, '#') + "\r\n");
+    const ChildResult r = Replay(dir, file, "2024-06-01T10:00Z");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "tempixd: replay file \"" + file +
+                         "\": 3 lines are no log format; the first is line 3: \"hello, world\"\n");
+}
+
+// A log path that names the replay file or the settings file, by any name,
+// leaves that file as it was; one that cannot be made says why. The run
+// goes on without a log.
+TEST(TempixdHostile, ALogThatWouldDestroyAFileOrCannotBeMadeIsRefusedAndSaid) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "keep.mfs", "2024-06-01T10:00Z", 3, {"--seed", "6"});
+    const std::string recording = ReadFile(file);
+    const std::string settings = ReadFile(dir / "registry.reg");
+    ASSERT_EQ(::link(file.c_str(), (dir / "hard.mfs").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "registry.reg").c_str(), (dir / "settings.lnk").c_str()), 0);
+    const std::string fifo = dir / "log.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string log;
+        std::string said;
+    };
+    const Case cases[] = {
+        {file, "The log file \"" + file + "\" is the replay file \"" + file + "\""},
+        {dir / "hard.mfs", "The log file \"" + dir / "hard.mfs" + "\" is the replay file \"" + file + "\""},
+        {dir / "settings.lnk",
+         "The log file \"" + dir / "settings.lnk" + "\" is the settings file \"" + dir / "registry.reg" + "\""},
+        {dir / "no-dir/x.log", "The log file \"" + dir / "no-dir/x.log" + "\" could not be created: No such file or directory"},
+        {fifo, "The log file \"" + fifo + "\" could not be created: No such device or address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        const ChildResult r = Replay(dir, file, "2024-06-01T10:00Z", {"-PSet,1,28,0," + c.log + ","});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_NE(r.Err.find("tempixd: " + c.said), std::string::npos) << r.Err;
+        EXPECT_EQ(Lines(r.Out).size(), 3U);
+        EXPECT_EQ(ReadFile(file), recording);
+        EXPECT_EQ(ReadFile(dir / "registry.reg"), settings);
+    }
+}
+
+// Output that cannot be written (a full disk, a reader that went away) is
+// said once with the reason; the driver closes the normal way, exit 1.
+TEST(TempixdHostile, FailingStandardOutputEndsTheRunWithStatusOne) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "long.mfs", "2024-06-01T10:00Z", 600, {"--seed", "8"});
+    const std::string log = dir / "full.log";
+    ChildProcess full = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", file, "--speed",
+                                   "max", "--dry-run", "--json"},
+                                  "", "/dev/full");
+    const ChildResult r = WaitForEnd(full);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.find("cannot write to standard output"), r.Err.rfind("cannot write to standard output"));
+    EXPECT_NE(r.Err.find("tempixd: cannot write to standard output: No space left on device\n"), std::string::npos)
+        << r.Err;
+    EXPECT_TRUE(EndsWith(ReadFile(log), ClosingBlock));
+
+    for (const char* speed : {"max", "100000"}) {
+        SCOPED_TRACE(speed);
+        const std::string status = dir / "status";
+        const ChildResult piped = RunProgram(
+            dir, {"/bin/sh", "-c",
+                  std::string("{ '") + TEMPIXD_PATH + "' -NoReg --replay '" + file + "' --speed " + speed +
+                      " --dry-run --json; echo $? > '" + status + "'; } | head -c 1 > /dev/null"});
+        EXPECT_EQ(ReadFile(status), "1\n");
+        EXPECT_NE(piped.Err.find("tempixd: cannot write to standard output: Broken pipe\n"), std::string::npos)
+            << piped.Err;
+    }
+}
+
+// A log on a full disk ends with its last whole entry, whatever byte the
+// disk filled at (a file size limit stands in for the full disk).
+TEST(TempixdHostile, AFullDiskLeavesTheLogEndingWithAWholeEntry) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "fill.mfs", "2024-06-01T10:00Z", 10, {"--seed", "1"});
+    for (rlim_t limit = 2001; limit <= 2004; ++limit) {
+        SCOPED_TRACE(limit);
+        const std::string log = dir / ("fill-" + std::to_string(limit) + ".log");
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limited = old;
+        limited.rlim_cur = limit;
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN); // kept by the child
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        ChildProcess child = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", file,
+                                        "--speed", "max", "--dry-run", "--json"});
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        const ChildResult r = child.Wait();
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_NE(r.Err.find(log), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("File too large"), std::string::npos) << r.Err;
+        const std::string text = ReadFile(log);
+        EXPECT_LE(text.size(), limit);
+        EXPECT_GT(text.size(), limit - 100);
+        EXPECT_TRUE(EndsWith(text, ",") || EndsWith(text, "\r\n")) << text.substr(text.size() - 10);
+    }
+}
+
+// A log whose folder goes away is said once, and logging stops.
+TEST(TempixdHostile, ALogWhoseFolderIsRemovedIsSaidAndSwitchedOff) {
+    RunDir dir;
+    const std::string file = Simulate(dir, "gone.mfs", "2024-06-01T10:00Z", 30, {"--seed", "3"});
+    const std::string folder = dir / "logs";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string log = folder + "/run.log";
+    ChildProcess child = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", file,
+                                    "--speed", "1000", "--dry-run", "--json"});
+    ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
+    std::filesystem::remove_all(folder);
+    bool said = false;
+    for (int i = 0; i < 3000 && !said; ++i) {
+        said = child.Err().find("it was removed") != std::string::npos;
+        ::poll(nullptr, 0, 20);
+    }
+    EXPECT_TRUE(said) << child.Err();
+    child.Signal(SIGTERM);
+    const ChildResult r = WaitForEnd(child);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    const std::string message = "The log file \"" + log + "\" could not be written";
+    EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find(message), r.Err.rfind(message)) << r.Err; // once
+    EXPECT_NE(r.Err.find("Logging is switched off"), std::string::npos) << r.Err;
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The main window model: start-up, the poll cycle, clock setting, shutdown.
 #include "tempix/core/Main.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
 #include "platform/SerialPort.h"
@@ -8,6 +11,7 @@
 #include "platform/TickClock.h"
 #include "tempix/core/ParamFkt.h"
 #include "tempix/decode/TimeFkt.h"
+#include "tempix/log/FileWrit.h"
 #include "tempix/log/HdlWrit.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
@@ -15,8 +19,11 @@
 namespace tempix {
 
 TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
-    : sys_(services), params_(std::move(params)) {
-    View = &nullView_;
+    : sys_(services), params_(std::move(params)), ownImage1_(341, 111), ownImage2_(205, 45) {
+    SetUpControls();
+    SetUpMenus();
+    // The application's title is there before its windows are.
+    ApplicationTitle = MainTexts.ApplicationTitle;
     SecTimer.Interval = 3000;
     CloseTimer.Interval = 1000;
     Systimer.Interval = 100;
@@ -26,21 +33,40 @@ TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     TipTimer.Enabled = true;
 }
 
+TPrec1::~TPrec1() {
+    // The icon goes while the area it sits in is still there.
+    TrayIcon1.reset();
+}
+
 void TPrec1::FormCreate() {
-    Label19.Caption = VersionText;
+    // The tray icon comes with the window, before its start-up runs.
+    TrayIcon1.emplace(NotifyArea != nullptr ? *NotifyArea : noNotifyArea_, ApplicationTitle, ApplicationIcon);
+    TrayIcon1->PopupMenu = &PopupMenu1;
+    TrayIcon1->OnClick = [this](TTrayIcon&) { TrayIcon1Click(); };
+    Caption = MainTexts.Caption;
+    TrayIcon1->AssignHint(MainTexts.TrayHint);
+    Label12.Caption = MainTexts.Label12;
+    Label10.Caption = MainTexts.Label10;
+    Label19.Caption = MainTexts.Label19;
     ComRec.Version = Label19.Caption;
     SetDefaults(ComRec);
     InitColors(Colors, RecQualColor);
 
+    ComRec.Log.LogFile.Keep = &KeptFiles;
     TOptRec work = ComRec;
     UseRegistry = ParseCommandLine(work, params_);
     if (ReplayChosen) {
         work.Replay.Active = 1;
     }
+    NoteLogProblem(work);
     if (work.Replay.Active != 0) {
         if (!Replay.OpenReplayFile(work, sys_.OpenDialog1, sys_.Ticks)) {
             Enabled = false;
             StopSelf();
+        } else {
+            // Chosen after the command line was scanned: from now on the
+            // log can no longer be this file either.
+            KeptFiles.push_back({"replay file", work.Replay.FileName});
         }
     }
     if (UseRegistry) {
@@ -51,11 +77,15 @@ void TPrec1::FormCreate() {
         if (readOk && checkOk) {
             work = loaded;
         }
+        StoredCheckMismatch = readOk && !checkOk;
     }
     try {
         StartSettings(ComRec, work, sys_.Port, sys_.Clock);
     } catch (const EInOutError& error) {
         LogError(error);
+    }
+    if (work.Log.Active) {
+        NoteLogProblem(ComRec);
     }
     if (ComRec.AllowPopUp) {
         MsgTimer.SetEnabled(true);
@@ -71,6 +101,8 @@ void TPrec1::FormCreate() {
     ClearMinute(Decoder.Current);
     ClearMinute(Decoder.Previous);
     StartPolling(3000);
+    created_ = true;
+    Changed();
 }
 
 void TPrec1::StartPolling(std::uint32_t firstInterval) {
@@ -140,8 +172,7 @@ void TPrec1::Poll() {
             UpdateDisplays();
         }
         Decoder.Previous.Follows = false;
-        View->ShowImpulseBits(pulse.RxByte);
-        View->ShowImpulseLength(pulse.RxByte);
+        AskImpulse(true, pulse.RxByte);
         if (pulse.Marker) {
             ++Tips.Minutes;
         }
@@ -149,7 +180,7 @@ void TPrec1::Poll() {
     if (TickDiff(pulse.Tick, pulse.Stamp0) > 2000) {
         DropLevel();
         UpdateDisplays();
-        View->ClearImpulse();
+        AskImpulse(false, 0);
     }
     // Once the program is closing (one-sync after a good setting) the poll
     // runs no more: no byte after the setting is read, decoded or logged.
@@ -157,6 +188,31 @@ void TPrec1::Poll() {
         SecTimer.SetInterval(300);
         SecTimer.SetEnabled(true);
     }
+}
+
+std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
+    constexpr std::int64_t Long = INT32_MAX;
+    std::int64_t span = Long;
+    if (ComRec.Replay.Active != 0) {
+        // DueSeconds takes a value once a whole second has passed NextTick.
+        const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
+        if (elapsed >= 1000) {
+            return 0;
+        }
+        span = std::min(span, 1000 - elapsed);
+    } else if (ComRec.State == 1) {
+        // Bytes from the port come when they come.
+        return 0;
+    }
+    const TPulseState& pulse = Decoder.Pulse;
+    const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
+    if (silent <= 2000) {
+        span = std::min(span, 2001 - silent);
+    } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
+        // The no-data branch still lowers the level or clears the displays.
+        return 0;
+    }
+    return static_cast<std::uint32_t>(span);
 }
 
 void TPrec1::CheckSetClock() {
@@ -192,7 +248,6 @@ void TPrec1::SetClockFrom(const SYSTEMTIME& received, TMinuteRec& prev) {
     if (!refused) {
         if (SetClock(t)) {
             Label6.FontColor = Colors.TextColor;
-            View->LabelsChanged();
             Tips.Minutes = 0;
             outcome_ = TClockOutcome::Set;
         } else {
@@ -223,12 +278,6 @@ void TPrec1::StopSelf() {
     CloseTimer.SetEnabled(true);
 }
 
-void TPrec1::Close() {
-    if (!closed_) {
-        FormClose();
-    }
-}
-
 void TPrec1::FormClose() {
     Logged([&] { LogClosed(ComRec.Log); });
     try {
@@ -246,60 +295,12 @@ void TPrec1::FormClose() {
     closed_ = true;
 }
 
-void TPrec1::SystimerTimer() { ShowSystemTime(); }
-
-void TPrec1::TipTimerTimer() {
-    Tips.PrevLevel = Tips.Level;
-    Tips.Level = Decoder.Pulse.Level;
-    Tips.LastQuality = QualityAt(History, 1);
-    View->ShowHints();
-}
-
-void TPrec1::MsgTimerTimer() {
-    if (!ComRec.AllowPopUp) {
-        return;
-    }
-    if (ComRec.PopUpCount > ComRec.MsgPopUp) {
-        View->RestoreWindow();
-        ComRec.PopUpCount = 0;
-    } else {
-        ++ComRec.PopUpCount;
-    }
-}
-
-void TPrec1::ResetWindow() {
-    Label6.FontColor = Colors.ErrColor;
-    Label19.FontColor = Colors.StateColor;
-    Tips.PortState = ComRec.State;
-    Tips.Level = 30;
-    Tips.PrevLevel = 30;
-    Tips.Minutes = 22;
-    Tips.SetFailed = false;
-    Tips.DiffTooHigh = false;
-    View->ResetWindow();
-}
-
-void TPrec1::ShowSystemTime() { View->ShowSystemTime(); }
-
-void TPrec1::RecordQuality() {
-    if (!Decoder.Pulse.Marker) {
-        return;
-    }
-    const std::uint8_t q = Decoder.Previous.Quality;
-    PushQuality(History, (q >= 1 && q <= 43) ? q : std::uint8_t{1});
-    View->DrawHistory();
-}
-
-void TPrec1::UpdateDisplays() {
-    if (Decoder.Previous.Follows) {
-        View->ShowReceivedTime();
-    }
-    if (Decoder.Pulse.Marker) {
-        View->ShowQuality();
-    }
-    if (Decoder.Pulse.ShownLevel != Decoder.Pulse.Level) {
-        Decoder.Pulse.ShownLevel = Decoder.Pulse.Level;
-        View->ShowTimingState();
+void TPrec1::NoteLogProblem(const TOptRec& rec) {
+    if (!rec.Log.Active) {
+        std::string problem = LogCreateProblem(rec.Log.LogFile);
+        if (!problem.empty()) {
+            LogProblems.push_back(std::move(problem));
+        }
     }
 }
 
@@ -321,7 +322,7 @@ template <typename F> void TPrec1::Logged(F&& record) {
 // A log that fails while writing (disk full, medium gone) is reported once
 // and switched off; polling goes on and what the file holds stays intact.
 void TPrec1::LogError(const EInOutError& error) {
-    if (ComRec.Log.Active) {
+    if (ComRec.Log.Active && error.FileName == ComRec.Log.FileName) {
         ComRec.Log.Active = false;
         try {
             TextClose(ComRec.Log.LogFile);

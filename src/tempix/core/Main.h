@@ -2,17 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tempix/core/About.h"
-#include "tempix/view/Controls.h"
+#include "tempix/core/FrontEnd.h"
+#include "tempix/core/Info.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/RobustDecoder.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/input/FileRead.h"
 #include "tempix/settings/Typen.h"
+#include "tempix/tray/TrayIcon.h"
+#include "tempix/view/Canvas.h"
+#include "tempix/view/Controls.h"
+#include "tempix/view/RasterCanvas.h"
 #include "tempix/view/ShowImag.h"
 #include "tempix/view/Tips.h"
 
@@ -26,28 +34,10 @@ class Shell;
 class OpenDialog;
 class MessageBox;
 class EInOutError;
+class TForm2;
 
 // What a setting attempt of one byte came to.
 enum class TClockOutcome : std::uint8_t { None, Set, Failed, Refused };
-
-// The status display of the main window. The model calls it at the places
-// the poll cycle fixes; a windowless front end may leave it all empty.
-class TStatusView {
-public:
-    virtual ~TStatusView() = default;
-    virtual void ResetWindow() {}
-    virtual void ShowSystemTime() {}
-    virtual void DrawHistory() {}
-    virtual void ShowReceivedTime() {}
-    virtual void ShowQuality() {}
-    virtual void ShowTimingState() {}
-    virtual void ShowImpulseBits(std::uint8_t /*value*/) {}
-    virtual void ShowImpulseLength(std::uint8_t /*value*/) {}
-    virtual void ClearImpulse() {}
-    virtual void ShowHints() {}
-    virtual void LabelsChanged() {}
-    virtual void RestoreWindow() {}
-};
 
 // Observers of the driver's work: one call per byte, after it was logged.
 class TDriverEvents {
@@ -55,6 +45,30 @@ public:
     virtual ~TDriverEvents() = default;
     virtual void ByteDone(const TDecoderState& /*state*/, TClockOutcome /*clock*/) {}
 };
+
+// The fixed texts of the main window as they stand after start-up.
+struct TMainTexts {
+    const char* Caption;
+    const char* ApplicationTitle;
+    const char* TrayHint;
+    const char* Label5;
+    const char* Label12;
+    const char* Label10;
+    const char* Label19;
+};
+
+inline constexpr TMainTexts MainTexts = {
+    "The Orvik Skyvane driver",
+    "Skyvane",
+    "Orvik Skyvane",
+    "Time Receiver",
+    "Orvik",
+    "Skyvane",
+    ProductVersion,
+};
+
+// The length class of a second pulse's byte; empty for a byte of no class.
+std::string_view ImpulseLengthText(std::uint8_t value);
 
 // The services the driver uses, supplied by the front end.
 struct TDriverServices {
@@ -70,20 +84,60 @@ struct TDriverServices {
 class TPrec1 {
 public:
     static constexpr const char* VersionText = ProductVersion;
+    // The window's class name, by which FormShow finds it among the desktop's windows.
+    static constexpr const char* WindowClassName = "TPrec1";
+    // A single-border window that cannot be resized, with a system menu and a
+    // minimise box but no maximise box, centred on the screen, shown at start.
+    static constexpr int ClientWidth = 585;
+    static constexpr int ClientHeight = 374;
+    // Hint behaviour of the application: hints on, each shown for 10000 ms
+    // and at most 250 pixels wide.
+    static constexpr bool HintsOn = true;
+    static constexpr int HintHidePause = 10000;
+    static constexpr int HintMaxWidth = 250;
+    // The fixed-pitch font of Label2, the bit picture.
+    static constexpr const char* Label2FontName = "Courier New";
 
     TPrec1(TDriverServices services, std::vector<std::string> params);
+    ~TPrec1();
+    TPrec1(const TPrec1&) = delete;
+    TPrec1& operator=(const TPrec1&) = delete;
 
-    // Event handlers.
+    // Pictures drawn on the front end's own surfaces instead of the model's
+    // raster canvases; both must outlive the model or be replaced first.
+    // Redraws both pictures from the current state once the window exists.
+    void UseCanvases(TCanvas& image1, TCanvas& image2);
+
+    // Event handlers of the main window. Each tells the view once when it
+    // changed what the window shows.
     void FormCreate();
-    void SecTimerTimer() { Poll(); }
-    void CloseTimerTimer() { Close(); }
+    void FormShow();
+    void SecTimerTimer();
+    void CloseTimerTimer();
     void SystimerTimer();
     void TipTimerTimer();
     void MsgTimerTimer();
-    // Closing the main window from any source.
+    void CloseApplication1Click();
+    void CloseApplication2Click();
+    void Settings2Click();
+    void Info2Click();
+    void Info3Click();
+    void Info1Click();
+    void OpenWindow1Click();
+    void TrayIcon1Click();
+    // The hint width for the application's show-hint event.
+    void AppShowHint(int& hintMaxWidth) const { hintMaxWidth = HintMaxWidth; }
+    // Runs the command of a menu item by the item's name ("Settings2", ...);
+    // false for a name without a command (a submenu, an unknown name).
+    bool MenuItemClick(const std::string& itemName);
+    // Closing the main window from any source (close commands, close box).
     void Close();
 
     void Poll();
+    // How long, in milliseconds from tick on, polls would take no byte and
+    // change nothing (0: a poll at tick has work). A loop on virtual time
+    // jumps over those polls; their results are the same as running them.
+    std::uint32_t PollIdleSpan(std::uint32_t tick) const;
     void StartPolling(std::uint32_t firstInterval);
     std::uint32_t DueSeconds(std::uint32_t& nextTick);
     void StepLevel();
@@ -95,11 +149,32 @@ public:
     // The program ends itself: the close comes one CloseTimer tick later.
     void StopSelf();
 
-    // The status operations the poll calls.
+    // The status display.
+    // True when a text changed.
+    bool ShowSystemTime();
+    void ShowAppMode();
+    void ResetLabels();
+    void ResetGraphs();
+    void ResetHints();
     void ResetWindow();
-    void ShowSystemTime();
     void RecordQuality();
+    // Asks for the received time, the quality and the timing state as the
+    // poll's byte has them; done by Render.
     void UpdateDisplays();
+    void ShowReceivedTime();
+    void ShowQuality();
+    void ShowTimingState();
+    void ShowImpulseBits(std::uint8_t value);
+    void ShowImpulseLength(std::uint8_t value);
+    // No byte for more than 2000 ms: the last impulse's picture and length go.
+    void ClearImpulse();
+    // What the poll shows is rendered when it is looked at, not at every
+    // byte, minute marker or level step, so a replay at full speed does not
+    // spend its time on texts and pixels nobody sees: this brings the
+    // status controls, Image1 and Image2 up to date with what the poll and
+    // the status routines asked for. The change notice runs it before
+    // telling the view; a reader without a view calls it itself.
+    void Render();
 
     bool Closed() const { return closed_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
@@ -111,6 +186,9 @@ public:
     TQualityHistory History;
     TColorSet Colors;
     TTipState Tips;
+    THintMemory HintMemory;
+    THistoryLayout HistoryLayout;
+    TTimingLayout TimingLayout;
     TReplaySource Replay;
     std::string HelpFile = DefaultHelpFile;
     bool Enabled = true; // the main window accepts input
@@ -118,6 +196,19 @@ public:
     // The front end chose replay itself (tempixd --replay): replay whatever
     // the parameters hold, also beyond the 255 that the scan looks at.
     bool ReplayChosen = false;
+    // The stored settings were read whole but their check value did not
+    // match, so they were ignored; a front end may say so.
+    bool StoredCheckMismatch = false;
+    TWindowHandle MainWnd = 0;
+
+    // The preferences command; until it is bound the command does nothing.
+    std::function<void()> EditPreferences;
+    // Files the log must never be (the settings file; the replay file is
+    // added when chosen), set by the front end before FormCreate.
+    std::vector<TKeptFile> KeptFiles;
+    // Why a log asked for at start-up could not be created, one sentence
+    // each, for a front end without windows; the window shows nothing.
+    std::vector<std::string> LogProblems;
 
     TTimer SecTimer;
     TTimer CloseTimer;
@@ -125,10 +216,71 @@ public:
     TTimer MsgTimer;
     TTimer TipTimer;
 
-    TLabel Label6;  // "Last received Time :"
-    TLabel Label19; // the version label
+    // The window as a window.
+    std::string Caption;          // window caption
+    std::string ApplicationTitle; // the task bar's
+    TMenu MainMenu1;
+    TMenu PopupMenu1;
+    TIcon ApplicationIcon{"tempix", 1};
+    // The notification-area icon, from FormCreate on.
+    std::optional<TTrayIcon> TrayIcon1;
+    TInfoForm InfoForm;
 
-    TStatusView* View = nullptr;
+    // Status controls, by group box. A disabled group box takes input from
+    // what it holds; its controls keep their colours.
+    TGroupBox GroupBox2; // "System Values"
+    TEdit Edit1;         // system time (UTC)
+    TEdit Edit2;         // system date (UTC)
+    TEdit Edit3;         // "(UTC) Greenwich Mean Time (GMT)"
+    TGroupBox GroupBox4; // "Local Values"
+    TEdit Edit4;         // local time
+    TEdit Edit5;         // local date
+    TEdit Edit6;         // the zone's standard name
+    TGroupBox GroupBox7; // "Received Values"
+    TLabel Label6;       // "Last received Time :"
+    TEdit Edit9;         // "BST" or "UTC"
+    TEdit Edit7;         // received time
+    TEdit Edit8;         // received date
+    TGroupBox StateBox;
+    TLabel Label7;       // "Serial Port :"
+    TLabel Label11;      // port name or port state
+    TLabel Label8;       // "Application Mode :"
+    TLabel Label9;       // application mode
+    TGroupBox GroupBox3; // "Usefull Hints"
+    TLabel ILab1;
+    TLabel ILab2;
+    TLabel ILab3;
+    TLabel F1Lab;
+    TLabel PressLab;
+    TGroupBox RecQual;   // "Signal Quality History"
+    TImage Image1;       // quality history, 341 x 111
+    TGroupBox GroupBox5; // "Signal Timing"
+    TImage Image2;       // signal timing, 205 x 45
+    TGroupBox GroupBox1;
+    TLabel Label20; // "Signal Timing State :"
+    TLabel Label21; // timing state word
+    TLabel Label3;  // "Last Impulse :"
+    TLabel Label2;  // bit picture of the last byte
+    TLabel Label1;  // "Last Impulse Length :"
+    TLabel Label4;  // length class of the last byte
+    TLabel Label16; // "Average Quality :"
+    TLabel Label17; // average quality in percent
+    TLabel Label14; // "Signal Errors during last minute :"
+    TLabel Label15; // signal errors of the last minute
+    // The title block.
+    TLabel Label5;  // "Time Receiver"
+    TLabel Label12; // "Orvik"
+    TLabel Label10; // "Skyvane"
+    TLabel Label19; // the version label
+    TImage Image3;  // the vendor's picture
+
+    // The front end; each may stay unset.
+    TMainView* View = nullptr;
+    TApplication* App = nullptr;
+    TWindowList* Windows = nullptr;
+    // Where the tray icon goes; set before FormCreate, and it must outlive
+    // the model. Unset: an area that shows nothing.
+    TNotifyArea* NotifyArea = nullptr;
     TDriverEvents* Events = nullptr;
     // The second decoder, when asked for: fed every byte, and its labels set
     // the clock instead of the strict rule.
@@ -138,13 +290,54 @@ public:
     static constexpr TColor RecQualColor = RGB(240, 240, 240);
 
 private:
+    // The preferences command applies changed settings to the live state
+    // and logs them the way the poll does.
+    friend void EditPreferences(TPrec1& main, TForm2& form);
+
     template <typename F> void Logged(F&& record);
     void LogError(const EInOutError& error);
+    void SetUpControls();
+    void SetUpMenus();
+    void Changed();
+    TApplication& Application();
+
+    // Display work asked for and not yet done: the pictures in the order
+    // they are drawn, then the texts, each with what it shows.
+    struct TDisplayWork {
+        bool HistoryFrame = false;
+        bool HistoryBars = false;
+        bool TimingFrame = false;
+        bool TimingCells = false;
+        std::uint8_t TimingLevel = 0;
+        bool TimingWord = false;
+        bool Quality = false;
+        bool Received = false; // the minute below, as it was when it followed
+        bool ReceivedSummer = false;
+        SYSTEMTIME ReceivedLocal{};
+        bool Impulse = false; // the last impulse below, or its clearing
+    };
+    void ShowTimingWord(std::uint8_t level);
+    void ShowReceived(bool summer, const SYSTEMTIME& local);
+    // The last impulse as the window shows it once rendered: its byte, or
+    // nothing since the no-data test cleared it.
+    void AskImpulse(bool shown, std::uint8_t value) {
+        impulseShown_ = shown;
+        impulseValue_ = value;
+        display_.Impulse = true;
+    }
+    void NoteLogProblem(const TOptRec& rec);
 
     TDriverServices sys_;
     std::vector<std::string> params_;
-    TStatusView nullView_;
+    TRasterCanvas ownImage1_;
+    TRasterCanvas ownImage2_;
+    TNoNotifyArea noNotifyArea_;
+    TApplication noApp_;
+    TDisplayWork display_;
+    bool impulseShown_ = false;
+    std::uint8_t impulseValue_ = 0;
     TClockOutcome outcome_ = TClockOutcome::None;
+    bool created_ = false;
     bool closed_ = false;
 };
 

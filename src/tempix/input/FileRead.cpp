@@ -4,6 +4,8 @@
 #include "platform/Dialogs.h"
 #include "platform/TickClock.h"
 
+#include <cstring>
+
 namespace tempix {
 
 namespace {
@@ -28,8 +30,14 @@ bool TReplaySource::OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickCl
     replay.NextTick = ticks.GetTickCount() + StartDelayMs;
     replay.EndOfFile = 0;
     replay.BadFormat = 0;
-    queue_.clear();
     head_ = 0;
+    count_ = 0;
+    inLine_ = false;
+    lineNo_ = 0;
+    lineBad_ = false;
+    badLines_ = 0;
+    firstBadLine_ = 0;
+    firstBadText_.clear();
     if (file_.IsOpen()) {
         file_.Close();
     }
@@ -64,64 +72,207 @@ std::uint8_t TReplaySource::ReplayValue(TReadFile& replay) {
 }
 
 void TReplaySource::FillQueue(TReadFile& replay) {
-    // Tested once only: a comment line at the very end makes the loop below
-    // read one empty line past the end; the next call then finds the end.
-    if (file_.Eof()) {
-        replay.EndOfFile = 1;
-        return;
+    if (!inLine_) {
+        // Tested once only: a comment line at the very end makes the loop
+        // below read one empty line past the end; the next call then finds
+        // the end.
+        const ReadState state = file_.More();
+        if (state == ReadState::Interrupted) {
+            return;
+        }
+        if (state == ReadState::End) {
+            replay.EndOfFile = 1;
+            return;
+        }
+        StartLine(replay);
     }
-    bool endedOnComment = false;
-    do {
-        file_.ReadLine(line_);
-        endedOnComment = false;
-        if (replay.BadFormat != 0) {
-            continue; // lines are still consumed, but no longer looked at
+    for (;;) {
+        if (ScanLine(replay) != LineEnd::Done) {
+            return; // the queue is full, or the driver is closing: go on later
         }
-        // Three digits at most; counting stops at 4 so a long run of digits
-        // can neither overflow the number nor wrap the count back below 4.
-        unsigned digits = 0;
-        unsigned number = 0;
-        for (const char c : line_) {
-            if (c >= '0' && c <= '9') {
-                if (digits < 4) {
-                    number = number * 10 + static_cast<unsigned>(c - '0');
-                    ++digits;
-                }
-            } else if (c == ValueSeparator) {
-                if (digits < 4 && number <= 255) {
-                    QueueValue(static_cast<std::uint8_t>(number));
-                    digits = 0;
-                    number = 0;
-                } else {
-                    replay.BadFormat = 1;
-                    break;
-                }
-            } else if (c == CommentMark) {
-                endedOnComment = true;
-                break;
-            } else {
-                replay.BadFormat = 1;
-                break;
-            }
+        inLine_ = false;
+        // Comment lines are skipped; reading stops after any other line and
+        // after any line that queued a value.
+        if (!endedOnComment_ || !QueueEmpty()) {
+            return;
         }
-        // Digits after the last separator of the line are dropped.
-    } while (endedOnComment && QueueEmpty());
+        StartLine(replay);
+    }
 }
 
-void TReplaySource::QueueValue(std::uint8_t value) { queue_.push_back(value); }
+void TReplaySource::StartLine(const TReadFile& replay) {
+    inLine_ = true;
+    // Once BadFormat is set lines are still read one per call, and looked
+    // at only to count those that are no log format.
+    queueing_ = replay.BadFormat == 0;
+    skipLine_ = false;
+    endedOnComment_ = false;
+    pendingCr_ = false;
+    digits_ = 0;
+    number_ = 0;
+    ++lineNo_;
+    lineBad_ = false;
+    if (firstBadLine_ == 0) {
+        firstBadText_.clear();
+    }
+}
+
+TReplaySource::LineEnd TReplaySource::ScanLine(TReadFile& replay) {
+    for (;;) {
+        const ReadState state = file_.More();
+        if (state == ReadState::Interrupted) {
+            return LineEnd::Interrupted;
+        }
+        if (state == ReadState::End) {
+            // A CR without its LF at the very end stays in the line.
+            if (pendingCr_) {
+                pendingCr_ = false;
+                BadCharacter(replay);
+            }
+            return LineEnd::Done;
+        }
+        const char* p = file_.Data();
+        std::size_t used = 0;
+        const LineEnd end = ScanBytes(replay, p, file_.Available(), used);
+        Keep(p, used);
+        file_.Take(used);
+        if (end != LineEnd::NeedMore) {
+            return end;
+        }
+    }
+}
+
+TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p, std::size_t n,
+                                                std::size_t& used) {
+    std::size_t i = 0;
+    while (i < n) {
+        if (skipLine_) {
+            const void* lf = std::memchr(p + i, '\n', n - i);
+            if (lf == nullptr) {
+                used = n;
+                return LineEnd::NeedMore;
+            }
+            used = static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1;
+            return LineEnd::Done;
+        }
+        const char c = p[i];
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (c == '\n') {
+                used = i + 1;
+                return LineEnd::Done;
+            }
+            BadCharacter(replay); // a CR inside the line
+            continue;             // c is looked at again, now skipping
+        }
+        ++i;
+        if (c >= '0' && c <= '9') {
+            // Three digits at most; counting stops at 4 so a long run of
+            // digits can neither overflow the number nor wrap the count.
+            if (digits_ < 4) {
+                number_ = number_ * 10 + static_cast<unsigned>(c - '0');
+                ++digits_;
+            }
+        } else if (c == ValueSeparator) {
+            if (digits_ < 4 && number_ <= 255) {
+                if (queueing_ && replay.BadFormat == 0) {
+                    QueueValue(static_cast<std::uint8_t>(number_));
+                }
+                digits_ = 0;
+                number_ = 0;
+                if (count_ == QueueSize) {
+                    used = i;
+                    return LineEnd::Paused;
+                }
+            } else {
+                BadCharacter(replay);
+            }
+        } else if (c == CommentMark) {
+            endedOnComment_ = queueing_;
+            skipLine_ = true;
+        } else if (c == '\n') {
+            // Digits after the last separator of the line are dropped.
+            used = i;
+            return LineEnd::Done;
+        } else if (c == '\r') {
+            pendingCr_ = true;
+        } else {
+            BadCharacter(replay);
+        }
+    }
+    used = n;
+    return LineEnd::NeedMore;
+}
+
+void TReplaySource::BadCharacter(TReadFile& replay) {
+    replay.BadFormat = 1;
+    skipLine_ = true;
+    if (!lineBad_) {
+        lineBad_ = true;
+        ++badLines_;
+        if (firstBadLine_ == 0) {
+            firstBadLine_ = lineNo_;
+        }
+    }
+}
+
+void TReplaySource::Keep(const char* p, std::size_t n) {
+    // The start of every line is kept until the first bad one is known; of
+    // that one, as much as the limit allows.
+    if ((firstBadLine_ != 0 && firstBadLine_ != lineNo_) || firstBadText_.size() >= BadLineKept) {
+        return;
+    }
+    const std::size_t room = BadLineKept - firstBadText_.size();
+    firstBadText_.append(p, n < room ? n : room);
+}
+
+void TReplaySource::QueueValue(std::uint8_t value) { queue_[count_++] = value; }
 
 bool TReplaySource::TakeValue(std::uint8_t& value) {
-    if (head_ == queue_.size()) {
+    if (head_ == count_) {
         return false;
     }
     value = queue_[head_++];
-    if (head_ == queue_.size()) {
-        // Drained: start again at the front; clear() keeps the capacity, so
-        // the steady state allocates nothing.
-        queue_.clear();
-        head_ = 0;
+    if (head_ == count_) {
+        head_ = 0; // drained: start again at the front
+        count_ = 0;
     }
     return true;
+}
+
+std::string BadLinesText(const TReplaySource& source) {
+    if (source.BadLines() == 0) {
+        return {};
+    }
+    std::string kept = source.FirstBadText();
+    const bool whole = !kept.empty() && kept.back() == '\n';
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) {
+        kept.pop_back();
+    }
+    std::string text = std::to_string(source.BadLines());
+    text += source.BadLines() == 1 ? " line is" : " lines are";
+    text += " no log format; the first is line ";
+    text += std::to_string(source.FirstBadLine());
+    text += ": \"";
+    static constexpr char Hex[] = "0123456789abcdef";
+    for (const char c : kept) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (u < 0x20 || u > 0x7e) {
+            text += "\\x";
+            text += Hex[u >> 4];
+            text += Hex[u & 15];
+        } else {
+            text += c;
+        }
+    }
+    text += '"';
+    if (!whole && kept.size() >= TReplaySource::BadLineKept) {
+        text += " (cut short)";
+    }
+    return text;
 }
 
 } // namespace tempix

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <system_error>
 
 namespace tempix {
 
@@ -50,6 +51,18 @@ void LogEntry(TextFile& file, TLogTyp& line) {
     WriteValue(file, line);
     ++line.RowCount;
     line.LineClosed = false;
+}
+
+std::string LogCreateProblem(const TextFile& file) {
+    if (!file.Clash.Path.empty()) {
+        return "The log file \"" + file.Name + "\" is the " + file.Clash.Role + " \"" + file.Clash.Path +
+               "\": it is left as it is, and logging is off.";
+    }
+    if (file.Error != 0) {
+        return "The log file \"" + file.Name + "\" could not be created: " +
+               std::generic_category().message(file.Error) + ". Logging is off.";
+    }
+    return {};
 }
 
 } // namespace tempix

@@ -1,9 +1,8 @@
-// Defaults of the settings, and putting them into force and out of it.
+// Defaults of the settings, putting them into force and out of it, and applying changed ones.
 #include "tempix/settings/OptChange.h"
 
 #include <exception>
 
-#include "platform/EInOutError.h"
 #include "platform/SerialPort.h"
 #include "tempix/log/HdlWrit.h"
 
@@ -44,20 +43,25 @@ void StartSettings(TOptRec& live, const TOptRec& source, SerialPort& port, Syste
             live.Log.Active = false;
         }
     }
-    if (live.State == 1) {
-        std::uint8_t failed = 1;
-        if (live.ComPort >= 1 && live.ComPort <= PortNames.size()) {
-            port.OpenPort(live.PortHandle, PortNames[live.ComPort - 1], live.Baud, failed, true);
-        }
-        if (failed != 0) {
-            live.State = 4;
-        }
-    }
+    OpenSettingsPort(live, port);
     if (live.MsgPopUp < 1) {
         live.AllowPopUp = false;
     }
     if (logError) {
         std::rethrow_exception(logError);
+    }
+}
+
+void OpenSettingsPort(TOptRec& live, SerialPort& port) {
+    if (live.State != 1) {
+        return;
+    }
+    std::uint8_t failed = 1;
+    if (live.ComPort >= 1 && live.ComPort <= PortNames.size()) {
+        port.OpenPort(live.PortHandle, PortNames[live.ComPort - 1], live.Baud, failed, true);
+    }
+    if (failed != 0) {
+        live.State = 4;
     }
 }
 
@@ -68,6 +72,100 @@ void StopSettings(TOptRec& live, SerialPort& port) {
     if (live.State == 1) {
         port.ClosePort(live.PortHandle);
     }
+}
+
+std::uint8_t CompareSettings(const TOptRec& live, const TOptRec& edited, const TColorSet& liveColors,
+                             const TColorSet& editedColors) {
+    std::uint8_t flags = 0;
+    if (live.AllowPopUp != edited.AllowPopUp || live.MsgPopUp != edited.MsgPopUp ||
+        live.AllowDiff != edited.AllowDiff || live.Diff != edited.Diff) {
+        flags |= ChangePopUp;
+    }
+    if (live.DateFormat != edited.DateFormat || live.TimeFormat != edited.TimeFormat ||
+        live.OneSync != edited.OneSync) {
+        flags |= ChangeDisplay;
+    }
+    if (live.Log.FileName != edited.Log.FileName || live.Log.Active != edited.Log.Active) {
+        flags |= ChangeLog;
+    }
+    const bool colorsDiffer =
+        liveColors.TextColor != editedColors.TextColor || liveColors.StateColor != editedColors.StateColor ||
+        liveColors.ErrColor != editedColors.ErrColor || liveColors.BackColor != editedColors.BackColor ||
+        liveColors.GridColor != editedColors.GridColor;
+    if (live.State != edited.State || live.ComPort != edited.ComPort || live.NormCheck != edited.NormCheck ||
+        colorsDiffer) {
+        flags |= ChangePort;
+    }
+    return flags;
+}
+
+void ApplyPopUp(TOptRec& live, const TOptRec& edited) {
+    live.AllowPopUp = edited.AllowPopUp;
+    live.MsgPopUp = edited.MsgPopUp;
+    live.AllowDiff = edited.AllowDiff;
+    live.Diff = edited.Diff;
+}
+
+void ApplyDisplay(TOptRec& live, const TOptRec& edited) {
+    live.DateFormat = edited.DateFormat;
+    live.TimeFormat = edited.TimeFormat;
+    live.OneSync = edited.OneSync;
+}
+
+namespace {
+
+// Logging off after a failed record: the file is closed, and a close that
+// fails too adds nothing to what was already reported.
+void SwitchLogOff(Tlog& log) {
+    log.Active = false;
+    try {
+        TextClose(log.LogFile);
+    } catch (const EInOutError&) {
+    }
+}
+
+} // namespace
+
+void ApplyLog(TOptRec& live, const TOptRec& edited, SystemClock& clock, std::vector<EInOutError>& failures) {
+    if (live.Log.Active) {
+        try {
+            LogFileChanged(live.Log);
+        } catch (const EInOutError& error) {
+            failures.push_back(error);
+            SwitchLogOff(live.Log);
+        }
+        if (live.Log.Active) {
+            live.Log.Active = false;
+            try {
+                TextClose(live.Log.LogFile);
+            } catch (const EInOutError& error) {
+                failures.push_back(error);
+            }
+        }
+    }
+    if (edited.Log.Active) {
+        live.Log.FileName = edited.Log.FileName;
+        if (TextCreate(live.Log.LogFile, live.Log.FileName)) {
+            live.Log.Active = true;
+            try {
+                LogStart(live.Log, clock);
+            } catch (const EInOutError& error) {
+                failures.push_back(error);
+                SwitchLogOff(live.Log);
+            }
+        }
+    }
+}
+
+void ApplyPort(TOptRec& live, const TOptRec& edited, SerialPort& port) {
+    if (live.State == 1) {
+        port.ClosePort(live.PortHandle);
+    }
+    live.State = edited.State;
+    live.ComPort = edited.ComPort;
+    live.Baud = edited.Baud;
+    OpenSettingsPort(live, port);
+    live.NormCheck = edited.NormCheck;
 }
 
 } // namespace tempix

@@ -9,6 +9,8 @@
 
 namespace tempix {
 
+class TCanvas;
+
 // A static text.
 struct TLabel {
     std::string Caption;
@@ -62,6 +64,8 @@ struct TComboBox {
     bool Enabled = true;
     bool Visible = true;
     std::string Hint;
+    bool Editable = false; // the user may type a text that is no item
+    int DropDownCount = 8; // lines shown when dropped down
 };
 
 struct TListBox {
@@ -87,6 +91,35 @@ struct TMenuItem {
 struct TMenu {
     std::string Name;
     std::vector<TMenuItem> Items;
+};
+
+// A push button. The default one answers Enter, the cancel one Esc.
+struct TButton {
+    std::string Caption;
+    TColor FontColor = 0;
+    bool Enabled = true;
+    bool Visible = true;
+    std::string Hint;
+    bool Default = false;
+    bool Cancel = false;
+};
+
+// Pages of a tabbed notebook; PageIndex is the page in front.
+struct TTabbedNotebook {
+    std::vector<std::string> Pages;
+    int PageIndex = 0;
+    std::string Hint;
+};
+
+// A picture of the window: its size, its hint and the surface it is drawn on.
+struct TImage {
+    int Width = 0;
+    int Height = 0;
+    std::string Hint;
+    bool ShowHint = true;
+    bool Transparent = false; // cleared pixels show the group box behind
+    std::string PictureName;  // a fixed picture the front end loads by name
+    TCanvas* Canvas = nullptr;
 };
 
 } // namespace tempix

@@ -1,0 +1,258 @@
+// The tempix program: command line, single instance, the windows and the message loop.
+#include "gui/App.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gui/Hints.h"
+#include "gui/MainWindow.h"
+#include "gui/PrefsDialog.h"
+#include "gui/QtChoiceDialogs.h"
+#include "gui/QtDialogs.h"
+#include "gui/TimerBinding.h"
+#include "platform/DeviceMapRegistry.h"
+#include "platform/Dialogs.h"
+#include "platform/EInOutError.h"
+#include "platform/InstanceLock.h"
+#include "platform/ProcessSignals.h"
+#include "tempix/core/About.h"
+#include "tempix/core/Main.h"
+#include "tempix/settings/Opt.h"
+#include "tempix/core/MainPrefs.h"
+#include "tempix/settings/OptChange.h"
+#include "tempixd/Host.h"
+#include "tempixd/Options.h"
+
+namespace tempix {
+
+const char* const GuiUsage =
+    "Usage: tempix [OPTION]... [-NoReg] [-PSet<port>,<baud>,<popup>,<log>,<f5>,<f6>] [-ReFile]\n"
+    "Runs the MSF time receiver driver with its window and tray icon.\n"
+    "\n"
+    "Driver parameters (compared exactly, upper and lower case differing):\n"
+    "  -NoReg               do not load the stored settings\n"
+    "  -PSet...             preset port number, bit rate, pop-up delay, log file, one-sync\n"
+    "  -ReFile              replay a recorded log instead of reading the port (asks for the file)\n"
+    "\n"
+    "Options:\n"
+    "  --replay FILE        replay FILE (what -ReFile asks for)\n"
+    "  --speed N            run N times faster than real time\n"
+    "  --dry-run            set a simulated system clock instead of the real one\n"
+    "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
+    "  --refuse-set         the simulated clock refuses every setting\n"
+    "  --robust             also decode through heavy noise; its labels set the clock\n"
+    "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n";
+
+namespace {
+
+constexpr const char* AlreadyRunning = "Orvik Skyvane already running";
+constexpr const char* ClockError = "Orvik Clock Error";
+
+// A display to show windows on; without one, messages go to the console.
+bool HaveDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A message box that shows on the screen and, for logs and services, on
+// standard error too.
+class BothMessageBox final : public MessageBox {
+  public:
+    explicit BothMessageBox(MessageBox& screen) : screen_(screen) {}
+    void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        console_.Show(text, caption, icon);
+        screen_.Show(text, caption, icon);
+    }
+
+  private:
+    MessageBox& screen_;
+    ConsoleMessageBox console_;
+};
+
+// The second-instance message box, which must be read before the program ends.
+class WaitingMessageBox final : public MessageBox {
+  public:
+    void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        ShowMessageAndWait(text, caption, icon);
+    }
+};
+
+std::string ErrorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EInOutError& e) {
+        return "\"" + e.FileName + "\": " + std::strerror(e.ErrorCode);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error) {
+    if (!ParseDaemonOptions(args, options, error)) {
+        return false;
+    }
+    if (options.SpeedMax) {
+        error = "--speed max runs on virtual time, which only tempixd has; give a factor such as --speed 20";
+        return false;
+    }
+    if (options.Json || options.Verbose) {
+        error = "--json and --verbose write to the console: they are options of tempixd";
+        return false;
+    }
+    return true;
+}
+
+int TakeInstance(InstanceLock& lock, MessageBox& messages) {
+    if (lock.Acquire()) {
+        return 0;
+    }
+    if (!lock.Problem().empty()) {
+        messages.Show(lock.Problem(), ClockError, MessageIcon::Error);
+        return 1;
+    }
+    messages.Show(AlreadyRunning, ClockError, MessageIcon::None);
+    return 255;
+}
+
+int RunTempix(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    TDaemonOptions options;
+    std::string error;
+    if (!ParseGuiOptions(args, options, error)) {
+        std::fprintf(stderr, "tempix: %s (see tempix --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(GuiUsage, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("tempix %s\n%s\n%s\n", ProductVersion, LicenseLine, WarrantyLines);
+        return 0;
+    }
+
+    const bool display = HaveDisplay();
+    const bool lockNeeded = !IsDryReplay(options);
+    InstanceLock instance("Tempix");
+    if (!display) {
+        ConsoleMessageBox console;
+        const int taken = lockNeeded ? TakeInstance(instance, console) : 0;
+        if (taken != 0) {
+            return taken;
+        }
+        std::fputs("tempix: no display (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+    // SIGINT and SIGTERM are taken between two ticks, so that a stop from
+    // the terminal or the session closes the normal way, with the log's
+    // closing block. Blocked before Qt starts any thread.
+    TerminationSignals stopSignals;
+    QApplication app(argc, argv);
+    // The desktop shows the program as Skyvane through its desktop file
+    // and window class; the display name would change the caption.
+    QApplication::setApplicationName(QStringLiteral("tempix"));
+    QApplication::setDesktopFileName(QStringLiteral("tempix"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    if (lockNeeded) {
+        WaitingMessageBox waiting;
+        BothMessageBox messages(waiting);
+        const int taken = TakeInstance(instance, messages);
+        if (taken != 0) {
+            return taken;
+        }
+    }
+
+    ScaledTickClock ticks(options.Speed);
+    TDriverHost host(options, ticks, [](const std::string& problem) {
+        std::fprintf(stderr, "tempix: %s\n", problem.c_str());
+    });
+    QtOpenDialog asked;
+    FixedOpenDialog chosen(true, options.ReplayFile);
+    OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
+    QtMessageBox screenMessages;
+    BothMessageBox messages(screenMessages);
+
+    TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
+                 options.DriverParams);
+    PrepareDriver(model, options, host);
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    MainWindow window(model, tray);
+    // The preferences dialog, second of the three windows. Its port list key
+    // is made from the machine's serial devices each time it is read.
+    DeviceMapRegistry portList(host.Store, [&host] { return ListSerialComm(host.Port.Map()); });
+    QtSaveDialog saveDialog;
+    QtColorDialog colorDialog;
+    TForm2 form2({host.DriverPort(), portList, host.Files, host.Clock(), messages, saveDialog, colorDialog});
+    PrefsDialog prefs(form2, &window);
+    saveDialog.SetParent(&prefs);
+    colorDialog.SetParent(&prefs);
+    BindPreferences(model, form2);
+    HintFilter hints(
+        TPrec1::HintHidePause,
+        [&] {
+            int width = 0;
+            model.AppShowHint(width);
+            return width;
+        }(),
+        &app);
+    app.installEventFilter(&hints);
+
+    TimerBinding timers(options.Speed);
+    timers.OnError = [&](std::exception_ptr e) {
+        // A failing read of the replay file: the poll was left with its
+        // timer off, so polling stops and the window stays.
+        messages.Show("The poll stopped: " + ErrorText(e), "Tempix", MessageIcon::Error);
+    };
+    timers.Bind(model.SecTimer, [&] { model.SecTimerTimer(); });
+    timers.Bind(model.CloseTimer, [&] { model.CloseTimerTimer(); });
+    timers.Bind(model.Systimer, [&] { model.SystimerTimer(); });
+    timers.Bind(model.MsgTimer, [&] { model.MsgTimerTimer(); });
+    timers.Bind(model.TipTimer, [&] { model.TipTimerTimer(); });
+
+    bool quit = false;
+    window.OnClosed = [&] {
+        quit = true;
+        QApplication::quit();
+    };
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
+        if (stopSignals.Pending()) {
+            window.close();
+        }
+    });
+    stopWatch.start(200);
+    timers.RunAsTick([&] { model.FormCreate(); });
+    if (!quit && !model.Closed()) {
+        window.Render();
+        window.adjustSize();
+        if (const QScreen* screen = window.screen()) {
+            window.move(screen->availableGeometry().center() - window.rect().center());
+        }
+        window.show();
+        QApplication::exec();
+    }
+    model.Close();
+    return 0;
+}
+
+} // namespace tempix

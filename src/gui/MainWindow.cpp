@@ -1,0 +1,317 @@
+// The main window TPrec1 and the Info window on Qt: passive views of the models.
+#include "gui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+#include "gui/Controls.h"
+#include "gui/Hints.h"
+#include "gui/Menus.h"
+#include "gui/Pictures.h"
+#include "gui/QtDialogs.h"
+#include "gui/QtNotifyArea.h"
+#include "gui/WidgetState.h"
+#include "ui_InfoForm.h"
+#include "ui_MainWindow.h"
+
+namespace tempix {
+
+namespace {
+
+// The font of the pictures' scale texts.
+QFont PictureFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(10);
+    return font;
+}
+
+void Centre(QWidget& window) {
+    if (const QScreen* screen = window.screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = window.frameGeometry().size();
+        window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+} // namespace
+
+InfoWindow::InfoWindow(TInfoForm& model, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      model_(model), ui_(std::make_unique<Ui::InfoForm>()) {
+    ui_->setupUi(this);
+    setObjectName("TInfoForm");
+    setModal(false);
+    setFixedSize(TInfoForm::ClientWidth, TInfoForm::ClientHeight);
+    QFont small = ui_->Label3->font();
+    small.setPixelSize(10);
+    ui_->Label3->setFont(small);
+    Render();
+}
+
+InfoWindow::~InfoWindow() = default;
+
+void InfoWindow::Render() {
+    setWindowTitle(ToQString(model_.Caption));
+    ui_->Bevel1->setTitle(ToQString(model_.Bevel1.Caption));
+    SetHint(*ui_->Bevel1, model_.Bevel1.Hint, true);
+    for (auto [label, control] :
+         {std::pair{ui_->Label1, &model_.Label1}, std::pair{ui_->Label2, &model_.Label2},
+          std::pair{ui_->Label3, &model_.Label3}}) {
+        SetText(*label, control->Caption);
+        SetBold(*label, control->Bold);
+        SetColor(*label, QPalette::WindowText, control->FontColor);
+        SetHint(*label, control->Hint, control->ShowHint);
+    }
+    if (ui_->Image1->pixmap().isNull()) {
+        ui_->Image1->setPixmap(PicturePixmap(model_.Image1Name, ui_->Image1->size()));
+    }
+    SetHint(*ui_->Image1, model_.Image1Hint, true);
+    if (model_.Visible) {
+        if (!isVisible()) {
+            if (!centred_) {
+                adjustSize();
+                Centre(*this);
+                centred_ = true;
+            }
+            show();
+        }
+        raise();
+        activateWindow();
+    } else if (isVisible()) {
+        hide();
+    }
+}
+
+void InfoWindow::closeEvent(QCloseEvent* event) {
+    model_.FormClose();
+    event->accept();
+}
+
+MainWindow::MainWindow(TPrec1& model, bool withTray)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      model_(model), ui_(std::make_unique<Ui::MainWindow>()),
+      canvas1_(model.Image1.Width, model.Image1.Height, PictureFont()),
+      canvas2_(model.Image2.Width, model.Image2.Height, PictureFont()) {
+    ui_->setupUi(this);
+    setObjectName(TPrec1::WindowClassName);
+    SetUpFonts();
+    // The area below the menu bar has the model's size and the window
+    // cannot be resized.
+    ui_->centralwidget->setFixedSize(TPrec1::ClientWidth, TPrec1::ClientHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowIcon(PictureIcon(model_.ApplicationIcon.Name));
+    SetHint(*ui_->centralwidget, "", true);
+    // A disabled group box looks disabled, with a caption that still reads.
+    for (QGroupBox* box : ui_->centralwidget->findChildren<QGroupBox*>()) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(112, 112, 112));
+        box->setPalette(palette);
+    }
+
+    info_ = std::make_unique<InfoWindow>(model_.InfoForm);
+    info_->setWindowIcon(windowIcon());
+    if (withTray) {
+        area_ = std::make_unique<QtNotifyArea>(*this, PictureIcon(model_.ApplicationIcon.Name),
+                                               [this](const std::string& name) { Command(name); });
+        area_->AfterMessage = [this] { Render(); };
+        model_.NotifyArea = area_.get();
+    }
+    model_.View = this;
+    model_.App = this;
+    model_.Windows = this;
+    model_.UseCanvases(canvas1_, canvas2_);
+    BuildMenus();
+    Render();
+}
+
+MainWindow::~MainWindow() {
+    // The tray icon lives in this window's notification area: it goes first.
+    if (area_ && model_.NotifyArea == area_.get()) {
+        model_.TrayIcon1.reset();
+        model_.NotifyArea = nullptr;
+    }
+    if (model_.View == this) {
+        model_.View = nullptr;
+        model_.App = nullptr;
+        model_.Windows = nullptr;
+    }
+}
+
+QWidget& MainWindow::Central() {
+    return *ui_->centralwidget;
+}
+
+void MainWindow::SetUpFonts() {
+    // Label2 draws the pulse as a bit picture: every character one width.
+    QFont fixed(QString::fromLatin1(TPrec1::Label2FontName));
+    fixed.setFamilies({QString::fromLatin1(TPrec1::Label2FontName), QStringLiteral("DejaVu Sans Mono")});
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    fixed.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() + 1 : 12);
+    ui_->Label2->setFont(fixed);
+    for (QLabel* title : {ui_->Label12, ui_->Label10}) {
+        QFont big = title->font();
+        big.setPixelSize(16);
+        title->setFont(big);
+    }
+}
+
+void MainWindow::BuildMenus() {
+    FillMenuBar(*menuBar(), model_.MainMenu1, [this](const std::string& name) { Command(name); });
+}
+
+void MainWindow::Command(const std::string& itemName) {
+    model_.MenuItemClick(itemName);
+    Render();
+}
+
+void MainWindow::Render() {
+    if (!model_.Caption.empty() && windowTitle() != ToQString(model_.Caption)) {
+        setWindowTitle(ToQString(model_.Caption));
+    }
+    for (const auto& ref : GroupBoxes) {
+        const TGroupBox& box = model_.*ref.Member;
+        auto* widget = findChild<QGroupBox*>(ref.Name);
+        if (widget == nullptr) {
+            continue;
+        }
+        if (widget->title() != ToQString(box.Caption)) {
+            widget->setTitle(ToQString(box.Caption));
+        }
+        widget->setEnabled(box.Enabled);
+        widget->setVisible(box.Visible);
+        SetHint(*widget, box.Hint, true);
+    }
+    for (const auto& ref : Edits) {
+        const TEdit& edit = model_.*ref.Member;
+        auto* widget = findChild<QLineEdit*>(ref.Name);
+        if (widget == nullptr) {
+            continue;
+        }
+        if (widget->text() != ToQString(edit.Text)) {
+            widget->setText(ToQString(edit.Text));
+            widget->setCursorPosition(0);
+        }
+        SetColor(*widget, QPalette::Text, edit.FontColor);
+        widget->setEnabled(edit.Enabled);
+        widget->setVisible(edit.Visible);
+        SetHint(*widget, edit.Hint, edit.ShowHint);
+    }
+    for (const auto& ref : Labels) {
+        const TLabel& label = model_.*ref.Member;
+        auto* widget = findChild<QLabel*>(ref.Name);
+        if (widget == nullptr) {
+            continue;
+        }
+        ShowLabel(*widget, label);
+    }
+    for (const auto& ref : Images) {
+        const TImage& image = model_.*ref.Member;
+        auto* widget = findChild<QLabel*>(ref.Name);
+        if (widget == nullptr) {
+            continue;
+        }
+        SetHint(*widget, image.Hint, image.ShowHint);
+        if (image.Canvas == &canvas1_ || image.Canvas == &canvas2_) {
+            auto& canvas = static_cast<QtCanvas&>(*image.Canvas);
+            unsigned& shown = image.Canvas == &canvas1_ ? shown1_ : shown2_;
+            if (shown != canvas.Version()) {
+                shown = canvas.Version();
+                widget->setPixmap(QPixmap::fromImage(canvas.Image()));
+            }
+        } else if (!image.PictureName.empty() && widget->pixmap().isNull()) {
+            widget->setPixmap(PicturePixmap(image.PictureName, widget->size()));
+        }
+    }
+    // A window that ends itself (a cancelled replay choice) takes no input.
+    ui_->centralwidget->setEnabled(model_.Enabled);
+    menuBar()->setEnabled(model_.Enabled);
+    info_->Render();
+    if (model_.Closed() && !closedReported_) {
+        closedReported_ = true;
+        info_->hide();
+        // Leave the event that closed the model first.
+        QTimer::singleShot(0, this, [this] {
+            hide();
+            if (OnClosed) {
+                OnClosed();
+            }
+        });
+    }
+}
+
+void MainWindow::Restore() {
+    const bool wasAway = isMinimized() || !isVisible();
+    showNormal();
+    raise();
+    activateWindow();
+    if (wasAway && area_) {
+        area_->ApplicationRestored();
+    }
+}
+
+void MainWindow::Minimize() {
+    showMinimized();
+}
+
+TWindowHandle MainWindow::FirstWindow() {
+    return QApplication::topLevelWidgets().isEmpty() ? 0 : 1;
+}
+
+TWindowHandle MainWindow::NextWindow(TWindowHandle wnd) {
+    return wnd < static_cast<TWindowHandle>(QApplication::topLevelWidgets().size()) ? wnd + 1 : 0;
+}
+
+std::string MainWindow::ClassName(TWindowHandle wnd) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (wnd == 0 || wnd > static_cast<TWindowHandle>(windows.size())) {
+        return {};
+    }
+    return windows.at(static_cast<qsizetype>(wnd - 1))->objectName().left(256).toStdString();
+}
+
+void MainWindow::SetForegroundWindow(TWindowHandle wnd) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (wnd >= 1 && wnd <= static_cast<TWindowHandle>(windows.size())) {
+        QWidget* w = windows.at(static_cast<qsizetype>(wnd - 1));
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && area_) {
+        // Only the tray icon stays; hiding inside the state change would
+        // fight the window manager, so it comes right after.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                area_->ApplicationMinimized();
+                Render();
+            }
+        });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    model_.Close();
+    Render();
+    event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    model_.FormShow();
+}
+
+} // namespace tempix

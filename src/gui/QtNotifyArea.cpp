@@ -1,0 +1,142 @@
+// The tray icon's notification area on QSystemTrayIcon, and the application window it hides.
+#include "gui/QtNotifyArea.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "gui/Menus.h"
+#include "gui/QtDialogs.h"
+
+namespace tempix {
+
+QtNotifyArea::QtNotifyArea(QWidget& window, QIcon icon, TMenuCommand menuCommand)
+    : window_(window), icon_(std::move(icon)), menuCommand_(std::move(menuCommand)) {}
+
+QtNotifyArea::~QtNotifyArea() = default;
+
+TWindowHandle QtNotifyArea::AllocateHWnd(TWndMethod method) {
+    method_ = std::move(method);
+    return 1;
+}
+
+void QtNotifyArea::DeallocateHWnd(TWindowHandle) {
+    method_ = nullptr;
+}
+
+bool QtNotifyArea::ShellNotifyIcon(std::uint32_t message, const TNotifyIconData& data) {
+    switch (message) {
+    case NIM_ADD:
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            return false;
+        }
+        tray_ = std::make_unique<QSystemTrayIcon>(icon_);
+        tray_->setObjectName("TrayIcon1");
+        connect(tray_.get(), &QSystemTrayIcon::activated, this, &QtNotifyArea::Activated);
+        [[fallthrough]];
+    case NIM_MODIFY:
+        if (!tray_) {
+            return false;
+        }
+        tray_->setToolTip((data.Flags & NIF_TIP) != 0 ? ToQString(data.TipText()) : QString());
+        tray_->show();
+        return true;
+    case NIM_DELETE:
+        if (!tray_) {
+            return false;
+        }
+        tray_->hide();
+        tray_.reset();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QtNotifyArea::IsWindowVisible() {
+    return window_.isVisible();
+}
+
+void QtNotifyArea::ShowWindow(std::uint32_t command) {
+    if (command == SW_HIDE) {
+        window_.hide();
+    } else if (command == SW_RESTORE) {
+        window_.showNormal();
+    }
+}
+
+TTrayPoint QtNotifyArea::GetCursorPos() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+bool QtNotifyArea::IsKeyDown(TVirtualKey key) {
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    switch (key) {
+    case TVirtualKey::Shift:
+        return held.testFlag(Qt::ShiftModifier);
+    case TVirtualKey::Control:
+        return held.testFlag(Qt::ControlModifier);
+    case TVirtualKey::Menu:
+        return held.testFlag(Qt::AltModifier);
+    }
+    return false;
+}
+
+void QtNotifyArea::PopupMenu(const TMenu& menu, TTrayPoint at) {
+    // Not exec(): the menu must not hold up the message that opened it.
+    menu_ = std::make_unique<QMenu>();
+    menu_->setObjectName(ToQString(menu.Name));
+    FillMenu(*menu_, menu.Items, menuCommand_);
+    menu_->popup(QPoint(at.X, at.Y));
+}
+
+void QtNotifyArea::SetApplicationEvents(std::function<void()> onMinimize, std::function<void()> onRestore) {
+    onMinimize_ = std::move(onMinimize);
+    onRestore_ = std::move(onRestore);
+}
+
+void QtNotifyArea::ApplicationMinimized() {
+    if (onMinimize_) {
+        onMinimize_();
+    }
+}
+
+void QtNotifyArea::ApplicationRestored() {
+    if (onRestore_) {
+        onRestore_();
+    }
+}
+
+void QtNotifyArea::Deliver(std::uint32_t mouseMessage) {
+    if (method_) {
+        method_(TrayCallbackMessage, 0, static_cast<std::int32_t>(mouseMessage));
+        if (AfterMessage) {
+            AfterMessage();
+        }
+    }
+}
+
+std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    case QSystemTrayIcon::DoubleClick:
+        return {WM_LBUTTONDBLCLK};
+    case QSystemTrayIcon::Context:
+        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    case QSystemTrayIcon::MiddleClick:
+        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+    return {};
+}
+
+void QtNotifyArea::Activated(QSystemTrayIcon::ActivationReason reason) {
+    for (std::uint32_t message : MouseMessagesOf(reason)) {
+        Deliver(message);
+    }
+}
+
+} // namespace tempix

@@ -1,0 +1,15 @@
+// The help command of the main window and the preferences dialog: the HTML page or a message.
+#pragma once
+
+#include <string>
+
+namespace tempix {
+
+class MessageBox;
+class Shell;
+
+// Opens the page in the program the desktop associates with it; a missing
+// page is reported in an error box "HTML HELP System" with its path.
+void OpenHelpPage(Shell& files, MessageBox& messages, const std::string& helpFile);
+
+} // namespace tempix

@@ -1,0 +1,71 @@
+// What a front end runs the driver on: settings file, device and folder maps, port, shell, clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/DriveMap.h"
+#include "platform/FileRegistry.h"
+#include "platform/LinuxSerialPort.h"
+#include "platform/PortMap.h"
+#include "platform/SerialPort.h"
+#include "platform/Shell.h"
+#include "platform/SystemClock.h"
+#include "tempix/decode/RobustDecoder.h"
+#include "tempixd/Options.h"
+
+namespace tempix {
+
+class TickClock;
+class TPrec1;
+
+// A dry-run replay touches neither the serial port nor the real clock, so
+// it takes no instance lock and no port: a recording can be analysed while
+// the driver runs. The one rule for tempixd and tempix.
+inline bool IsDryReplay(const TDaemonOptions& options) {
+    return options.HaveReplay && options.DryRun;
+}
+
+// The machine's services, set up the same way for tempixd and tempix from
+// their shared options. Problems with the settings file are handed to warn,
+// one line each, as "path: problem".
+class TDriverHost {
+  public:
+    TDriverHost(const TDaemonOptions& options, TickClock& ticks,
+                const std::function<void(const std::string&)>& warn);
+    TDriverHost(const TDriverHost&) = delete;
+    TDriverHost& operator=(const TDriverHost&) = delete;
+
+    // The real clock, or with --dry-run the simulated one.
+    SystemClock& Clock() { return simClock_ ? static_cast<SystemClock&>(*simClock_) : realClock_; }
+    SimulatedSystemClock* SimClock() { return simClock_.get(); }
+    // The port the driver is given: none for a dry-run replay.
+    SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(noPort_) : Port; }
+    // With --robust the second decoder, allocated once (its windows are of
+    // fixed size); else none.
+    TRobustDecoder* Robust() const { return robust_.get(); }
+
+    // In the order they are built: each uses those above it.
+    const std::string StorePath;
+    FileRegistry Store;
+    LinuxSerialPort Port;
+    DriveMap Drives;
+    LinuxShell RealShell;
+    DriveMapShell Files;
+
+  private:
+    bool dryReplay_;
+    NoSerialPort noPort_;
+    LinuxSystemClock realClock_;
+    std::unique_ptr<SimulatedSystemClock> simClock_;
+    std::unique_ptr<TRobustDecoder> robust_;
+};
+
+// What both front ends tell the driver before FormCreate: whether they
+// chose replay themselves, the files a log must never be (a log created
+// on one of them would empty it), and the robust decoder of --robust.
+void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host);
+
+} // namespace tempix

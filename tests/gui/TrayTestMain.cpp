@@ -1,0 +1,34 @@
+// The tray tests' main: an Xvfb with trayer, then GoogleTest inside a QApplication on it.
+#include <QApplication>
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "XvfbSession.h"
+
+namespace tempix::test {
+// Why the tray tests cannot run here; empty when they can.
+std::string TraySkipReason;
+} // namespace tempix::test
+
+int main(int argc, char** argv) {
+    ::setenv("TZ", "Europe/London", 1);
+    auto session = std::make_unique<tempix::test::XvfbSession>();
+    tempix::test::TraySkipReason = session->Problem();
+    // Without the X server the widgets still need a platform to exist on.
+    ::setenv("QT_QPA_PLATFORM", session->Problem().empty() ? "xcb" : "offscreen", 1);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(11);
+        QApplication::setFont(font);
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    session.reset();
+    return status;
+}
