@@ -74,7 +74,21 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
     // Per slot: a pulse (index 2i) or an extra character (2i + 1) at second base - kBand + i.
     std::array<float, 2 * kMaxSlots> alpha{};
     std::array<float, 2 * kMaxSlots> next{};
-    double logLikelihood = 0;
+    // The emission row of every second of the window, the minute before it
+    // and the label minute, looked up once.
+    const std::int64_t firstRow = window.FirstMinute - 1;
+    const auto rowMinutes = static_cast<std::size_t>(window.LabelMinute - firstRow + 1);
+    for (std::size_t r = 0; r < rowMinutes; ++r) {
+        for (std::size_t s = 0; s < 60; ++s) {
+            const std::int64_t second = (firstRow + static_cast<std::int64_t>(r)) * 60 + static_cast<std::int64_t>(s);
+            rows_[r][s] = Emission(align, window, second, baseline).data();
+        }
+    }
+    // The product of the normalisers as mantissa and power of two: no
+    // logarithm per byte.
+    double scale = 1.0;
+    std::int64_t exponent = 0;
+    int bytesUnexplained = 0;
     std::int64_t base = 0;
     for (std::size_t back = window.Bytes; back-- > 0;) {
         const TPlacedByte& b = align.History(back);
@@ -106,21 +120,32 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
             }
         }
         float sum = 0;
+        std::int64_t m = MinuteOfSecond(first);
+        std::int64_t s = first - m * 60;
         for (std::size_t i = 0; i < kSlots; ++i) {
-            const std::int64_t u = first + static_cast<std::int64_t>(i);
-            next[2 * i] *= Emission(align, window, u, baseline)[b.Class];
+            const std::int64_t r = m - firstRow;
+            const float* row = r >= 0 && r < static_cast<std::int64_t>(rowMinutes)
+                                   ? rows_[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)]
+                                   : align.Mixed()[static_cast<std::size_t>(s)].data();
+            next[2 * i] *= row[b.Class];
             next[2 * i + 1] *= extra[b.Class];
             sum += next[2 * i] + next[2 * i + 1];
+            if (++s == 60) {
+                s = 0;
+                ++m;
+            }
         }
         if (!(sum > 1e-30F)) {
             // The candidate cannot explain this byte at all.
-            logLikelihood += -69.0;
+            ++bytesUnexplained;
             for (std::size_t i = 0; i < kSlots; ++i) {
                 next[2 * i] = 1.0F / static_cast<float>(kSlots);
                 next[2 * i + 1] = 0;
             }
         } else {
-            logLikelihood += std::log(static_cast<double>(sum));
+            int e = 0;
+            scale = std::frexp(scale * static_cast<double>(sum), &e);
+            exponent += e;
             for (std::size_t k = 0; k < 2 * kSlots; ++k) {
                 next[k] /= sum;
             }
@@ -132,7 +157,8 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
     const std::int64_t j = window.LabelMinute * 60 - base;
     out.EndMass =
         j >= 0 && j < static_cast<std::int64_t>(kSlots) ? alpha[2 * static_cast<std::size_t>(j)] : 0.0F;
-    out.LogLikelihood = logLikelihood + std::log(static_cast<double>(out.EndMass) + 1e-30);
+    out.LogLikelihood = std::log(scale) + static_cast<double>(exponent) * std::log(2.0) - 69.0 * bytesUnexplained +
+                        std::log(static_cast<double>(out.EndMass) + 1e-30);
     return out;
 }
 

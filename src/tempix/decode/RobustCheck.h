@@ -47,6 +47,7 @@ class TCandidateCheck {
                                                     std::int64_t second, bool baseline) const;
 
     std::array<std::array<TShape, 60>, kMinutes> shapes_{};
+    std::array<std::array<const float*, 60>, kMinutes + 2> rows_{};
     std::size_t maskFrom_ = 60; // seconds maskFrom_..maskTo_ taken as unknown
     std::size_t maskTo_ = 0;
 };
