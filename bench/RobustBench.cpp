@@ -1,68 +1,25 @@
 // Robust decoder benchmark: coverage, wrong labels and time to the first label on the real and on simulated
 // receptions.
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/LondonTime.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSignal.h"
+#include "support/LondonMarkers.h"
 #include "tempix/decode/RobustDecoder.h"
 
 using namespace tempix;
-
-namespace {
-
-std::vector<std::uint8_t> ReadValues(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> values;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '*') {
-            continue;
-        }
-        std::stringstream row(line);
-        std::string field;
-        while (std::getline(row, field, ',')) {
-            if (!field.empty() && field != "\r") {
-                values.push_back(static_cast<std::uint8_t>(std::stoi(field)));
-            }
-        }
-    }
-    return values;
-}
-
-std::map<std::size_t, TMinuteNo> ReadMarkers(const std::string& path) {
-    std::ifstream in(path);
-    std::map<std::size_t, TMinuteNo> markers;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        const std::size_t comma = line.find(',');
-        TCivilMinute t;
-        t.Year = std::stoi(line.substr(comma + 1, 4));
-        t.Month = std::stoi(line.substr(comma + 6, 2));
-        t.Day = std::stoi(line.substr(comma + 9, 2));
-        t.Hour = std::stoi(line.substr(comma + 12, 2));
-        t.Minute = std::stoi(line.substr(comma + 15, 2));
-        markers[std::stoul(line.substr(0, comma))] = MinuteNoOf(t);
-    }
-    return markers;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: robust-bench RECORDING.mfs MARKERS.csv\n");
         return 2;
     }
-    const auto values = ReadValues(argv[1]);
-    const auto markers = ReadMarkers(argv[2]);
+    const auto values = test::ReadRecordingValues(argv[1]);
+    const auto markers = test::ReadMarkers(argv[2]);
     std::printf("%-34s %8s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)");
     for (std::size_t from = 0; from < values.size(); from += 1800) {
         auto d = std::make_unique<TRobustDecoder>();

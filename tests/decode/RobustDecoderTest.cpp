@@ -4,14 +4,13 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/LondonMarkers.h"
 #include "tempix/decode/RobustDecoder.h"
 #include "tempix/decode/RobustFrame.h"
 
@@ -41,44 +40,6 @@ namespace tempix {
 namespace {
 
 const std::string kData = std::string(TEMPIX_SOURCE_DIR) + "/tests/data/";
-
-std::vector<std::uint8_t> ReadValues(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> values;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '*') {
-            continue;
-        }
-        std::stringstream row(line);
-        std::string field;
-        while (std::getline(row, field, ',')) {
-            if (!field.empty() && field != "\r") {
-                values.push_back(static_cast<std::uint8_t>(std::stoi(field)));
-            }
-        }
-    }
-    return values;
-}
-
-// Byte index of each real marker and the UTC minute that begins there.
-std::map<std::size_t, TMinuteNo> ReadMarkers(const std::string& path) {
-    std::ifstream in(path);
-    std::map<std::size_t, TMinuteNo> markers;
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line)) {
-        const std::size_t comma = line.find(',');
-        TCivilMinute t;
-        t.Year = std::stoi(line.substr(comma + 1, 4));
-        t.Month = std::stoi(line.substr(comma + 6, 2));
-        t.Day = std::stoi(line.substr(comma + 9, 2));
-        t.Hour = std::stoi(line.substr(comma + 12, 2));
-        t.Minute = std::stoi(line.substr(comma + 15, 2));
-        markers[std::stoul(line.substr(0, comma))] = MinuteNoOf(t);
-    }
-    return markers;
-}
 
 struct TTally {
     long Labels = 0;
@@ -168,8 +129,8 @@ TEST(RobustFrame, ShapesOfAMinuteInSummer) {
 }
 
 TEST(RobustDecoder, LondonRecordingFromItsStart) {
-    const auto values = ReadValues(kData + "msf-2015-08-04-london.mfs");
-    const auto markers = ReadMarkers(kData + "msf-2015-08-04-london.markers.csv");
+    const auto values = test::ReadRecordingValues(kData + "msf-2015-08-04-london.mfs");
+    const auto markers = test::ReadMarkers(kData + "msf-2015-08-04-london.markers.csv");
     const TTally t = Replay(values, 0, markers);
     EXPECT_EQ(t.Wrong, 0);
     EXPECT_GE(t.Labels, 432 * 9 / 10);
@@ -180,8 +141,8 @@ TEST(RobustDecoder, LondonRecordingFromItsStart) {
 // Also the noisiest hours (from about 03:25 UTC on), where bit evidence
 // without re-alignment locked onto a wrong date.
 TEST(RobustDecoder, LondonRecordingFromEveryHalfHourLabelsNothingWrong) {
-    const auto values = ReadValues(kData + "msf-2015-08-04-london.mfs");
-    const auto markers = ReadMarkers(kData + "msf-2015-08-04-london.markers.csv");
+    const auto values = test::ReadRecordingValues(kData + "msf-2015-08-04-london.mfs");
+    const auto markers = test::ReadMarkers(kData + "msf-2015-08-04-london.markers.csv");
     for (std::size_t from = 1800; from < values.size(); from += 1800) {
         EXPECT_EQ(Replay(values, from, markers).Wrong, 0) << "from byte " << from;
     }

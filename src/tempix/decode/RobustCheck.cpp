@@ -80,7 +80,8 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
     const auto rowMinutes = static_cast<std::size_t>(window.LabelMinute - firstRow + 1);
     for (std::size_t r = 0; r < rowMinutes; ++r) {
         for (std::size_t s = 0; s < 60; ++s) {
-            const std::int64_t second = (firstRow + static_cast<std::int64_t>(r)) * 60 + static_cast<std::int64_t>(s);
+            const std::int64_t second =
+                (firstRow + static_cast<std::int64_t>(r)) * 60 + static_cast<std::int64_t>(s);
             rows_[r][s] = Emission(align, window, second, baseline).data();
         }
     }
@@ -157,8 +158,8 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
     const std::int64_t j = window.LabelMinute * 60 - base;
     out.EndMass =
         j >= 0 && j < static_cast<std::int64_t>(kSlots) ? alpha[2 * static_cast<std::size_t>(j)] : 0.0F;
-    out.LogLikelihood = std::log(scale) + static_cast<double>(exponent) * std::log(2.0) - 69.0 * bytesUnexplained +
-                        std::log(static_cast<double>(out.EndMass) + 1e-30);
+    out.LogLikelihood = std::log(scale) + static_cast<double>(exponent) * std::log(2.0) -
+                        69.0 * bytesUnexplained + std::log(static_cast<double>(out.EndMass) + 1e-30);
     return out;
 }
 
