@@ -188,7 +188,9 @@ TEST(RobustDecoder, FalseZerosTakeNoLabelAndCountNoMinute) {
     }
 }
 
-TEST(RobustDecoder, CleanStreamLabelsEveryMinuteSoon) {
+// Clean from its first marker, over the year end: every marker is labelled
+// from the fifth on (after four whole minutes), none wrong.
+TEST(RobustDecoder, CleanStreamLabelsEveryMinuteFromTheFifthMarkerOn) {
     const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 12, 31, 0, 23, 40});
     const std::vector<std::uint8_t> bytes = CleanStream(first, 40);
     std::map<std::size_t, TMinuteNo> truth;
@@ -197,8 +199,8 @@ TEST(RobustDecoder, CleanStreamLabelsEveryMinuteSoon) {
     }
     const TTally t = Replay(bytes, 0, truth);
     EXPECT_EQ(t.Wrong, 0);
-    EXPECT_LE(t.FirstLabel, 4 * 60);
-    EXPECT_GE(t.Labels, 35);
+    EXPECT_EQ(t.FirstLabel, 4 * 60);
+    EXPECT_EQ(t.Labels, 40 - 4);
 }
 
 // A simulated week: the state is of fixed size and feeding makes no allocation.
