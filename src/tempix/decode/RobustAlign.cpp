@@ -198,6 +198,14 @@ TMinuteEvidence& TRobustAlign::EvidenceFor(std::int64_t minute, bool& ok) {
     return m;
 }
 
+std::size_t TRobustAlign::BytesSince(std::int64_t second) const {
+    std::size_t n = 0;
+    while (n < historyCount_ && History(n).Second >= second) {
+        ++n;
+    }
+    return n;
+}
+
 const TMinuteEvidence* TRobustAlign::Evidence(std::int64_t minute) const {
     if (minute < 0) {
         return nullptr;

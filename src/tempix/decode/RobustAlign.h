@@ -59,6 +59,8 @@ class TRobustAlign {
     const TPlacedByte& History(std::size_t back) const {
         return history_[(historyHead_ + kHistory - 1 - back) % kHistory];
     }
+    // How many of the newest settled bytes lie at second or later.
+    std::size_t BytesSince(std::int64_t second) const;
     const TMinuteEvidence* Evidence(std::int64_t minute) const;
 
     const TChannelModel& Model() const { return model_; }

@@ -64,7 +64,7 @@ TCheckScore TCandidateCheck::Baseline(const TRobustAlign& align, const TCheckWin
 TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& window, bool baseline,
                                  std::int64_t band) {
     TCheckScore out;
-    const auto kSlots = static_cast<std::size_t>(2 * band + 1);
+    const auto slots = static_cast<std::size_t>(2 * band + 1);
     if (window.Bytes == 0 || window.Bytes > align.HistoryCount() ||
         window.LabelMinute - window.FirstMinute > static_cast<std::int64_t>(kMinutes)) {
         return out;
@@ -95,24 +95,24 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
         const TPlacedByte& b = align.History(back);
         const std::int64_t first = b.Second - band;
         if (back + 1 == window.Bytes) {
-            for (std::size_t i = 0; i < kSlots; ++i) {
-                next[2 * i] = 1.0F / static_cast<float>(kSlots);
+            for (std::size_t i = 0; i < slots; ++i) {
+                next[2 * i] = 1.0F / static_cast<float>(slots);
                 next[2 * i + 1] = 0;
             }
         } else {
-            for (std::size_t i = 0; i < kSlots; ++i) {
+            for (std::size_t i = 0; i < slots; ++i) {
                 const std::int64_t u = first + static_cast<std::int64_t>(i);
                 float pulse = 0;
                 float same = 0;
                 for (std::int64_t from = 1; from <= 2; ++from) {
                     const std::int64_t j = u - from - base;
-                    if (j >= 0 && j < static_cast<std::int64_t>(kSlots)) {
+                    if (j >= 0 && j < static_cast<std::int64_t>(slots)) {
                         const auto k = static_cast<std::size_t>(j);
                         pulse += (from == 1 ? odds.Next : odds.Skip) * (alpha[2 * k] + alpha[2 * k + 1]);
                     }
                 }
                 const std::int64_t j = u - base;
-                if (j >= 0 && j < static_cast<std::int64_t>(kSlots)) {
+                if (j >= 0 && j < static_cast<std::int64_t>(slots)) {
                     const auto k = static_cast<std::size_t>(j);
                     same = odds.Extra * (alpha[2 * k] + alpha[2 * k + 1]);
                 }
@@ -123,7 +123,7 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
         float sum = 0;
         std::int64_t m = MinuteOfSecond(first);
         std::int64_t s = first - m * 60;
-        for (std::size_t i = 0; i < kSlots; ++i) {
+        for (std::size_t i = 0; i < slots; ++i) {
             const std::int64_t r = m - firstRow;
             const float* row = r >= 0 && r < static_cast<std::int64_t>(rowMinutes)
                                    ? rows_[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)]
@@ -139,15 +139,15 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
         if (!(sum > 1e-30F)) {
             // The candidate cannot explain this byte at all.
             ++bytesUnexplained;
-            for (std::size_t i = 0; i < kSlots; ++i) {
-                next[2 * i] = 1.0F / static_cast<float>(kSlots);
+            for (std::size_t i = 0; i < slots; ++i) {
+                next[2 * i] = 1.0F / static_cast<float>(slots);
                 next[2 * i + 1] = 0;
             }
         } else {
             int e = 0;
             scale = std::frexp(scale * static_cast<double>(sum), &e);
             exponent += e;
-            for (std::size_t k = 0; k < 2 * kSlots; ++k) {
+            for (std::size_t k = 0; k < 2 * slots; ++k) {
                 next[k] /= sum;
             }
         }
@@ -157,7 +157,7 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
     // The newest byte as the marker that starts the label minute.
     const std::int64_t j = window.LabelMinute * 60 - base;
     out.EndMass =
-        j >= 0 && j < static_cast<std::int64_t>(kSlots) ? alpha[2 * static_cast<std::size_t>(j)] : 0.0F;
+        j >= 0 && j < static_cast<std::int64_t>(slots) ? alpha[2 * static_cast<std::size_t>(j)] : 0.0F;
     out.LogLikelihood = std::log(scale) + static_cast<double>(exponent) * std::log(2.0) -
                         69.0 * bytesUnexplained + std::log(static_cast<double>(out.EndMass) + 1e-30);
     return out;

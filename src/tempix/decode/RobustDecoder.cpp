@@ -29,11 +29,7 @@ bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo bes
     TCheckWindow recent = window;
     if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
         recent.FirstMinute = recent.LabelMinute - Rules.VariantMinutes;
-        recent.Bytes = 0;
-        while (recent.Bytes < window.Bytes &&
-               align_.History(recent.Bytes).Second >= recent.FirstMinute * 60) {
-            ++recent.Bytes;
-        }
+        recent.Bytes = align_.BytesSince(recent.FirstMinute * 60);
     }
     const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
     const std::size_t n = FieldVariants(best, variants_);
@@ -67,9 +63,7 @@ void TRobustDecoder::TryLabel() {
     TCheckWindow window;
     window.LabelMinute = labelMinute;
     window.FirstMinute = first;
-    while (window.Bytes < align_.HistoryCount() && align_.History(window.Bytes).Second >= first * 60) {
-        ++window.Bytes;
-    }
+    window.Bytes = align_.BytesSince(first * 60);
     std::array<const TMinuteEvidence*, TCandidateSearch::kWindow> minutes{};
     for (std::size_t k = 0; k < minutes.size(); ++k) {
         const std::int64_t m = labelMinute - 1 - static_cast<std::int64_t>(k);
