@@ -1,5 +1,4 @@
-// Robust decoder benchmark: coverage, wrong labels and time to the first label on the real and on simulated
-// receptions.
+// Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
 #include <cstdio>
 #include <memory>
 #include <string>

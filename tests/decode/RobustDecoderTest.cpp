@@ -1,5 +1,4 @@
-// The robust decoder: its calendar, the real London recording against its markers, the known failure modes,
-// bounded state.
+// The robust decoder: calendar, the London recording against its markers, failure modes, bounded state.
 #include <gtest/gtest.h>
 
 #include <atomic>

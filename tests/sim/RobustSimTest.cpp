@@ -1,5 +1,4 @@
-// The robust decoder on simulated receptions with noise: over the changes of summer time, month, year and
-// century.
+// The robust decoder on noisy simulated receptions over summer-time, month, year and century changes.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,5 +1,4 @@
-// Where each byte belongs: the robust decoder's model of the second of the minute, and the bit evidence it
-// collects.
+// Where each byte belongs: the robust decoder's model of the second of the minute and its evidence.
 #include "tempix/decode/RobustAlign.h"
 
 #include <cmath>
