@@ -8,9 +8,33 @@
 #include "sim/SimOptions.h"
 #include "sim/SimSignal.h"
 #include "support/LondonMarkers.h"
+#include "support/RobustSimRun.h"
 #include "tempix/decode/RobustDecoder.h"
 
 using namespace tempix;
+
+namespace {
+
+// Every fault (--wrong, --lose, --extra) at one rate, and the edge jitter.
+struct TNoise {
+    double Fault = 0;
+    double JitterMs = 0;
+};
+
+// A simulated day from start.
+test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_t seed) {
+    TSimOptions o;
+    ParseUtcStart(start, o.StartUtc);
+    o.Seconds = 24 * 3600;
+    o.Wrong = n.Fault;
+    o.Lose = n.Fault;
+    o.Extra = n.Fault;
+    o.JitterMs = n.JitterMs;
+    o.Seed = seed;
+    return test::DecodeSimRun(o);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -47,50 +71,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    struct TNoise {
-        double Wrong, Lose, Extra, Jitter;
-    };
-    const TNoise noises[] = {{0, 0, 0, 0},
-                             {0.01, 0.01, 0.01, 10},
-                             {0.02, 0.02, 0.02, 10},
-                             {0.05, 0.05, 0.05, 15},
-                             {0.1, 0.1, 0.1, 30}};
+    const TNoise noises[] = {{0, 0}, {0.01, 10}, {0.02, 10}, {0.05, 15}, {0.1, 30}};
     const char* starts[] = {"2024-03-30T12:00Z", "2024-10-26T12:00Z", "2024-12-31T12:00Z",
                             "2099-12-31T12:00Z"};
     for (const TNoise& n : noises) {
         for (const char* start : starts) {
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-                TSimOptions o;
-                ParseUtcStart(start, o.StartUtc);
-                o.Seconds = 24 * 3600;
-                o.Wrong = n.Wrong;
-                o.Lose = n.Lose;
-                o.Extra = n.Extra;
-                o.JitterMs = n.Jitter;
-                o.Seed = seed;
-                TSimSignal signal(o);
-                auto d = std::make_unique<TRobustDecoder>();
-                TSimChar chars[kMaxCharsPerSecond];
-                long labels = 0, wrong = 0, first = -1;
-                for (std::int64_t s = 0; !signal.Done(); ++s) {
-                    const std::size_t count = signal.NextSecond(chars);
-                    const std::int64_t utc = o.StartUtc + s;
-                    for (std::size_t i = 0; i < count; ++i) {
-                        const TRobustLabel& l = d->Feed(chars[i].Value, 0);
-                        if (l.Labelled) {
-                            ++labels;
-                            wrong += utc % 60 != 0 || i != 0 || l.Minute != (utc - 946684800) / 60 ? 1 : 0;
-                            first = first < 0 ? static_cast<long>(s) : first;
-                        }
-                    }
-                }
+                const test::TRobustSimRun r = SimulateDay(start, n, seed);
                 char name[64];
-                std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", n.Wrong, n.Jitter, start,
+                std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", n.Fault, n.JitterMs, start,
                               static_cast<unsigned long long>(seed));
-                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, labels, wrong,
-                            static_cast<double>(first) / 60.0);
+                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, r.Labels, r.Wrong,
+                            static_cast<double>(r.FirstLabel) / 60.0);
             }
         }
+    }
+    // Twenty more days each, to see how rare a wrong label is.
+    for (const TNoise& n : {noises[2], noises[3]}) {
+        test::TRobustSimRun all;
+        for (std::uint64_t seed = 11; seed <= 30; ++seed) {
+            const test::TRobustSimRun r = SimulateDay("2024-10-26T00:00Z", n, seed);
+            all.Labels += r.Labels;
+            all.Wrong += r.Wrong;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "sim %.2f/%.0fms 20 days s11-30", n.Fault, n.JitterMs);
+        std::printf("%-34s %8d %8ld %6ld\n", name, 20 * 1440, all.Labels, all.Wrong);
     }
     return 0;
 }

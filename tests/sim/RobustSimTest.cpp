@@ -1,48 +1,16 @@
 // The robust decoder on noisy simulated receptions over summer-time, month, year and century changes.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "sim/SimOptions.h"
 #include "sim/SimSignal.h"
 #include "sim/SimTestUtil.h"
-#include "tempix/decode/RobustDecoder.h"
+#include "support/RobustSimRun.h"
 
 namespace tempix {
 namespace {
 
-constexpr std::int64_t kEpoch2000 = 946684800; // 2000-01-01 00:00 UTC in Unix seconds
-
-struct TRun {
-    long Minutes = 0;
-    long Labels = 0;
-    long Wrong = 0;
-};
-
-// Feeds a run and checks every label: it must sit on the first character of
-// a second 0 and name the minute that begins there.
-TRun Decode(const TSimOptions& options) {
-    TSimSignal signal(options);
-    auto decoder = std::make_unique<TRobustDecoder>();
-    TSimChar chars[kMaxCharsPerSecond];
-    TRun run;
-    for (std::int64_t second = 0; !signal.Done(); ++second) {
-        const std::size_t n = signal.NextSecond(chars);
-        const std::int64_t utc = options.StartUtc + second;
-        const bool minuteStart = utc % 60 == 0;
-        run.Minutes += minuteStart ? 1 : 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const TRobustLabel& label = decoder->Feed(chars[i].Value, 0);
-            if (label.Labelled) {
-                ++run.Labels;
-                if (!minuteStart || i != 0 || label.Minute != (utc - kEpoch2000) / 60) {
-                    ++run.Wrong;
-                }
-            }
-        }
-    }
-    return run;
-}
+using test::DecodeSimRun;
+using TRun = test::TRobustSimRun;
 
 struct TNoisyCase {
     const char* Name;
@@ -76,7 +44,7 @@ TEST(RobustSim, NoisyRunsOverTheChangesLabelNothingWrong) {
             options.Extra = noise.Fault;
             options.JitterMs = noise.JitterMs;
             options.Seed = c.Seed;
-            const TRun run = Decode(options);
+            const TRun run = DecodeSimRun(options);
             EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault;
             // After 2099 the two year digits name no year the decoder knows:
             // the labels stop there.
@@ -90,7 +58,7 @@ TEST(RobustSim, CleanRunLabelsAlmostEveryMinuteAndNothingWrong) {
     TSimOptions options;
     ASSERT_TRUE(ParseUtcStart("2024-06-01T10:00Z", options.StartUtc));
     options.Seconds = 120 * 60;
-    const TRun run = Decode(options);
+    const TRun run = DecodeSimRun(options);
     EXPECT_EQ(run.Wrong, 0);
     EXPECT_GE(run.Labels, run.Minutes * 9 / 10);
 }
