@@ -47,6 +47,7 @@ const char* const GuiUsage =
     "  --dry-run            set a simulated system clock instead of the real one\n"
     "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
     "  --refuse-set         the simulated clock refuses every setting\n"
+    "  --robust             also decode through heavy noise; its labels set the clock\n"
     "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n";

@@ -39,10 +39,14 @@ TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
         simClock_ = std::make_unique<SimulatedSystemClock>(ticks, start);
         simClock_->SetRefuse(options.RefuseSet);
     }
+    if (options.Robust) {
+        robust_ = std::make_unique<TRobustDecoder>();
+    }
 }
 
 void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host) {
     model.ReplayChosen = options.HaveReplay;
+    model.Robust = host.Robust();
     model.KeptFiles.push_back({"settings file", host.StorePath});
     if (options.HaveReplay) {
         model.KeptFiles.push_back({"replay file", options.ReplayFile});

@@ -14,6 +14,7 @@
 #include "platform/ServiceClock.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
+#include "tempix/decode/RobustDecoder.h"
 #include "tempixd/Options.h"
 
 namespace tempix {
@@ -52,6 +53,9 @@ class TDriverHost {
     ServiceClock* Service() { return serviceFed_ && !simClock_ ? &serviceClock_ : nullptr; }
     // The port the driver is given: none for a dry-run replay.
     SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(noPort_) : Port; }
+    // With --robust the second decoder, allocated once (its windows are of
+    // fixed size); else none.
+    TRobustDecoder* Robust() const { return robust_.get(); }
 
     // In the order they are built: each uses those above it.
     const std::string StorePath;
@@ -68,11 +72,12 @@ class TDriverHost {
     bool serviceFed_;
     ServiceClock serviceClock_;
     std::unique_ptr<SimulatedSystemClock> simClock_;
+    std::unique_ptr<TRobustDecoder> robust_;
 };
 
 // What both front ends tell the driver before FormCreate: whether they
-// chose replay themselves, and the files a log must never be (a log created
-// on one of them would empty it).
+// chose replay themselves, the files a log must never be (a log created
+// on one of them would empty it), and the robust decoder of --robust.
 void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host);
 
 } // namespace tempix

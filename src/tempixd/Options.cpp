@@ -26,6 +26,7 @@ const char* const DaemonUsage =
     "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
     "  --refuse-set         the simulated clock refuses every setting\n"
     "  --json               one JSON object per line for every minute marker\n"
+    "  --robust             also decode through heavy noise; its labels set the clock\n"
     "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
     "  --verbose            at every minute marker, the signal timing level on stderr;\n"
     "                       with --json also a line per time sample\n"
@@ -84,6 +85,8 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             options.EveryPoll = true;
         } else if (arg == "--dry-run") {
             options.DryRun = true;
+        } else if (arg == "--robust") {
+            options.Robust = true;
         } else if (arg == "--refuse-set") {
             options.RefuseSet = true;
         } else if (Is(arg, "--replay")) {

@@ -14,6 +14,7 @@ struct TDaemonOptions {
     bool Verbose = false;
     bool DryRun = false;
     bool RefuseSet = false;
+    bool Robust = false; // the second decoder runs and its labels set the clock
     bool HaveReplay = false;
     std::string ReplayFile;
     bool SpeedMax = false;

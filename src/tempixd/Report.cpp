@@ -43,6 +43,13 @@ template <typename T> void AppendNumber(std::string& out, T value) {
     out.append(buf.data(), res.ptr);
 }
 
+// A margin in nats, to one decimal.
+void AppendMargin(std::string& out, double margin) {
+    std::array<char, 32> buf{};
+    const int n = std::snprintf(buf.data(), buf.size(), "%.1f", margin);
+    out.append(buf.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
 const char* Bool(bool b) { return b ? "true" : "false"; }
 
 const char* ClockWord(TClockOutcome clock) {
@@ -78,6 +85,13 @@ void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
     }
 }
 
+const TRobustLabel* TDaemonReport::RobustLabel() const {
+    if (robust_ == nullptr || !robust_->Label().Labelled) {
+        return nullptr;
+    }
+    return &robust_->Label();
+}
+
 void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
     text_ += "{\"n\":";
     AppendNumber(text_, markers_);
@@ -102,6 +116,12 @@ void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
         AppendIsoMinute(text_, m.UtcTime);
         text_ += '"';
     }
+    if (const TRobustLabel* label = RobustLabel()) {
+        text_ += ",\"RobustUtcTime\":\"";
+        AppendIsoMinute(text_, label->Utc);
+        text_ += "\",\"RobustMargin\":";
+        AppendMargin(text_, label->Margin);
+    }
     if (const char* word = ClockWord(clock)) {
         text_ += ",\"Clock\":\"";
         text_ += word;
@@ -120,10 +140,19 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
         text_ += line;
     }
     text_ += '\n';
+    const TRobustLabel* label = RobustLabel();
+    if (label != nullptr) {
+        text_ += "Robust label: ";
+        AppendIsoMinute(text_, label->Utc);
+        text_ += " UTC, margin ";
+        AppendMargin(text_, label->Margin);
+        text_ += '\n';
+    }
     if (clock == TClockOutcome::None) {
         return;
     }
-    const SYSTEMTIME& t = m.UtcTime;
+    // Under --robust the clock is set from the robust label.
+    const SYSTEMTIME& t = robust_ != nullptr && label != nullptr ? label->Utc : m.UtcTime;
     std::array<char, 128> buf{};
     int n = 0;
     switch (clock) {

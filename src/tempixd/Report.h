@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tempix/core/Main.h"
+#include "tempix/decode/RobustDecoder.h"
 
 namespace tempix {
 
@@ -13,8 +14,9 @@ class TDaemonReport final : public TDriverEvents {
 public:
     // status, when given, gets a line with the signal timing level at
     // every marker.
-    TDaemonReport(std::FILE* out, bool json, std::FILE* status = nullptr)
-        : out_(out), status_(status), json_(json) {}
+    // robust, when given, is the second decoder whose labels are shown too.
+    TDaemonReport(std::FILE* out, bool json, std::FILE* status = nullptr, const TRobustDecoder* robust = nullptr)
+        : out_(out), status_(status), robust_(robust), json_(json) {}
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
     std::uint64_t Markers() const { return markers_; }
     // errno of the first failed write to the output, 0 while none failed.
@@ -23,9 +25,12 @@ public:
 private:
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock);
     void WriteText(const TMinuteRec& minute, TClockOutcome clock);
+    // The label of the byte just done, if the robust decoder gave one.
+    const TRobustLabel* RobustLabel() const;
 
     std::FILE* out_;
     std::FILE* status_;
+    const TRobustDecoder* robust_;
     bool json_;
     std::uint64_t markers_ = 0;
     int writeError_ = 0;

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 
     TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
     PrepareDriver(model, options, host);
-    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr);
+    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, host.Robust());
     model.Events = &report;
     std::unique_ptr<ChronySock> chrony;
     std::unique_ptr<NtpShm> shm;

@@ -29,6 +29,7 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
         {{"--replay", "x.mfs", "--dry-run", "--speed", "20"}, true},
         {{"--start-time", "2024-06-01T10:00Z", "--dry-run", "--refuse-set"}, true},
         {{"--registry", "r.reg", "-NoReg", "-PSet,1,28,"}, true},
+        {{"--robust", "--replay", "x.mfs"}, true},
         {{"--speed", "max"}, false},
         {{"--json"}, false},
         {{"--verbose"}, false},
@@ -51,6 +52,10 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
     EXPECT_EQ(options.DriverParams, std::vector<std::string>{"-NoReg"});
     EXPECT_TRUE(options.HaveReplay);
     EXPECT_EQ(options.ReplayFile, "x.mfs");
+    EXPECT_FALSE(options.Robust);
+    TDaemonOptions robust;
+    ASSERT_TRUE(ParseGuiOptions({"--robust"}, robust, error)) << error;
+    EXPECT_TRUE(robust.Robust);
 }
 
 TEST(GuiInstance, ASecondDriverShowsTheMessageAndGetsNoLock) {

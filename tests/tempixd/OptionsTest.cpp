@@ -18,6 +18,7 @@ TEST(DaemonOptions, ParsesAndLeavesDriverParameters) {
     EXPECT_TRUE(o.SpeedMax);
     EXPECT_TRUE(o.DryRun);
     EXPECT_TRUE(o.Json);
+    EXPECT_FALSE(o.Robust);
     EXPECT_EQ(o.StartTimeMs, 1717236000000);
     // Neither the file name nor --replay is handed to the scan.
     EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-NoReg", "-PSet,1,28,"}));
@@ -36,6 +37,15 @@ TEST(DaemonOptions, TimeServiceOutputs) {
     EXPECT_EQ(o.NtpShmUnit, 2);
     EXPECT_DOUBLE_EQ(o.ReceiverDelayMs, 12.5);
     EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-PSet,1,28,"}));
+}
+
+TEST(DaemonOptions, RobustIsAnOptionOfItsOwn) {
+    TDaemonOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseDaemonOptions({"--robust", "--json"}, o, error)) << error;
+    EXPECT_TRUE(o.Robust);
+    EXPECT_TRUE(o.Json);
+    EXPECT_TRUE(o.DriverParams.empty());
 }
 
 TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {

@@ -1,6 +1,8 @@
 // tempixd as a whole: recordings from the simulator replayed to a set clock.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -751,3 +753,50 @@ TEST(TempixdHostile, ALogWhoseFolderIsRemovedIsSaidAndSwitchedOff) {
 }
 
 } // namespace
+
+// --robust adds its labels and takes over the clock, and changes nothing
+// else: with the robust fields and every clock outcome taken out, the
+// strict decoder's lines are the same with and without it, in JSON and as text.
+TEST(TempixdReplay, RobustLeavesTheStrictOutputsAsTheyAre) {
+    RunDir dir;
+    const std::regex robustFields(R"(,"RobustUtcTime":"[0-9T:-]+","RobustMargin":[0-9.]+)");
+    const std::regex clockField(R"(,"Clock":"[a-z]+")");
+    const auto strictJson = [&](const std::string& out) {
+        return std::regex_replace(std::regex_replace(out, robustFields, ""), clockField, "");
+    };
+    const ChildResult plain = Replay(dir, LondonRecording, "2015-08-03T23:20Z");
+    const ChildResult robust = Replay(dir, LondonRecording, "2015-08-03T23:20Z", {"--robust"});
+    ASSERT_EQ(plain.Status, 0) << plain.Err;
+    ASSERT_EQ(robust.Status, 0) << robust.Err;
+    EXPECT_EQ(strictJson(plain.Out), strictJson(robust.Out));
+    std::size_t labelled = 0;
+    for (const std::string& line : Lines(robust.Out)) {
+        const bool hasLabel = line.find("\"RobustUtcTime\"") != std::string::npos;
+        labelled += hasLabel ? 1 : 0;
+        // Only a robust label sets the clock, and only on the true day.
+        if (line.find("\"Clock\"") != std::string::npos) {
+            EXPECT_TRUE(hasLabel) << line;
+            EXPECT_NE(line.find("\"RobustUtcTime\":\"2015-08-0"), std::string::npos) << line;
+        }
+    }
+    EXPECT_GE(labelled, 389U);
+    EXPECT_NE(robust.Out.find("\"Clock\":\"set\""), std::string::npos);
+
+    const auto strictText = [](const std::string& out) {
+        std::string kept;
+        for (const std::string& line : Lines(out)) {
+            if (line.rfind("Robust label: ", 0) != 0 && line.rfind("Clock ", 0) != 0) {
+                kept += line + "\n";
+            }
+        }
+        return kept;
+    };
+    const std::vector<std::string> textArgs = {TEMPIXD_PATH, "-NoReg", "--replay", LondonRecording, "--speed", "max",
+                                               "--dry-run", "--start-time", "2015-08-03T23:20Z"};
+    std::vector<std::string> robustArgs = textArgs;
+    robustArgs.emplace_back("--robust");
+    const ChildResult plainText = RunProgram(dir, textArgs);
+    const ChildResult robustText = RunProgram(dir, robustArgs);
+    EXPECT_EQ(strictText(plainText.Out), strictText(robustText.Out));
+    EXPECT_NE(robustText.Out.find("Robust label: 2015-08-04T05:12 UTC, margin "), std::string::npos);
+}

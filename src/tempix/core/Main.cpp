@@ -155,6 +155,9 @@ void TPrec1::Poll() {
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
+        if (Robust != nullptr) {
+            Robust->Feed(pulse.RxByte, pulse.Tick);
+        }
         outcome_ = TClockOutcome::None;
         CheckSetClock();
         if (ComRec.Log.Active) {
@@ -214,12 +217,24 @@ std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
 
 void TPrec1::CheckSetClock() {
     TMinuteRec& prev = Decoder.Previous;
-    if (!prev.Follows) {
+    if (Robust != nullptr) {
+        // The strict rule still decodes and logs, but the robust labels set
+        // the clock: a label one minute after the label at the marker before.
+        const TRobustLabel& label = Robust->Label();
+        if (label.Labelled && label.Follows) {
+            SetClockFrom(label.Utc, prev);
+        }
         return;
     }
+    if (prev.Follows) {
+        SetClockFrom(prev.UtcTime, prev);
+    }
+}
+
+void TPrec1::SetClockFrom(const SYSTEMTIME& received, TMinuteRec& prev) {
     Tips.SetFailed = false;
     Tips.DiffTooHigh = false;
-    const SYSTEMTIME t = prev.UtcTime;
+    const SYSTEMTIME t = received;
     bool refused = false;
     if (ComRec.AllowDiff) {
         const SYSTEMTIME s = sys_.Clock.GetSystemTime();

@@ -13,6 +13,7 @@
 #include "tempix/core/Info.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
+#include "tempix/decode/RobustDecoder.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/input/FileRead.h"
 #include "tempix/settings/Typen.h"
@@ -143,6 +144,7 @@ public:
     void DropLevel();
     void FormClose();
     void CheckSetClock();
+    void SetClockFrom(const SYSTEMTIME& t, TMinuteRec& minute);
     bool SetClock(const SYSTEMTIME& t);
     // The program ends itself: the close comes one CloseTimer tick later.
     void StopSelf();
@@ -280,6 +282,9 @@ public:
     // the model. Unset: an area that shows nothing.
     TNotifyArea* NotifyArea = nullptr;
     TDriverEvents* Events = nullptr;
+    // The second decoder, when asked for: fed every byte, and its labels set
+    // the clock instead of the strict rule.
+    TRobustDecoder* Robust = nullptr;
 
     // The background colour of the quality-history group box.
     static constexpr TColor RecQualColor = RGB(240, 240, 240);

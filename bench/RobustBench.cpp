@@ -1,0 +1,102 @@
+// Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/LondonTime.h"
+#include "sim/SimOptions.h"
+#include "sim/SimSignal.h"
+#include "support/LondonMarkers.h"
+#include "support/RobustSimRun.h"
+#include "tempix/decode/RobustDecoder.h"
+
+using namespace tempix;
+
+namespace {
+
+// Every fault (--wrong, --lose, --extra) at one rate, and the edge jitter.
+struct TNoise {
+    double Fault = 0;
+    double JitterMs = 0;
+};
+
+// A simulated day from start.
+test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_t seed) {
+    TSimOptions o;
+    ParseUtcStart(start, o.StartUtc);
+    o.Seconds = 24 * 3600;
+    o.Wrong = n.Fault;
+    o.Lose = n.Fault;
+    o.Extra = n.Fault;
+    o.JitterMs = n.JitterMs;
+    o.Seed = seed;
+    return test::DecodeSimRun(o);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: robust-bench RECORDING.mfs MARKERS.csv\n");
+        return 2;
+    }
+    const auto values = test::ReadRecordingValues(argv[1]);
+    const auto markers = test::ReadMarkers(argv[2]);
+    std::printf("%-34s %8s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)");
+    for (std::size_t from = 0; from < values.size(); from += 1800) {
+        auto d = std::make_unique<TRobustDecoder>();
+        long labels = 0, wrong = 0, first = -1, minutes = 0;
+        for (const auto& [index, minute] : markers) {
+            minutes += index >= from ? 1 : 0;
+        }
+        for (std::size_t i = from; i < values.size(); ++i) {
+            const TRobustLabel& l = d->Feed(values[i], 0);
+            if (l.Labelled) {
+                ++labels;
+                const auto it = markers.find(i);
+                wrong += it == markers.end() || it->second != l.Minute ? 1 : 0;
+                first = first < 0 ? static_cast<long>(i - from) : first;
+            }
+        }
+        // 432 minute starts in all, 12 of them not as a marker byte.
+        if (from == 0) {
+            minutes = 432;
+        }
+        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong,
+                    static_cast<double>(first) / 60.0);
+    }
+    std::string error;
+    if (!UseLondonZone(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const TNoise noises[] = {{0, 0}, {0.01, 10}, {0.02, 10}, {0.05, 15}, {0.1, 30}};
+    const char* starts[] = {"2024-03-30T12:00Z", "2024-10-26T12:00Z", "2024-12-31T12:00Z",
+                            "2099-12-31T12:00Z"};
+    for (const TNoise& n : noises) {
+        for (const char* start : starts) {
+            for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+                const test::TRobustSimRun r = SimulateDay(start, n, seed);
+                char name[64];
+                std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", n.Fault, n.JitterMs, start,
+                              static_cast<unsigned long long>(seed));
+                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, r.Labels, r.Wrong,
+                            static_cast<double>(r.FirstLabel) / 60.0);
+            }
+        }
+    }
+    // Twenty more days each, to see how rare a wrong label is.
+    for (const TNoise& n : {noises[2], noises[3]}) {
+        test::TRobustSimRun all;
+        for (std::uint64_t seed = 11; seed <= 30; ++seed) {
+            const test::TRobustSimRun r = SimulateDay("2024-10-26T00:00Z", n, seed);
+            all.Labels += r.Labels;
+            all.Wrong += r.Wrong;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "sim %.2f/%.0fms 20 days s11-30", n.Fault, n.JitterMs);
+        std::printf("%-34s %8d %8ld %6ld\n", name, 20 * 1440, all.Labels, all.Wrong);
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Robust decoder benchmark: the real London recording with --robust (time and
+# peak memory of a fast replay), then coverage, wrong labels and time to the
+# first label for the recording from every 30-minute offset and for noisy
+# simulated days. Not a test: its figures depend on the machine.
+set -eu
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+rec="$root/tests/data/msf-2015-08-04-london.mfs"
+ninja -C "$build" tempixd robust-bench >/dev/null
+out=$(mktemp)
+/usr/bin/time -v "$build/src/tempixd" --robust --replay "$rec" --speed max --dry-run --json \
+    --start-time 2015-08-03T23:20Z >"$out" 2>"$out.time"
+echo "replay with --robust: $(grep -c RobustUtcTime "$out") markers labelled;" \
+    "$(grep 'Elapsed (wall' "$out.time" | sed 's/.*: //') wall," \
+    "peak resident $(grep 'Maximum resident' "$out.time" | sed 's/.*: //') kB"
+rm -f "$out" "$out.time"
+TZ=Europe/London "$build/bench/robust-bench" "$rec" "$root/tests/data/msf-2015-08-04-london.markers.csv"

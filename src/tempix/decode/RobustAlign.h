@@ -1,0 +1,113 @@
+// Where each byte belongs: the robust decoder's model of the second of the minute and its evidence.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "tempix/decode/RobustModel.h"
+
+namespace tempix {
+
+// What one minute of bytes showed (unwrapped minute index Minute): for
+// every second, the byte classes that lay there, weighted over the
+// alignments. Kept as classes, not as bit evidence, so that the evidence is
+// always read with the channel model as learnt by now.
+struct TMinuteEvidence {
+    std::int64_t Minute = -1; // -1: empty
+    std::array<std::array<float, kByteClasses>, 60> Classes{};
+    float Pulses = 0; // the weight of the pulses that went in
+};
+
+// The bit evidence of a minute: A[s] is log P(bytes | A bit 1) - log
+// P(bytes | A bit 0) for s in 17..51, B[s] the same for the B bit in 53..58.
+struct TMinuteBits {
+    std::array<float, 60> A{};
+    std::array<float, 60> B{};
+};
+void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMinuteBits& bits);
+
+// A byte as the candidate check sees it: its class and the second
+// (unwrapped, counted from the start of the run) that it most likely carries.
+struct TPlacedByte {
+    std::uint8_t Class = 0;
+    std::int64_t Second = 0;
+};
+
+// An online hidden-state model over the 60 seconds of the minute, a pulse or
+// an extra character in each. Every byte moves it forward; bytes are settled
+// (smoothed with the bytes after them) a few dozen bytes later, or at once
+// before a label is tried. All state is of fixed size.
+class TRobustAlign {
+  public:
+    static constexpr std::size_t kStates = 120;   // second * 2 + (1 for an extra character)
+    static constexpr std::size_t kLag = 160;      // bytes that wait to be settled, at most
+    static constexpr std::size_t kHistory = 4096; // settled bytes kept for the check (> 30 minutes)
+    static constexpr std::size_t kMinutes = 32;   // minutes of evidence kept
+
+    TRobustAlign();
+    void Reset();
+    void Push(std::uint8_t value);
+    // P(the last byte is the marker of second 0), from the bytes so far.
+    float MarkerOdds() const { return alpha_[newestAlpha_][0]; }
+    // Settles every byte waiting.
+    void Settle();
+
+    // Settled bytes: back 0 is the newest.
+    std::size_t HistoryCount() const { return historyCount_; }
+    const TPlacedByte& History(std::size_t back) const {
+        return history_[(historyHead_ + kHistory - 1 - back) % kHistory];
+    }
+    // How many of the newest settled bytes lie at second or later.
+    std::size_t BytesSince(std::int64_t second) const;
+    const TMinuteEvidence* Evidence(std::int64_t minute) const;
+
+    const TChannelModel& Model() const { return model_; }
+    const TSecondEmission& Mixed() const { return mixed_; }
+    const TSecondEmission& Flat() const { return flat_; }
+
+  private:
+    void SettleOldest(std::size_t count);
+    void Place(std::size_t slot, const std::array<float, kStates>& gamma);
+    TMinuteEvidence& EvidenceFor(std::int64_t minute, bool& ok);
+
+    void Learn();
+
+    TChannelModel model_;
+    TChannelModel prior_; // what the learnt model is drawn towards
+    TSecondPriors priors_;
+    // What the settled bytes showed, decaying: class counts per shape and
+    // for extra characters, and the bytes behind them.
+    std::array<std::array<float, kByteClasses>, kPulseShapes> pulseCounts_{};
+    std::array<float, kByteClasses> extraCounts_{};
+    float settledCount_ = 0;
+    float pulseCount_ = 0;
+    float skipCount_ = 0;
+    std::size_t sinceLearn_ = 0;
+    TSecondEmission mixed_{};
+    TSecondEmission flat_{};
+
+    // Forward probabilities of the bytes waiting, with their class and the
+    // unwrapped second the forward pass alone gives them.
+    std::array<std::array<float, kStates>, kLag> alpha_{};
+    std::array<std::uint8_t, kLag> lagClass_{};
+    std::array<std::int64_t, kLag> lagSecond_{};
+    std::size_t newestAlpha_ = 0;
+    std::size_t pending_ = 0;
+    bool started_ = false;
+    std::int64_t forwardSecond_ = 0;
+
+    std::array<std::array<float, kStates>, kLag> beta_{};
+    std::array<TPlacedByte, kHistory> history_{};
+    std::size_t historyHead_ = 0;
+    std::size_t historyCount_ = 0;
+    std::array<TMinuteEvidence, kMinutes> minutes_{};
+};
+
+// The value of second s that lies nearest to ref, seconds counted from the start.
+std::int64_t NearestSecond(std::size_t s, std::int64_t ref);
+constexpr std::int64_t MinuteOfSecond(std::int64_t second) {
+    return second >= 0 ? second / 60 : -((-second + 59) / 60);
+}
+
+} // namespace tempix

@@ -1,0 +1,141 @@
+// The robust decoder: finds the time through heavy noise from the bytes alone, beside the strict one.
+#include "tempix/decode/RobustDecoder.h"
+
+namespace tempix {
+
+void TRobustDecoder::Reset() {
+    align_.Reset();
+    label_ = TRobustLabel{};
+    haveLast_ = false;
+}
+
+const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tick*/,
+                                         std::optional<std::int64_t> /*arrivalMs*/) {
+    label_.Labelled = false;
+    label_.Follows = false;
+    align_.Push(value);
+    // Only the receiver's marker byte can carry a label.
+    if (value == 0 && align_.MarkerOdds() >= Rules.MarkerOdds) {
+        TryLabel();
+    }
+    return label_;
+}
+
+// The search may miss the true time when the evidence of one field is
+// skewed (bytes placed a second or two off); a single-field variant checked
+// with its own re-alignment shows it. Checked before the first label only:
+// later labels also beat the last label's successor.
+bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best) {
+    TCheckWindow recent = window;
+    if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
+        recent.FirstMinute = recent.LabelMinute - Rules.VariantMinutes;
+        recent.Bytes = align_.BytesSince(recent.FirstMinute * 60);
+    }
+    const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
+    const std::size_t n = FieldVariants(best, variants_);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - Rules.Margin) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TRobustDecoder::TryLabel() {
+    align_.Settle();
+    if (align_.HistoryCount() == 0) {
+        return;
+    }
+    const std::int64_t second = align_.History(0).Second;
+    if (second % 60 != 0 || second <= 0) {
+        return; // settled, the byte is no marker after all
+    }
+    const std::int64_t labelMinute = second / 60;
+    // The window: up to 30 whole minutes before the marker, as far as the bytes kept reach.
+    const std::int64_t oldest = MinuteOfSecond(align_.History(align_.HistoryCount() - 1).Second);
+    std::int64_t first = labelMinute - static_cast<std::int64_t>(TCandidateSearch::kWindow);
+    if (first <= oldest) {
+        first = oldest + 1;
+    }
+    if (first >= labelMinute) {
+        return;
+    }
+    TCheckWindow window;
+    window.LabelMinute = labelMinute;
+    window.FirstMinute = first;
+    window.Bytes = align_.BytesSince(first * 60);
+    std::array<const TMinuteEvidence*, TCandidateSearch::kWindow> minutes{};
+    for (std::size_t k = 0; k < minutes.size(); ++k) {
+        const std::int64_t m = labelMinute - 1 - static_cast<std::int64_t>(k);
+        minutes[k] = m >= first ? align_.Evidence(m) : nullptr;
+    }
+    if (minutes[0] == nullptr) {
+        return;
+    }
+    search_.Run(minutes, align_.Model(), candidates_);
+    // The search's own best time (one, or two in the hour that repeats).
+    const std::size_t searchBest = candidates_.Best;
+    if (haveLast_) {
+        candidates_.Add(lastLabel_ + (labelMinute - lastLabelMinute_));
+    }
+
+    const TCheckScore base = check_.Baseline(align_, window);
+    TCheckScore best;
+    TMinuteNo bestLabel = 0;
+    std::size_t bestIndex = 0;
+    double rival = -1e300;
+    for (std::size_t i = 0; i < candidates_.Count; ++i) {
+        const TCheckScore s = check_.Score(align_, window, candidates_.Utc[i]);
+        if (s.LogLikelihood > best.LogLikelihood) {
+            rival = best.LogLikelihood;
+            best = s;
+            bestLabel = candidates_.Utc[i];
+            bestIndex = i;
+        } else if (s.LogLikelihood > rival) {
+            rival = s.LogLikelihood;
+        }
+    }
+    const double margin = best.LogLikelihood - rival;
+    if (margin >= Rules.Margin) {
+        // Is the marker on this byte also when the alignment may move further?
+        best.EndMass = check_.Score(align_, window, bestLabel, TCandidateCheck::kWideBand).EndMass;
+    }
+    const double perMinute =
+        (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
+    const double expected = ExpectedLead(align_.Model());
+    // A label rests on the whole search, never on the last label alone.
+    if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute ||
+        perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
+        return;
+    }
+    // The date and the time of day each carry their share: a candidate with
+    // the time right but the date skewed (or the other way) keeps much of
+    // the whole lead, but not of its wrong field's.
+    const double bit = ExpectedBitLead(align_.Model());
+    const double minutesChecked = static_cast<double>(labelMinute - first);
+    const double dateLead =
+        (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 17, 38).LogLikelihood) /
+        minutesChecked;
+    const double timeLead =
+        (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 39, 51).LogLikelihood) /
+        minutesChecked;
+    if (dateLead < Rules.ShareOfExpected * 22 * bit || timeLead < Rules.ShareOfExpected * 13 * bit) {
+        return;
+    }
+    if (!haveLast_ && !BeatsEveryVariant(window, bestLabel)) {
+        return;
+    }
+    label_.Labelled = true;
+    label_.Minute = bestLabel;
+    label_.Utc = SystemTimeOf(bestLabel);
+    label_.Utc.Milliseconds = 150; // as the strict decoder: the marker byte is complete then
+    label_.Margin = margin;
+    label_.Lead = perMinute;
+    label_.Expected = expected;
+    label_.Follows = haveLast_ && lastLabelMinute_ == labelMinute - 1 && lastLabel_ == bestLabel - 1;
+    haveLast_ = true;
+    lastLabel_ = bestLabel;
+    lastLabelMinute_ = labelMinute;
+}
+
+} // namespace tempix

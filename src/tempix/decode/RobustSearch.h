@@ -1,0 +1,65 @@
+// Evidence for candidate times: the bit evidence of recent minutes summed over every time of day and date.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "tempix/decode/RobustAlign.h"
+#include "tempix/decode/RobustFrame.h"
+
+namespace tempix {
+
+// The candidates worth checking: the best time, its nearest rivals and the
+// best variant of each of its fields.
+struct TCandidates {
+    static constexpr std::size_t kMax = 24;
+    std::array<TMinuteNo, kMax> Utc{};
+    std::size_t Count = 0;
+    std::size_t Best = 0; // the first Best are the search's best time
+    void Add(TMinuteNo t);
+};
+
+// Every time that differs from utc in one field of its local time (year
+// 2000..2099, month, day, hour or minute), at the same offset from UTC.
+inline constexpr std::size_t kMaxVariants = 100 + 12 + 31 + 24 + 60;
+std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out);
+
+// Window[k] is the evidence of the minute whose frame describes the label
+// minus k minutes (nullptr: none). Older minutes weigh less. Dates run over
+// 2000..2099, the span the two year digits name.
+class TCandidateSearch {
+  public:
+    static constexpr std::size_t kWindow = 30;
+    static constexpr std::size_t kTopDates = 6; // the best dates that go on to the check
+    void Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
+             TCandidates& out);
+
+  private:
+    struct TFieldTables {
+        std::array<float, 100> Year{};
+        std::array<std::array<float, 32>, 13> MonthDay{};
+        std::array<float, 7> DayOfWeek{};
+        float Summer = 0;
+        bool Any = false;
+    };
+    struct TDay {
+        int Year = 2000;
+        int Month = 1;
+        int Day = 1;
+        int DayOfWeek = 6;
+    };
+    static float Score(const TFieldTables& t, const TDay& d, bool summer);
+    void TimeOfDayScores();
+    void DateTables(int tod);
+    float DateScore(int year, int month, int day, int tod) const;
+    void AddLocal(std::int64_t dayNo, int tod, TCandidates& out) const;
+
+    std::array<TMinuteBits, kWindow> bits_{};
+    std::array<bool, kWindow> have_{};
+    std::array<float, 1440> tod_{};
+    TFieldTables same_;   // the minutes on the label's local date
+    TFieldTables before_; // those of the day before (the window crosses midnight)
+};
+
+} // namespace tempix
