@@ -1,6 +1,8 @@
 // The tray tests' main: an Xvfb with trayer, then GoogleTest inside a QApplication on it.
 #include <QApplication>
 #include <QFont>
+#include <QSystemTrayIcon>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,13 @@ int main(int argc, char** argv) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(11);
         QApplication::setFont(font);
+        // trayer shows its panel before it takes the notification area's
+        // selection; the cases start once Qt sees the tray, or fail saying
+        // that it never came.
+        if (session->Problem().empty()) {
+            static_cast<void>(
+                QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+        }
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }

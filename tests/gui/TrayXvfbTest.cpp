@@ -49,11 +49,36 @@ class TrayOnXvfb : public ::testing::Test {
         area = d->window->NotifyArea();
         ASSERT_NE(area, nullptr);
         ASSERT_NE(area->TrayIcon(), nullptr);
-        // The icon has docked once it has a place of its own on the screen.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return area->TrayIcon()->geometry().width() > 0; }, WaitMs));
+        // Qt gives the icon a size at once, before trayer has embedded it, and
+        // trayer maps its socket before laying it out (1x1 at first, the icon
+        // clipped away). The icon has docked when its window is the one icon
+        // in the panel (the previous case's is gone, so nothing moves it
+        // again), shown, wholly inside its laid-out socket inside the panel,
+        // and where Qt says it is.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Docked(); }, WaitMs))
+            << "the icon did not dock in trayer's panel\n"
+            << XvfbSession::Tree();
     }
 
-    QPoint IconCentre() { return area->TrayIcon()->geometry().center(); }
+    bool Docked() {
+        const test::PanelContents panel =
+            test::ReadPanel(XvfbSession::Tree(), QCoreApplication::applicationName().toStdString());
+        if (panel.Icons.size() != 1) {
+            return false;
+        }
+        const test::XRect icon = panel.Icons.front().Window.Place;
+        const test::XRect socket = panel.Icons.front().Socket.Place;
+        const QRect qt = area->TrayIcon()->geometry();
+        return panel.Panel.Contains(socket) && socket.Contains(icon) &&
+               QRect(icon.X, icon.Y, icon.Width, icon.Height) == qt &&
+               test::Viewable(panel.Icons.front().Window.Id);
+    }
+
+    // Where to click the icon; it must still sit where it docked.
+    QPoint IconCentre() {
+        EXPECT_TRUE(Docked()) << XvfbSession::Tree();
+        return area->TrayIcon()->geometry().center();
+    }
 
     void MinimiseToTray() {
         d->window->showMinimized();

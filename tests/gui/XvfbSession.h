@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,109 @@ inline std::string Capture(const std::string& command) {
         ::pclose(pipe);
     }
     return out;
+}
+
+// A rectangle on the screen, in the X server's own figures.
+struct XRect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const XRect&) const = default;
+    bool Contains(const XRect& r) const {
+        return r.X >= X && r.Y >= Y && r.X + r.Width <= X + Width && r.Y + r.Height <= Y + Height;
+    }
+};
+
+// One line of `xwininfo -root -tree`: the window, how deep it sits, and its
+// place on the screen (from "WxH+x+y  +absX+absY" at the line's end).
+struct TreeLine {
+    unsigned long Id = 0;
+    std::size_t Indent = 0;
+    XRect Place;
+};
+
+inline bool ParseTreeLine(const std::string& line, TreeLine& out) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos || line.compare(indent, 2, "0x") != 0) {
+        return false;
+    }
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    for (std::string w; words >> w;) {
+        tokens.push_back(w);
+    }
+    if (tokens.size() < 3) {
+        return false;
+    }
+    const std::string& size = tokens[tokens.size() - 2];
+    const std::string& absolute = tokens[tokens.size() - 1];
+    char* at = nullptr;
+    out.Id = std::strtoul(line.c_str() + indent, nullptr, 16);
+    out.Indent = indent;
+    out.Place.Width = static_cast<int>(std::strtol(size.c_str(), &at, 10));
+    if (*at != 'x') {
+        return false;
+    }
+    out.Place.Height = static_cast<int>(std::strtol(at + 1, nullptr, 10));
+    if (absolute.empty() || absolute[0] != '+') {
+        return false;
+    }
+    out.Place.X = static_cast<int>(std::strtol(absolute.c_str() + 1, &at, 10));
+    if (*at != '+') {
+        return false;
+    }
+    out.Place.Y = static_cast<int>(std::strtol(at + 1, nullptr, 10));
+    return true;
+}
+
+// What trayer's panel holds of the windows named `name`: each docked icon's
+// window with the socket window trayer embeds it in. A removed icon is no
+// longer among them.
+struct PanelContents {
+    bool Found = false;
+    XRect Panel;
+    struct Icon {
+        TreeLine Window;
+        TreeLine Socket;
+    };
+    std::vector<Icon> Icons;
+};
+
+inline PanelContents ReadPanel(const std::string& tree, const std::string& name) {
+    PanelContents panel;
+    std::istringstream lines(tree);
+    std::size_t panelIndent = 0;
+    TreeLine socket;
+    for (std::string line; std::getline(lines, line);) {
+        TreeLine entry;
+        if (!ParseTreeLine(line, entry)) {
+            continue;
+        }
+        if (!panel.Found) {
+            if (line.find("\"panel\"") != std::string::npos) {
+                panel.Found = true;
+                panel.Panel = entry.Place;
+                panelIndent = entry.Indent;
+            }
+            continue;
+        }
+        if (entry.Indent <= panelIndent) {
+            break;
+        }
+        if (line.find("\"" + name + "\"") != std::string::npos) {
+            panel.Icons.push_back({entry, socket});
+        } else {
+            socket = entry;
+        }
+    }
+    return panel;
+}
+
+// Whether the window and all its ancestors are mapped (`xwininfo -id`).
+inline bool Viewable(unsigned long window) {
+    return Capture("xwininfo -id " + std::to_string(window) + " 2>/dev/null").find("Map State: IsViewable") !=
+           std::string::npos;
 }
 
 inline bool OnPath(const std::string& program) {
