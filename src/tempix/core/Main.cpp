@@ -18,6 +18,15 @@
 
 namespace tempix {
 
+namespace {
+
+// Replay hands out one value per whole second after NextTick.
+constexpr std::int32_t ReplayValueMs = 1000;
+// No byte for longer than this: the timing level drops, the pulse displays go.
+constexpr std::int32_t NoDataMs = 2000;
+
+} // namespace
+
 TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     : sys_(services), params_(std::move(params)), ownImage1_(341, 111), ownImage2_(205, 45) {
     SetUpControls();
@@ -118,11 +127,11 @@ void TPrec1::StartPolling(std::uint32_t firstInterval) {
 // catches up in one poll instead of staying behind by multiples of 256 s.
 std::uint32_t TPrec1::DueSeconds(std::uint32_t& nextTick) {
     const std::int32_t elapsed = TickDiff(sys_.Ticks.GetTickCount(), nextTick);
-    if (elapsed < 1000) {
+    if (elapsed < ReplayValueMs) {
         return 0;
     }
-    const auto c = static_cast<std::uint32_t>(elapsed / 1000);
-    nextTick += c * 1000U;
+    const auto c = static_cast<std::uint32_t>(elapsed / ReplayValueMs);
+    nextTick += c * static_cast<std::uint32_t>(ReplayValueMs);
     return c;
 }
 
@@ -177,7 +186,7 @@ void TPrec1::Poll() {
             ++Tips.Minutes;
         }
     }
-    if (TickDiff(pulse.Tick, pulse.Stamp0) > 2000) {
+    if (TickDiff(pulse.Tick, pulse.Stamp0) > NoDataMs) {
         DropLevel();
         UpdateDisplays();
         AskImpulse(false, 0);
@@ -196,18 +205,18 @@ std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
     if (ComRec.Replay.Active != 0) {
         // DueSeconds takes a value once a whole second has passed NextTick.
         const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
-        if (elapsed >= 1000) {
+        if (elapsed >= ReplayValueMs) {
             return 0;
         }
-        span = std::min(span, 1000 - elapsed);
+        span = std::min(span, ReplayValueMs - elapsed);
     } else if (ComRec.State == 1) {
         // Bytes from the port come when they come.
         return 0;
     }
     const TPulseState& pulse = Decoder.Pulse;
     const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
-    if (silent <= 2000) {
-        span = std::min(span, 2001 - silent);
+    if (silent <= NoDataMs) {
+        span = std::min(span, NoDataMs + 1 - silent);
     } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
         // The no-data branch still lowers the level or clears the displays.
         return 0;
