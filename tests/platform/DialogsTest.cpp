@@ -69,6 +69,13 @@ ConsoleAnswer AskInChild(bool terminal, const std::string& typed, bool terminate
         }
         childIn = p[0];
         input = p[1];
+        // The pipe holds the typed text before the child starts. Written
+        // later, it could meet a child that has already left without
+        // reading (it asks nothing without a terminal), and the write
+        // would raise SIGPIPE in the test.
+        if (::write(input, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+            return answer;
+        }
     }
     int result[2];
     int err[2];
@@ -104,7 +111,7 @@ ConsoleAnswer AskInChild(bool terminal, const std::string& typed, bool terminate
                 prompt.assign(asked, sizeof asked);
             }
             ::kill(pid, SIGTERM);
-        } else {
+        } else if (terminal) {
             (void)!::write(input, typed.data(), typed.size());
         }
         const std::string report = ReadUntilEof(result[0]);
