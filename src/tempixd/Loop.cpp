@@ -13,7 +13,7 @@ constexpr std::int64_t VirtualStart = 1000000;
 } // namespace
 
 TDaemonLoop::TDaemonLoop(double speed, TerminationSignals& signals, bool everyPoll)
-    : speed_(speed), everyPoll_(everyPoll), signals_(signals), virtualNow_(VirtualStart), startNs_(MonotonicNs()) {}
+    : speed_(speed), virtual_(speed <= 0.0), everyPoll_(everyPoll), signals_(signals), virtualNow_(VirtualStart), startNs_(MonotonicNs()) {}
 
 void TDaemonLoop::Bind(TPrec1& model) {
     // Systimer only refreshes a window's time display: left unbound here.
@@ -37,20 +37,6 @@ void TDaemonLoop::TimerChanged(TTimer& timer) {
     if (slot < Slots && timers_[slot] == &timer) {
         due_[slot] = timer.Enabled ? Now() + timer.Interval : Never;
     }
-}
-
-void TDaemonLoop::RunPoll(TPrec1& model) {
-    TTimer& timer = *timers_[SecSlot];
-    timer.Listener = nullptr;
-    struct Relisten {
-        TDaemonLoop& loop;
-        TTimer& timer;
-        ~Relisten() {
-            timer.Listener = &loop;
-            loop.TimerChanged(timer);
-        }
-    } relisten{*this, timer};
-    model.SecTimerTimer();
 }
 
 bool TDaemonLoop::CheckSignals() { return signals_.Pending(); }

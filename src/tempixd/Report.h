@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tempix/core/Main.h"
+#include "tempixd/LineBuffer.h"
 #include "tempix/decode/RobustDecoder.h"
 
 namespace tempix {
@@ -34,7 +35,7 @@ private:
     bool json_;
     std::uint64_t markers_ = 0;
     int writeError_ = 0;
-    std::string text_;
+    TLineBuffer line_;
 };
 
 } // namespace tempix

@@ -134,7 +134,11 @@ TReplaySource::LineEnd TReplaySource::ScanLine(TReadFile& replay) {
         const char* p = file_.Data();
         std::size_t used = 0;
         const LineEnd end = ScanBytes(replay, p, file_.Available(), used);
-        Keep(p, used);
+        // A line that ended well here needs none of its start kept: the
+        // next line clears what was kept anyway.
+        if (end != LineEnd::Done || lineBad_) {
+            Keep(p, used);
+        }
         file_.Take(used);
         if (end != LineEnd::NeedMore) {
             return end;
@@ -146,6 +150,55 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
                                                 std::size_t& used) {
     std::size_t i = 0;
     while (i < n) {
+        if (!skipLine_ && !pendingCr_) {
+            // The common run of a log line, values and separators, on
+            // locals: a store into the queue may alias any member, so the
+            // members are read once and written back once. Anything else
+            // leaves this loop for the full step below.
+            unsigned number = number_;
+            unsigned digits = digits_;
+            std::size_t count = count_;
+            const bool queue = queueing_ && replay.BadFormat == 0;
+            bool full = false;
+            while (i < n) {
+                const auto c = static_cast<unsigned char>(p[i]);
+                const unsigned d = c - unsigned{'0'};
+                if (d <= 9) {
+                    // Three digits at most; counting stops at 4 so a long
+                    // run of digits can neither overflow the number nor
+                    // wrap the count.
+                    if (digits < 4) {
+                        number = number * 10 + d;
+                        ++digits;
+                    }
+                    ++i;
+                    continue;
+                }
+                if (c != ValueSeparator || digits >= 4 || number > 255) {
+                    break;
+                }
+                ++i;
+                if (queue) {
+                    queue_[count++] = static_cast<std::uint8_t>(number);
+                }
+                number = 0;
+                digits = 0;
+                if (count == QueueSize) {
+                    full = true;
+                    break;
+                }
+            }
+            number_ = number;
+            digits_ = digits;
+            count_ = count;
+            if (full) {
+                used = i;
+                return LineEnd::Paused;
+            }
+            if (i == n) {
+                break;
+            }
+        }
         if (skipLine_) {
             const void* lf = std::memchr(p + i, '\n', n - i);
             if (lf == nullptr) {
