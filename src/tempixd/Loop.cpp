@@ -23,7 +23,7 @@ void TDaemonLoop::Bind(TPrec1& model) {
     for (std::size_t i = 0; i < Slots; ++i) {
         timers_[i]->Listener = this;
         timers_[i]->Tag = static_cast<int>(i);
-        due_[i] = timers_[i]->Enabled ? Now() + timers_[i]->Interval : Never;
+        SetDue(i, timers_[i]->Enabled ? Now() + timers_[i]->Interval : Never);
     }
 }
 
@@ -35,7 +35,7 @@ std::int64_t TDaemonLoop::ScaledNow() {
 void TDaemonLoop::TimerChanged(TTimer& timer) {
     const auto slot = static_cast<std::size_t>(timer.Tag);
     if (slot < Slots && timers_[slot] == &timer) {
-        due_[slot] = timer.Enabled ? Now() + timer.Interval : Never;
+        SetDue(slot, timer.Enabled ? Now() + timer.Interval : Never);
     }
 }
 

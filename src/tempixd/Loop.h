@@ -70,12 +70,16 @@ private:
     // On virtual time, runs the polls back to back for as long as the poll
     // is the timer due next (on a tie it goes first, as in Run).
     template <typename Hook> void RunPolls(TPrec1& model, Hook& afterPoll);
-    std::int64_t NextOther() const {
-        std::int64_t next = due_[1];
-        for (std::size_t i = 2; i < Slots; ++i) {
-            next = due_[i] < next ? due_[i] : next;
+    // Sets when a timer is due; the earliest of the timers other than the
+    // poll is kept at hand for the back-to-back polls.
+    void SetDue(std::size_t slot, std::int64_t due) {
+        due_[slot] = due;
+        if (slot != SecSlot) {
+            otherDue_ = due_[1];
+            for (std::size_t i = 2; i < Slots; ++i) {
+                otherDue_ = due_[i] < otherDue_ ? due_[i] : otherDue_;
+            }
         }
-        return next;
     }
     // On virtual time, moves the next poll over the polls that would change
     // nothing to the first one that has work. Nothing that runs in between
@@ -110,6 +114,7 @@ private:
     std::array<TTimer*, Slots> timers_{};
     std::array<void (TPrec1::*)(), Slots> handlers_{};
     std::array<std::int64_t, Slots> due_{Never, Never, Never, Never};
+    std::int64_t otherDue_ = Never;
     double speed_;
     bool virtual_; // speed 0: the clock is virtualNow_
     bool everyPoll_;
@@ -157,7 +162,7 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
         } else {
             // A periodic timer's next period starts now; a handler that
             // changes the timer reschedules it itself.
-            due_[next] = (virtual_ ? due : Now()) + timers_[next]->Interval;
+            SetDue(next, (virtual_ ? due : Now()) + timers_[next]->Interval);
             (model.*handlers_[next])();
         }
     }
@@ -166,7 +171,7 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
 template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPoll) {
     while (!model.Closed()) {
         const std::int64_t due = due_[SecSlot];
-        if (due == Never || due > NextOther()) {
+        if (due == Never || due > otherDue_) {
             return;
         }
         virtualNow_ = due > virtualNow_ ? due : virtualNow_;

@@ -196,7 +196,9 @@ int main(int argc, char** argv) {
             if ((++polls & 7) == 0) {
                 housekeeping();
             }
-            sayNotices();
+            if (!outputs.empty()) {
+                sayNotices();
+            }
             // Output that nobody gets is no run: closed the normal way.
             if (report.WriteError() != 0 && !model.Closed()) {
                 output.Fail(report.WriteError(), status);

@@ -126,7 +126,11 @@ void TPrec1::StartPolling(std::uint32_t firstInterval) {
 // Every whole second past nextTick is due: a replay that was held up
 // catches up in one poll instead of staying behind by multiples of 256 s.
 std::uint32_t TPrec1::DueSeconds(std::uint32_t& nextTick) {
-    const std::int32_t elapsed = TickDiff(sys_.Ticks.GetTickCount(), nextTick);
+    return DueSeconds(sys_.Ticks.GetTickCount(), nextTick);
+}
+
+std::uint32_t TPrec1::DueSeconds(std::uint32_t now, std::uint32_t& nextTick) {
+    const std::int32_t elapsed = TickDiff(now, nextTick);
     if (elapsed < ReplayValueMs) {
         return 0;
     }
@@ -160,7 +164,7 @@ void TPrec1::Poll() {
     // All bytes due are taken: those of a backlog share this one tick, so
     // their minutes fail the timing window and none of them sets the clock.
     const std::uint32_t n =
-        replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+        replay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
@@ -311,10 +315,6 @@ void TPrec1::NoteLogProblem(const TOptRec& rec) {
             LogProblems.push_back(std::move(problem));
         }
     }
-}
-
-bool TPrec1::ReplayDone() const {
-    return ComRec.Replay.Active != 0 && ComRec.Replay.EndOfFile != 0 && Replay.QueueEmpty();
 }
 
 template <typename F> void TPrec1::Logged(F&& record) {

@@ -140,6 +140,8 @@ public:
     std::uint32_t PollIdleSpan(std::uint32_t tick) const;
     void StartPolling(std::uint32_t firstInterval);
     std::uint32_t DueSeconds(std::uint32_t& nextTick);
+    // The same at the tick now, read by the caller.
+    std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
     void StepLevel();
     void DropLevel();
     void FormClose();
@@ -178,7 +180,9 @@ public:
 
     bool Closed() const { return closed_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
-    bool ReplayDone() const;
+    bool ReplayDone() const {
+        return ComRec.Replay.Active != 0 && ComRec.Replay.EndOfFile != 0 && Replay.QueueEmpty();
+    }
 
     // Live state, one owner each.
     TOptRec ComRec;

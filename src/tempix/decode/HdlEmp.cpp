@@ -1,6 +1,8 @@
 // Receive handler: counts the seconds of each minute, classifies the pulses and closes the minute at its marker.
 #include "tempix/decode/HdlEmp.h"
 
+#include <cstddef>
+
 #include "platform/TickClock.h"
 #include "tempix/decode/KHz60.h"
 
@@ -41,14 +43,23 @@ TClassify ClassifyPulse(std::uint8_t value, std::uint8_t second, bool normCheck)
 }
 
 void ShiftBit(std::array<std::uint8_t, 7>& bits, std::uint8_t bit) {
-    // Each byte takes the highest kept bit of the old byte below it, so go top-down.
-    bits[0] = static_cast<std::uint8_t>((bits[0] << 1) | ((bits[1] >> 4) & 1U));
-    bits[1] = static_cast<std::uint8_t>(((bits[1] & 0x0F) << 1) | ((bits[2] >> 5) & 1U));
-    bits[2] = static_cast<std::uint8_t>(((bits[2] & 0x1F) << 1) | ((bits[3] >> 2) & 1U));
-    bits[3] = static_cast<std::uint8_t>(((bits[3] & 0x03) << 1) | ((bits[4] >> 5) & 1U));
-    bits[4] = static_cast<std::uint8_t>(((bits[4] & 0x1F) << 1) | ((bits[5] >> 6) & 1U));
-    bits[5] = static_cast<std::uint8_t>(((bits[5] & 0x3F) << 1) | ((bits[6] >> 7) & 1U));
-    bits[6] = static_cast<std::uint8_t>((bits[6] << 1) | (bit == 1 ? 1U : 0U));
+    // Each byte keeps its low bits, moved up by one, and takes as its new
+    // lowest bit the highest kept bit of the byte below it; the bottom byte
+    // takes the new bit. Done on all seven bytes at once in one word (byte
+    // i at bits 8i..8i+7), as the receive step does it at every pulse.
+    constexpr std::uint64_t Kept = 0x007F3F1F031F0F7FULL;  // what each byte keeps, less its top
+    constexpr std::uint64_t Tops = 0x0000804020042010ULL;  // the top kept bit of the next byte down
+    constexpr std::uint64_t Lift = 0x00007F7F7F7F7F7FULL;  // moves any such bit to bit 7 of its byte
+    constexpr std::uint64_t Sevens = 0x0000808080808080ULL;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        word |= std::uint64_t{bits[i]} << (8 * i);
+    }
+    const std::uint64_t carries = ((((word >> 8) & Tops) + Lift) & Sevens) >> 7;
+    word = ((word & Kept) << 1) | carries | (std::uint64_t{bit == 1 ? 1U : 0U} << 48);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        bits[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    }
 }
 
 void EvaluatePulse(TDecoderState& state, bool normCheck) {
