@@ -49,9 +49,12 @@ const char* ClockWord(TClockOutcome clock) {
 } // namespace
 
 void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
-    if (!state.Pulse.Marker) {
-        return;
+    if (state.Pulse.Marker) {
+        MarkerDone(state, clock);
     }
+}
+
+void TDaemonReport::MarkerDone(const TDecoderState& state, TClockOutcome clock) {
     ++markers_;
     line_.Clear();
     if (json_) {

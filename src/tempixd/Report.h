@@ -24,6 +24,9 @@ public:
     int WriteError() const { return writeError_; }
 
 private:
+    // The line of a minute; apart, so that the bytes between markers cost
+    // a test and no more.
+    [[gnu::noinline]] void MarkerDone(const TDecoderState& state, TClockOutcome clock);
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock);
     void WriteText(const TMinuteRec& minute, TClockOutcome clock);
     // The label of the byte just done, if the robust decoder gave one.

@@ -134,7 +134,8 @@ std::uint32_t TPrec1::DueSeconds(std::uint32_t now, std::uint32_t& nextTick) {
     if (elapsed < ReplayValueMs) {
         return 0;
     }
-    const auto c = static_cast<std::uint32_t>(elapsed / ReplayValueMs);
+    // One second is the rule; the division only for a replay held up.
+    const auto c = elapsed < 2 * ReplayValueMs ? 1U : static_cast<std::uint32_t>(elapsed / ReplayValueMs);
     nextTick += c * static_cast<std::uint32_t>(ReplayValueMs);
     return c;
 }

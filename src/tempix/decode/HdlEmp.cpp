@@ -1,7 +1,9 @@
 // Receive handler: counts the seconds of each minute, classifies the pulses and closes the minute at its marker.
 #include "tempix/decode/HdlEmp.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/TickClock.h"
 #include "tempix/decode/KHz60.h"
@@ -52,13 +54,23 @@ void ShiftBit(std::array<std::uint8_t, 7>& bits, std::uint8_t bit) {
     constexpr std::uint64_t Lift = 0x00007F7F7F7F7F7FULL;  // moves any such bit to bit 7 of its byte
     constexpr std::uint64_t Sevens = 0x0000808080808080ULL;
     std::uint64_t word = 0;
-    for (std::size_t i = 0; i < bits.size(); ++i) {
-        word |= std::uint64_t{bits[i]} << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Read and written the same way, so the next shift's read is served
+        // straight from this one's write.
+        std::memcpy(&word, bits.data(), bits.size());
+    } else {
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            word |= std::uint64_t{bits[i]} << (8 * i);
+        }
     }
     const std::uint64_t carries = ((((word >> 8) & Tops) + Lift) & Sevens) >> 7;
     word = ((word & Kept) << 1) | carries | (std::uint64_t{bit == 1 ? 1U : 0U} << 48);
-    for (std::size_t i = 0; i < bits.size(); ++i) {
-        bits[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bits.data(), &word, bits.size());
+    } else {
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            bits[i] = static_cast<std::uint8_t>(word >> (8 * i));
+        }
     }
 }
 
