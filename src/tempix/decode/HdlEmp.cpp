@@ -18,22 +18,36 @@ constexpr bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) 
     return value >= low && value <= high;
 }
 
-} // namespace
+// The kinds of second: the marker test, the seconds whose 0 is about 100 ms
+// and 1 about 200 ms, those whose 0 is about 200 ms and 1 about 300 ms, and
+// the rest, which carry nothing this decoder uses.
+enum TSecondKind : std::uint8_t { MarkerSecond, ShortSecond, LongSecond, UnusedSecond, SecondKinds };
 
-TClassify ClassifyPulse(std::uint8_t value, std::uint8_t second, bool normCheck) {
-    TClassify r;
+constexpr std::uint8_t SecondKindOf(unsigned second) {
     if (second == 0 || second == 60) {
+        return MarkerSecond;
+    }
+    if ((second >= 17 && second <= 52) || second == 59) {
+        return ShortSecond;
+    }
+    if (second >= 53 && second <= 58) {
+        return LongSecond;
+    }
+    return UnusedSecond;
+}
+
+constexpr TClassify ClassifyByKind(std::uint8_t value, unsigned kind, bool normCheck) {
+    TClassify r;
+    if (kind == MarkerSecond) {
         r.Valid = value == kMarker;
-    } else if ((second >= 17 && second <= 52) || second == 59) {
-        // about 100 ms is a 0, about 200 ms a 1
+    } else if (kind == ShortSecond) {
         if (value == 0xFC || (normCheck && value == 0xFE)) {
             r.Valid = true;
         } else if (value == 0xF0 || (normCheck && value == 0xE0)) {
             r.Valid = true;
             r.Bit = 1;
         }
-    } else if (second >= 53 && second <= 58) {
-        // about 200 ms is a 0, about 300 ms a 1
+    } else if (kind == LongSecond) {
         if (value == 0xF0 || (normCheck && value == 0xE0)) {
             r.Valid = true;
         } else if (value == 0xC0 || value == 0x80) {
@@ -41,6 +55,43 @@ TClassify ClassifyPulse(std::uint8_t value, std::uint8_t second, bool normCheck)
             r.Bit = 1;
         }
     }
+    return r;
+}
+
+// The rule above as tables, by the check, the kind of second and the byte:
+// a pulse's class then costs a look-up instead of tests of the byte, whose
+// outcome (a 0 or a 1 of the time code) no branch predictor can guess.
+struct TClassTables {
+    std::array<std::uint8_t, 256> Kind{};
+    // bit 0: valid, bit 1: the bit
+    std::array<std::array<std::array<std::uint8_t, 256>, SecondKinds>, 2> Class{};
+};
+
+constexpr TClassTables MakeClassTables() {
+    TClassTables t;
+    for (unsigned second = 0; second < 256; ++second) {
+        t.Kind[second] = SecondKindOf(second);
+    }
+    for (unsigned norm = 0; norm < 2; ++norm) {
+        for (unsigned kind = 0; kind < SecondKinds; ++kind) {
+            for (unsigned value = 0; value < 256; ++value) {
+                const TClassify c = ClassifyByKind(static_cast<std::uint8_t>(value), kind, norm != 0);
+                t.Class[norm][kind][value] = static_cast<std::uint8_t>((c.Valid ? 1U : 0U) | (c.Bit << 1U));
+            }
+        }
+    }
+    return t;
+}
+
+constexpr TClassTables ClassTables = MakeClassTables();
+
+} // namespace
+
+TClassify ClassifyPulse(std::uint8_t value, std::uint8_t second, bool normCheck) {
+    const std::uint8_t e = ClassTables.Class[normCheck ? 1 : 0][ClassTables.Kind[second]][value];
+    TClassify r;
+    r.Valid = (e & 1U) != 0;
+    r.Bit = static_cast<std::uint8_t>(e >> 1);
     return r;
 }
 
