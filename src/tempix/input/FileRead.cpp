@@ -161,6 +161,25 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
             const bool queue = queueing_ && replay.BadFormat == 0;
             bool full = false;
             while (i < n) {
+                // Most values of a log are three digits and their separator:
+                // taken whole when they are.
+                if (digits == 0 && n - i >= 4 && p[i + 3] == ValueSeparator) {
+                    const unsigned d0 = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+                    const unsigned d1 = static_cast<unsigned char>(p[i + 1]) - unsigned{'0'};
+                    const unsigned d2 = static_cast<unsigned char>(p[i + 2]) - unsigned{'0'};
+                    const unsigned whole = d0 * 100 + d1 * 10 + d2;
+                    if ((d0 | d1 | d2) <= 9 && whole <= 255) {
+                        i += 4;
+                        if (queue) {
+                            queue_[count++] = static_cast<std::uint8_t>(whole);
+                        }
+                        if (count == QueueSize) {
+                            full = true;
+                            break;
+                        }
+                        continue;
+                    }
+                }
                 const auto c = static_cast<unsigned char>(p[i]);
                 const unsigned d = c - unsigned{'0'};
                 if (d <= 9) {
