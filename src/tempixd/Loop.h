@@ -180,7 +180,16 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             model.Close();
             return;
         }
-        RunPoll(model);
+        if (model.PollSteady()) {
+            // What the poll would do, less stopping and restarting its
+            // timer: a change the work makes to it (a setting that closes
+            // the program) is still heard.
+            model.PollWork(static_cast<std::uint32_t>(virtualNow_));
+            const TTimer& timer = *timers_[SecSlot];
+            due_[SecSlot] = timer.Enabled ? virtualNow_ + timer.Interval : Never;
+        } else {
+            RunPoll(model);
+        }
         if (!everyPoll_) {
             SkipIdlePolls(model);
         }

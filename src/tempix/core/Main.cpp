@@ -159,8 +159,18 @@ void TPrec1::DropLevel() {
 
 void TPrec1::Poll() {
     SecTimer.SetEnabled(false);
+    PollWork(sys_.Ticks.GetTickCount());
+    // Once the program is closing (one-sync after a good setting) the poll
+    // runs no more: no byte after the setting is read, decoded or logged.
+    if (!CloseTimer.Enabled) {
+        SecTimer.SetInterval(PollMs);
+        SecTimer.SetEnabled(true);
+    }
+}
+
+void TPrec1::PollWork(std::uint32_t now) {
     TPulseState& pulse = Decoder.Pulse;
-    pulse.Tick = sys_.Ticks.GetTickCount();
+    pulse.Tick = now;
     const bool replay = ComRec.Replay.Active != 0;
     // All bytes due are taken: those of a backlog share this one tick, so
     // their minutes fail the timing window and none of them sets the clock.
@@ -195,12 +205,6 @@ void TPrec1::Poll() {
         DropLevel();
         UpdateDisplays();
         AskImpulse(false, 0);
-    }
-    // Once the program is closing (one-sync after a good setting) the poll
-    // runs no more: no byte after the setting is read, decoded or logged.
-    if (!CloseTimer.Enabled) {
-        SecTimer.SetInterval(300);
-        SecTimer.SetEnabled(true);
     }
 }
 

@@ -134,6 +134,17 @@ public:
     void Close();
 
     void Poll();
+    // The poll's work at the tick now: every byte due, then the silence
+    // check. The poll is its timer stopped, this, and the timer restarted.
+    void PollWork(std::uint32_t now);
+    // A poll now would leave its timer as it finds it (running at the poll
+    // interval, the program not closing) and there is no window to redraw:
+    // a loop that runs the timers may then do just the poll's work.
+    bool PollSteady() const {
+        return View == nullptr && SecTimer.Enabled && SecTimer.Interval == PollMs && !CloseTimer.Enabled;
+    }
+    // How often the poll runs once started.
+    static constexpr std::uint32_t PollMs = 300;
     // How long, in milliseconds from tick on, polls would take no byte and
     // change nothing (0: a poll at tick has work). A loop on virtual time
     // jumps over those polls; their results are the same as running them.
