@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
         // adapter pulled out) is said once, and the driver goes on with its
         // timing level showing the silence; the simulated clock follows the
         // 32-bit tick count, and reading it keeps it right across tick wraps.
-        auto housekeeping = [&]() __attribute__((noinline, cold)) {
+        auto housekeeping = [&]() __attribute__((noinline)) {
             if (!vanishedShown && port.Vanished()) {
                 vanishedShown = true;
                 std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());

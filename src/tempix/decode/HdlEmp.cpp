@@ -193,8 +193,9 @@ void RotateStamps(TPulseState& pulse) {
 }
 
 bool CheckTiming(const TPulseState& pulse) {
-    return InRange(TickDiff(pulse.Stamp1, pulse.Stamp2), 600, 1500) &&
-           InRange(TickDiff(pulse.Stamp0, pulse.Stamp1), 600, 1500) &&
+    // All three tested every time (&, not &&): no branch to guess.
+    return InRange(TickDiff(pulse.Stamp1, pulse.Stamp2), 600, 1500) &
+           InRange(TickDiff(pulse.Stamp0, pulse.Stamp1), 600, 1500) &
            InRange(TickDiff(pulse.Stamp0, pulse.Stamp2), 1600, 2500);
 }
 
@@ -202,9 +203,10 @@ void ReceiveStep(TDecoderState& state, bool normCheck) {
     TPulseState& p = state.Pulse;
     p.Marker = false;
     p.Count = static_cast<std::uint8_t>(p.Count + 1); // wraps from 255 to 0
-    const TClassify c = ClassifyPulse(p.RxByte, 0, normCheck);
-    p.Valid = c.Valid;
-    p.Bit = c.Bit;
+    // The marker test (the class at second 0): the byte is a marker or no
+    // valid pulse, and carries no bit.
+    p.Valid = p.RxByte == kMarker;
+    p.Bit = 0;
     if (p.Valid) {
         // A marker closes the minute at whatever count it arrives.
         state.Current.MarkerTick = p.Tick;
