@@ -42,6 +42,15 @@ public:
             buf_[size_++] = digits[--n];
         }
     }
+    // Two digits of 0..99, as dates and times are written.
+    void AddTwoDigits(unsigned value) {
+        if (value > 99 || Room() < 2) {
+            AddPadded(value, 2);
+            return;
+        }
+        buf_[size_++] = static_cast<char>('0' + value / 10);
+        buf_[size_++] = static_cast<char>('0' + value % 10);
+    }
     template <typename T> void AddNumber(T value) {
         const auto res = std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), value);
         if (res.ec == std::errc{}) {

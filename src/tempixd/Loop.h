@@ -18,7 +18,8 @@ class PortSleep;
 class TDaemonLoop final : public TTimerListener, public TickClock {
 public:
     // speed 0 means virtual time; everyPoll keeps it from jumping over
-    // polls that would change nothing.
+    // polls that would change nothing, and runs each poll the whole way,
+    // its timer stopped and restarted (the plain path to compare with).
     TDaemonLoop(double speed, TerminationSignals& signals, bool everyPoll = false);
 
     // Binds the model's timers that matter without windows.
@@ -180,7 +181,7 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             model.Close();
             return;
         }
-        if (model.PollSteady()) {
+        if (!everyPoll_ && model.PollSteady()) {
             // What the poll would do, less stopping and restarting its
             // timer: a change the work makes to it (a setting that closes
             // the program) is still heard.

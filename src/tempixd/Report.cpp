@@ -16,13 +16,13 @@ namespace {
 void AddIsoMinute(TLineBuffer& out, const SYSTEMTIME& t) {
     out.AddPadded(t.Year, 4);
     out.Add('-');
-    out.AddPadded(t.Month, 2);
+    out.AddTwoDigits(t.Month);
     out.Add('-');
-    out.AddPadded(t.Day, 2);
+    out.AddTwoDigits(t.Day);
     out.Add('T');
-    out.AddPadded(t.Hour, 2);
+    out.AddTwoDigits(t.Hour);
     out.Add(':');
-    out.AddPadded(t.Minute, 2);
+    out.AddTwoDigits(t.Minute);
 }
 
 // A margin in nats, to one decimal.
