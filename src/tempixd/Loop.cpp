@@ -13,7 +13,7 @@ constexpr std::int64_t VirtualStart = 1000000;
 } // namespace
 
 TDaemonLoop::TDaemonLoop(double speed, TerminationSignals& signals, bool everyPoll)
-    : speed_(speed), everyPoll_(everyPoll), signals_(signals), virtualNow_(VirtualStart), startNs_(MonotonicNs()) {}
+    : speed_(speed), virtual_(speed <= 0.0), everyPoll_(everyPoll), signals_(signals), virtualNow_(VirtualStart), startNs_(MonotonicNs()) {}
 
 void TDaemonLoop::Bind(TPrec1& model) {
     // Systimer only refreshes a window's time display: left unbound here.
@@ -23,7 +23,7 @@ void TDaemonLoop::Bind(TPrec1& model) {
     for (std::size_t i = 0; i < Slots; ++i) {
         timers_[i]->Listener = this;
         timers_[i]->Tag = static_cast<int>(i);
-        due_[i] = timers_[i]->Enabled ? Now() + timers_[i]->Interval : Never;
+        SetDue(i, timers_[i]->Enabled ? Now() + timers_[i]->Interval : Never);
     }
 }
 
@@ -35,22 +35,8 @@ std::int64_t TDaemonLoop::ScaledNow() {
 void TDaemonLoop::TimerChanged(TTimer& timer) {
     const auto slot = static_cast<std::size_t>(timer.Tag);
     if (slot < Slots && timers_[slot] == &timer) {
-        due_[slot] = timer.Enabled ? Now() + timer.Interval : Never;
+        SetDue(slot, timer.Enabled ? Now() + timer.Interval : Never);
     }
-}
-
-void TDaemonLoop::RunPoll(TPrec1& model) {
-    TTimer& timer = *timers_[SecSlot];
-    timer.Listener = nullptr;
-    struct Relisten {
-        TDaemonLoop& loop;
-        TTimer& timer;
-        ~Relisten() {
-            timer.Listener = &loop;
-            loop.TimerChanged(timer);
-        }
-    } relisten{*this, timer};
-    model.SecTimerTimer();
 }
 
 bool TDaemonLoop::CheckSignals() { return signals_.Pending(); }

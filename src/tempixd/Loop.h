@@ -18,7 +18,8 @@ class PortSleep;
 class TDaemonLoop final : public TTimerListener, public TickClock {
 public:
     // speed 0 means virtual time; everyPoll keeps it from jumping over
-    // polls that would change nothing.
+    // polls that would change nothing, and runs each poll the whole way,
+    // its timer stopped and restarted (the plain path to compare with).
     TDaemonLoop(double speed, TerminationSignals& signals, bool everyPoll = false);
 
     // Binds the model's timers that matter without windows.
@@ -32,7 +33,7 @@ public:
     void TimerChanged(TTimer& timer) override;
     std::uint32_t GetTickCount() override { return static_cast<std::uint32_t>(Now()); }
     // Milliseconds on the loop's clock.
-    std::int64_t Now() { return speed_ <= 0.0 ? virtualNow_ : ScaledNow(); }
+    std::int64_t Now() { return virtual_ ? virtualNow_ : ScaledNow(); }
     bool Interrupted() const { return interrupted_; }
 
 private:
@@ -42,7 +43,7 @@ private:
     static constexpr std::size_t Slots = 4;
 
     bool WaitUntil(std::int64_t due) {
-        if (speed_ <= 0.0 && due != Never) {
+        if (virtual_ && due != Never) {
             // Virtual time: jump to the moment, and now and then look
             // whether a termination signal came.
             virtualNow_ = due > virtualNow_ ? due : virtualNow_;
@@ -54,7 +55,33 @@ private:
     // Runs the poll with the poll timer's notices held back: the poll stops
     // its timer at its start and restarts it at its end, and the loop reads
     // the outcome once afterwards instead of rescheduling twice a poll.
-    void RunPoll(TPrec1& model);
+    void RunPoll(TPrec1& model) {
+        TTimer& timer = *timers_[SecSlot];
+        timer.Listener = nullptr;
+        struct Relisten {
+            TDaemonLoop& loop;
+            TTimer& timer;
+            ~Relisten() {
+                timer.Listener = &loop;
+                loop.due_[SecSlot] = timer.Enabled ? loop.Now() + timer.Interval : Never;
+            }
+        } relisten{*this, timer};
+        model.SecTimerTimer();
+    }
+    // On virtual time, runs the polls back to back for as long as the poll
+    // is the timer due next (on a tie it goes first, as in Run).
+    template <typename Hook> void RunPolls(TPrec1& model, Hook& afterPoll);
+    // Sets when a timer is due; the earliest of the timers other than the
+    // poll is kept at hand for the back-to-back polls.
+    void SetDue(std::size_t slot, std::int64_t due) {
+        due_[slot] = due;
+        if (slot != SecSlot) {
+            otherDue_ = due_[1];
+            for (std::size_t i = 2; i < Slots; ++i) {
+                otherDue_ = due_[i] < otherDue_ ? due_[i] : otherDue_;
+            }
+        }
+    }
     // On virtual time, moves the next poll over the polls that would change
     // nothing to the first one that has work. Nothing that runs in between
     // (the other timers) touches what a poll reads, so the results are
@@ -88,7 +115,9 @@ private:
     std::array<TTimer*, Slots> timers_{};
     std::array<void (TPrec1::*)(), Slots> handlers_{};
     std::array<std::int64_t, Slots> due_{Never, Never, Never, Never};
+    std::int64_t otherDue_ = Never;
     double speed_;
+    bool virtual_; // speed 0: the clock is virtualNow_
     bool everyPoll_;
     TerminationSignals& signals_;
     PortSleep* sleep_ = nullptr;
@@ -122,16 +151,50 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
         }
         if (next == SecSlot) {
             RunPoll(model);
-            if (speed_ <= 0.0 && !everyPoll_) {
-                SkipIdlePolls(model);
+            if (virtual_) {
+                if (!everyPoll_) {
+                    SkipIdlePolls(model);
+                }
+                afterPoll();
+                RunPolls(model, afterPoll);
+            } else {
+                afterPoll();
             }
-            afterPoll();
         } else {
             // A periodic timer's next period starts now; a handler that
             // changes the timer reschedules it itself.
-            due_[next] = (speed_ > 0.0 ? Now() : due) + timers_[next]->Interval;
+            SetDue(next, (virtual_ ? due : Now()) + timers_[next]->Interval);
             (model.*handlers_[next])();
         }
+    }
+}
+
+template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPoll) {
+    while (!model.Closed()) {
+        const std::int64_t due = due_[SecSlot];
+        if (due == Never || due > otherDue_) {
+            return;
+        }
+        virtualNow_ = due > virtualNow_ ? due : virtualNow_;
+        if ((++checkCount_ % SignalCheckEvery) == 0 && CheckSignals()) {
+            interrupted_ = true;
+            model.Close();
+            return;
+        }
+        if (!everyPoll_ && model.PollSteady()) {
+            // What the poll would do, less stopping and restarting its
+            // timer: a change the work makes to it (a setting that closes
+            // the program) is still heard.
+            model.PollWork(static_cast<std::uint32_t>(virtualNow_));
+            const TTimer& timer = *timers_[SecSlot];
+            due_[SecSlot] = timer.Enabled ? virtualNow_ + timer.Interval : Never;
+        } else {
+            RunPoll(model);
+        }
+        if (!everyPoll_) {
+            SkipIdlePolls(model);
+        }
+        afterPoll();
     }
 }
 

@@ -3,7 +3,8 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
+#include <algorithm>
+#include <string_view>
 
 #include "tempix/log/HdlWrit.h"
 
@@ -11,46 +12,29 @@ namespace tempix {
 
 namespace {
 
-// Appends a number with at least the given count of digits.
-void AppendPadded(std::string& out, unsigned value, int width) {
-    std::array<char, 8> buf{};
-    int n = 0;
-    do {
-        buf[static_cast<std::size_t>(n++)] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while ((value != 0 || n < width) && n < static_cast<int>(buf.size()));
-    while (n > 0) {
-        out += buf[static_cast<std::size_t>(--n)];
-    }
-}
-
 // Appends "YYYY-MM-DDTHH:MM".
-void AppendIsoMinute(std::string& out, const SYSTEMTIME& t) {
-    AppendPadded(out, t.Year, 4);
-    out += '-';
-    AppendPadded(out, t.Month, 2);
-    out += '-';
-    AppendPadded(out, t.Day, 2);
-    out += 'T';
-    AppendPadded(out, t.Hour, 2);
-    out += ':';
-    AppendPadded(out, t.Minute, 2);
-}
-
-template <typename T> void AppendNumber(std::string& out, T value) {
-    std::array<char, 24> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    out.append(buf.data(), res.ptr);
+void AddIsoMinute(TLineBuffer& out, const SYSTEMTIME& t) {
+    out.AddPadded(t.Year, 4);
+    out.Add('-');
+    out.AddTwoDigits(t.Month);
+    out.Add('-');
+    out.AddTwoDigits(t.Day);
+    out.Add('T');
+    out.AddTwoDigits(t.Hour);
+    out.Add(':');
+    out.AddTwoDigits(t.Minute);
 }
 
 // A margin in nats, to one decimal.
-void AppendMargin(std::string& out, double margin) {
+void AddMargin(TLineBuffer& out, double margin) {
     std::array<char, 32> buf{};
     const int n = std::snprintf(buf.data(), buf.size(), "%.1f", margin);
-    out.append(buf.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+    // snprintf says how long the whole text would have been.
+    const std::size_t kept = n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), buf.size() - 1);
+    out.Add(std::string_view(buf.data(), kept));
 }
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
+std::string_view Bool(bool b) { return b ? "true" : "false"; }
 
 const char* ClockWord(TClockOutcome clock) {
     switch (clock) {
@@ -65,18 +49,21 @@ const char* ClockWord(TClockOutcome clock) {
 } // namespace
 
 void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
-    if (!state.Pulse.Marker) {
-        return;
+    if (state.Pulse.Marker) {
+        MarkerDone(state, clock);
     }
+}
+
+void TDaemonReport::MarkerDone(const TDecoderState& state, TClockOutcome clock) {
     ++markers_;
-    text_.clear();
+    line_.Clear();
     if (json_) {
         WriteJson(state.Previous, clock);
     } else {
         WriteText(state.Previous, clock);
     }
-    const std::size_t written = std::fwrite(text_.data(), 1, text_.size(), out_);
-    if ((written != text_.size() || std::ferror(out_) != 0) && writeError_ == 0) {
+    const std::size_t written = std::fwrite(line_.Data(), 1, line_.Size(), out_);
+    if ((written != line_.Size() || std::ferror(out_) != 0) && writeError_ == 0) {
         writeError_ = errno != 0 ? errno : EIO;
     }
     if (status_ != nullptr) {
@@ -93,60 +80,60 @@ const TRobustLabel* TDaemonReport::RobustLabel() const {
 }
 
 void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
-    text_ += "{\"n\":";
-    AppendNumber(text_, markers_);
-    text_ += ",\"FullMinute\":";
-    text_ += Bool(m.FullMinute);
-    text_ += ",\"TimingOk\":";
-    text_ += Bool(m.TimingOk);
-    text_ += ",\"MarkerInterval\":";
-    AppendNumber(text_, m.MarkerInterval);
-    text_ += ",\"Quality\":";
-    AppendNumber(text_, unsigned{m.Quality});
-    text_ += ",\"Follows\":";
-    text_ += Bool(m.Follows);
+    line_.Add("{\"n\":");
+    line_.AddNumber(markers_);
+    line_.Add(",\"FullMinute\":");
+    line_.Add(Bool(m.FullMinute));
+    line_.Add(",\"TimingOk\":");
+    line_.Add(Bool(m.TimingOk));
+    line_.Add(",\"MarkerInterval\":");
+    line_.AddNumber(m.MarkerInterval);
+    line_.Add(",\"Quality\":");
+    line_.AddNumber(unsigned{m.Quality});
+    line_.Add(",\"Follows\":");
+    line_.Add(Bool(m.Follows));
     // A minute with 43 valid pulses but its marker out of time was never
     // decoded: it has no time to show.
     if (Decoded(m)) {
-        text_ += ",\"Summer\":";
-        text_ += Bool(m.Summer);
-        text_ += ",\"LocalTime\":\"";
-        AppendIsoMinute(text_, m.LocalTime);
-        text_ += "\",\"UtcTime\":\"";
-        AppendIsoMinute(text_, m.UtcTime);
-        text_ += '"';
+        line_.Add(",\"Summer\":");
+        line_.Add(Bool(m.Summer));
+        line_.Add(",\"LocalTime\":\"");
+        AddIsoMinute(line_, m.LocalTime);
+        line_.Add("\",\"UtcTime\":\"");
+        AddIsoMinute(line_, m.UtcTime);
+        line_.Add('"');
     }
     if (const TRobustLabel* label = RobustLabel()) {
-        text_ += ",\"RobustUtcTime\":\"";
-        AppendIsoMinute(text_, label->Utc);
-        text_ += "\",\"RobustMargin\":";
-        AppendMargin(text_, label->Margin);
+        line_.Add(",\"RobustUtcTime\":\"");
+        AddIsoMinute(line_, label->Utc);
+        line_.Add("\",\"RobustMargin\":");
+        AddMargin(line_, label->Margin);
     }
     if (const char* word = ClockWord(clock)) {
-        text_ += ",\"Clock\":\"";
-        text_ += word;
-        text_ += '"';
+        line_.Add(",\"Clock\":\"");
+        line_.Add(word);
+        line_.Add('"');
     }
-    text_ += "}\n";
+    line_.Add("}\n");
 }
 
 void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
     // The log's minute report on one line.
-    text_ += "Minute ";
-    AppendNumber(text_, markers_);
-    text_ += ':';
+    line_.Add("Minute ");
+    line_.AddNumber(markers_);
+    line_.Add(':');
     for (const std::string& line : MinuteReport(m)) {
-        text_ += ' ';
-        text_ += line;
+        line_.Add(' ');
+        line_.Add(line);
     }
-    text_ += '\n';
+    line_.Add('\n');
     const TRobustLabel* label = RobustLabel();
     if (label != nullptr) {
-        text_ += "Robust label: ";
-        AppendIsoMinute(text_, label->Utc);
-        text_ += " UTC, margin ";
-        AppendMargin(text_, label->Margin);
-        text_ += '\n';
+        line_.Add("Robust label: ");
+        AddIsoMinute(line_, label->Utc);
+        line_.Add(" UTC, margin ");
+        AddMargin(line_, label->Margin);
+        line_.Add('\n');
     }
     if (clock == TClockOutcome::None) {
         return;
@@ -174,7 +161,7 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
         break;
     case TClockOutcome::None: break;
     }
-    text_.append(buf.data(), static_cast<std::size_t>(n));
+    line_.Add(std::string_view(buf.data(), n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), buf.size() - 1)));
 }
 
 } // namespace tempix

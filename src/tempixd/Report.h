@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tempix/core/Main.h"
+#include "tempixd/LineBuffer.h"
 #include "tempix/decode/RobustDecoder.h"
 
 namespace tempix {
@@ -23,6 +24,9 @@ public:
     int WriteError() const { return writeError_; }
 
 private:
+    // The line of a minute; apart, so that the bytes between markers cost
+    // a test and no more.
+    [[gnu::noinline]] void MarkerDone(const TDecoderState& state, TClockOutcome clock);
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock);
     void WriteText(const TMinuteRec& minute, TClockOutcome clock);
     // The label of the byte just done, if the robust decoder gave one.
@@ -34,7 +38,7 @@ private:
     bool json_;
     std::uint64_t markers_ = 0;
     int writeError_ = 0;
-    std::string text_;
+    TLineBuffer line_;
 };
 
 } // namespace tempix

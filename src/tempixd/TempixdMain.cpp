@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
         // adapter pulled out) is said once, and the driver goes on with its
         // timing level showing the silence; the simulated clock follows the
         // 32-bit tick count, and reading it keeps it right across tick wraps.
-        auto housekeeping = [&] {
+        auto housekeeping = [&]() __attribute__((noinline)) {
             if (!vanishedShown && port.Vanished()) {
                 vanishedShown = true;
                 std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
@@ -188,7 +188,9 @@ int main(int argc, char** argv) {
                 simClock->NowMs();
             }
         };
-        loop.Run(model, [&] {
+        // Runs after every poll: inlined into the loop, as a fast replay
+        // polls tens of millions of times.
+        loop.Run(model, [&]() __attribute__((always_inline)) {
             // A replay that has used up its file ends the normal way.
             if (model.ReplayDone() && !model.CloseTimer.Enabled) {
                 model.StopSelf();
@@ -196,7 +198,9 @@ int main(int argc, char** argv) {
             if ((++polls & 7) == 0) {
                 housekeeping();
             }
-            sayNotices();
+            if (!outputs.empty()) {
+                sayNotices();
+            }
             // Output that nobody gets is no run: closed the normal way.
             if (report.WriteError() != 0 && !model.Closed()) {
                 output.Fail(report.WriteError(), status);

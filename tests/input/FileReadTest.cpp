@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,6 +278,39 @@ TEST(ReplayLongLines, ValuesAcrossTheReadBlockAndTheQueueSize) {
     }
     EXPECT_EQ(ones, (block - 2) / 2);
     EXPECT_EQ(byte, 2);
+    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+}
+
+// Three-digit values (read whole where a value and its separator are all in
+// the block) mixed with one-digit ones, in lines of 3000 values: a value is
+// cut by the end of a block, lines are longer than the queue, and every
+// value still comes once, in order.
+TEST(ReplayLongLines, ThreeDigitValuesAcrossBlocksAndTheQueue) {
+    const std::uint8_t pattern[] = {252, 7, 240, 0, 128, 99};
+    std::string content;
+    std::vector<std::uint8_t> want;
+    for (int line = 0; line < 60; ++line) {
+        for (int i = 0; i < 3000; ++i) {
+            const std::uint8_t v = pattern[want.size() % std::size(pattern)];
+            content += std::to_string(v) + ",";
+            want.push_back(v);
+        }
+        content += "\r\n";
+    }
+    ASSERT_GT(content.size(), 8 * TextReader::BufferSize);
+    test::TempDir dir("tempix-replay");
+    test::WriteFile(dir.File("three.log"), content);
+    TOptRec settings;
+    TReplaySource source;
+    Open(source, settings, dir.File("three.log"));
+
+    std::size_t same = 0;
+    while (same < want.size() && source.NextReplayByte(settings.Replay) == want[same]) {
+        ++same;
+    }
+    EXPECT_EQ(same, want.size());
     EXPECT_EQ(settings.Replay.BadFormat, 0);
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
     EXPECT_EQ(settings.Replay.EndOfFile, 1);

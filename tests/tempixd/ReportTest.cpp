@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -71,6 +72,24 @@ TEST(DaemonReport, TimesOnlyForADecodedMinute) {
             EXPECT_EQ(Field(line, "Summer"), "true");
         }
     }
+}
+
+// Fields at the ends of their ranges: single digits padded, the widest
+// numbers whole, and the line complete.
+TEST(DaemonReport, FieldsAtTheEndsOfTheirRanges) {
+    TMinuteRec m;
+    m.FullMinute = true;
+    m.TimingOk = true;
+    m.Quality = 43;
+    m.MarkerInterval = INT32_MIN;
+    m.UtcTime = test::MakeTime(2000, 1, 2, 3, 4);
+    m.LocalTime = test::MakeTime(2099, 12, 31, 23, 59);
+    const std::string line = JsonFor(m);
+    EXPECT_EQ(Field(line, "MarkerInterval"), "-2147483648") << line;
+    EXPECT_EQ(Field(line, "UtcTime"), "2000-01-02T03:04") << line;
+    EXPECT_EQ(Field(line, "LocalTime"), "2099-12-31T23:59") << line;
+    ASSERT_GE(line.size(), 2U);
+    EXPECT_EQ(line.substr(line.size() - 2), "}\n") << line;
 }
 
 } // namespace

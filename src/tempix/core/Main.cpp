@@ -126,11 +126,16 @@ void TPrec1::StartPolling(std::uint32_t firstInterval) {
 // Every whole second past nextTick is due: a replay that was held up
 // catches up in one poll instead of staying behind by multiples of 256 s.
 std::uint32_t TPrec1::DueSeconds(std::uint32_t& nextTick) {
-    const std::int32_t elapsed = TickDiff(sys_.Ticks.GetTickCount(), nextTick);
+    return DueSeconds(sys_.Ticks.GetTickCount(), nextTick);
+}
+
+std::uint32_t TPrec1::DueSeconds(std::uint32_t now, std::uint32_t& nextTick) {
+    const std::int32_t elapsed = TickDiff(now, nextTick);
     if (elapsed < ReplayValueMs) {
         return 0;
     }
-    const auto c = static_cast<std::uint32_t>(elapsed / ReplayValueMs);
+    // One second is the rule; the division only for a replay held up.
+    const auto c = elapsed < 2 * ReplayValueMs ? 1U : static_cast<std::uint32_t>(elapsed / ReplayValueMs);
     nextTick += c * static_cast<std::uint32_t>(ReplayValueMs);
     return c;
 }
@@ -154,13 +159,23 @@ void TPrec1::DropLevel() {
 
 void TPrec1::Poll() {
     SecTimer.SetEnabled(false);
+    PollWork(sys_.Ticks.GetTickCount());
+    // Once the program is closing (one-sync after a good setting) the poll
+    // runs no more: no byte after the setting is read, decoded or logged.
+    if (!CloseTimer.Enabled) {
+        SecTimer.SetInterval(PollMs);
+        SecTimer.SetEnabled(true);
+    }
+}
+
+void TPrec1::PollWork(std::uint32_t now) {
     TPulseState& pulse = Decoder.Pulse;
-    pulse.Tick = sys_.Ticks.GetTickCount();
+    pulse.Tick = now;
     const bool replay = ComRec.Replay.Active != 0;
     // All bytes due are taken: those of a backlog share this one tick, so
     // their minutes fail the timing window and none of them sets the clock.
     const std::uint32_t n =
-        replay ? DueSeconds(ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+        replay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
@@ -190,12 +205,6 @@ void TPrec1::Poll() {
         DropLevel();
         UpdateDisplays();
         AskImpulse(false, 0);
-    }
-    // Once the program is closing (one-sync after a good setting) the poll
-    // runs no more: no byte after the setting is read, decoded or logged.
-    if (!CloseTimer.Enabled) {
-        SecTimer.SetInterval(300);
-        SecTimer.SetEnabled(true);
     }
 }
 
@@ -311,10 +320,6 @@ void TPrec1::NoteLogProblem(const TOptRec& rec) {
             LogProblems.push_back(std::move(problem));
         }
     }
-}
-
-bool TPrec1::ReplayDone() const {
-    return ComRec.Replay.Active != 0 && ComRec.Replay.EndOfFile != 0 && Replay.QueueEmpty();
 }
 
 template <typename F> void TPrec1::Logged(F&& record) {

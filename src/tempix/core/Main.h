@@ -134,12 +134,25 @@ public:
     void Close();
 
     void Poll();
+    // The poll's work at the tick now: every byte due, then the silence
+    // check. The poll is its timer stopped, this, and the timer restarted.
+    void PollWork(std::uint32_t now);
+    // A poll now would leave its timer as it finds it (running at the poll
+    // interval, the program not closing) and there is no window to redraw:
+    // a loop that runs the timers may then do just the poll's work.
+    bool PollSteady() const {
+        return View == nullptr && SecTimer.Enabled && SecTimer.Interval == PollMs && !CloseTimer.Enabled;
+    }
+    // How often the poll runs once started.
+    static constexpr std::uint32_t PollMs = 300;
     // How long, in milliseconds from tick on, polls would take no byte and
     // change nothing (0: a poll at tick has work). A loop on virtual time
     // jumps over those polls; their results are the same as running them.
     std::uint32_t PollIdleSpan(std::uint32_t tick) const;
     void StartPolling(std::uint32_t firstInterval);
     std::uint32_t DueSeconds(std::uint32_t& nextTick);
+    // The same at the tick now, read by the caller.
+    std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
     void StepLevel();
     void DropLevel();
     void FormClose();
@@ -178,7 +191,9 @@ public:
 
     bool Closed() const { return closed_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
-    bool ReplayDone() const;
+    bool ReplayDone() const {
+        return ComRec.Replay.Active != 0 && ComRec.Replay.EndOfFile != 0 && Replay.QueueEmpty();
+    }
 
     // Live state, one owner each.
     TOptRec ComRec;

@@ -22,13 +22,14 @@ struct TTimer {
     TTimerListener* Listener = nullptr;
     int Tag = -1; // for the front end: which of its timers this is
 
-    void SetEnabled(bool enabled) {
+    // Inlined everywhere: the poll turns its timer off and on every time.
+    [[gnu::always_inline]] void SetEnabled(bool enabled) {
         if (Enabled != enabled) {
             Enabled = enabled;
             Notify();
         }
     }
-    void SetInterval(std::uint32_t interval) {
+    [[gnu::always_inline]] void SetInterval(std::uint32_t interval) {
         if (Interval != interval) {
             Interval = interval;
             Notify();
@@ -36,7 +37,7 @@ struct TTimer {
     }
 
 private:
-    void Notify() {
+    [[gnu::always_inline]] void Notify() {
         if (Listener != nullptr) {
             Listener->TimerChanged(*this);
         }

@@ -134,7 +134,11 @@ TReplaySource::LineEnd TReplaySource::ScanLine(TReadFile& replay) {
         const char* p = file_.Data();
         std::size_t used = 0;
         const LineEnd end = ScanBytes(replay, p, file_.Available(), used);
-        Keep(p, used);
+        // A line that ended well here needs none of its start kept: the
+        // next line clears what was kept anyway.
+        if (end != LineEnd::Done || lineBad_) {
+            Keep(p, used);
+        }
         file_.Take(used);
         if (end != LineEnd::NeedMore) {
             return end;
@@ -146,6 +150,74 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
                                                 std::size_t& used) {
     std::size_t i = 0;
     while (i < n) {
+        if (!skipLine_ && !pendingCr_) {
+            // The common run of a log line, values and separators, on
+            // locals: a store into the queue may alias any member, so the
+            // members are read once and written back once. Anything else
+            // leaves this loop for the full step below.
+            unsigned number = number_;
+            unsigned digits = digits_;
+            std::size_t count = count_;
+            const bool queue = queueing_ && replay.BadFormat == 0;
+            bool full = false;
+            while (i < n) {
+                // Most values of a log are three digits and their separator:
+                // taken whole when they are.
+                if (digits == 0 && n - i >= 4 && p[i + 3] == ValueSeparator) {
+                    const unsigned d0 = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+                    const unsigned d1 = static_cast<unsigned char>(p[i + 1]) - unsigned{'0'};
+                    const unsigned d2 = static_cast<unsigned char>(p[i + 2]) - unsigned{'0'};
+                    const unsigned whole = d0 * 100 + d1 * 10 + d2;
+                    if ((d0 | d1 | d2) <= 9 && whole <= 255) {
+                        i += 4;
+                        if (queue) {
+                            queue_[count++] = static_cast<std::uint8_t>(whole);
+                        }
+                        if (count == QueueSize) {
+                            full = true;
+                            break;
+                        }
+                        continue;
+                    }
+                }
+                const auto c = static_cast<unsigned char>(p[i]);
+                const unsigned d = c - unsigned{'0'};
+                if (d <= 9) {
+                    // Three digits at most; counting stops at 4 so a long
+                    // run of digits can neither overflow the number nor
+                    // wrap the count.
+                    if (digits < 4) {
+                        number = number * 10 + d;
+                        ++digits;
+                    }
+                    ++i;
+                    continue;
+                }
+                if (c != ValueSeparator || digits >= 4 || number > 255) {
+                    break;
+                }
+                ++i;
+                if (queue) {
+                    queue_[count++] = static_cast<std::uint8_t>(number);
+                }
+                number = 0;
+                digits = 0;
+                if (count == QueueSize) {
+                    full = true;
+                    break;
+                }
+            }
+            number_ = number;
+            digits_ = digits;
+            count_ = count;
+            if (full) {
+                used = i;
+                return LineEnd::Paused;
+            }
+            if (i == n) {
+                break;
+            }
+        }
         if (skipLine_) {
             const void* lf = std::memchr(p + i, '\n', n - i);
             if (lf == nullptr) {

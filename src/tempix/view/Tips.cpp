@@ -9,10 +9,17 @@ constexpr THintChoice Choice(int hint, int colorClass) {
     return {static_cast<std::uint8_t>(hint), static_cast<std::uint8_t>(colorClass)};
 }
 
+// The hint mostly stays for minutes: a caption it already has is left as it is.
+void SetCaption(TLabel& label, std::string_view text) {
+    if (label.Caption != text) {
+        label.Caption.assign(text.data(), text.size());
+    }
+}
+
 void SetLines(TLabel& iLab1, TLabel& iLab2, TLabel& iLab3, const std::array<std::string_view, 3>& lines) {
-    iLab1.Caption = lines[0];
-    iLab2.Caption = lines[1];
-    iLab3.Caption = lines[2];
+    SetCaption(iLab1, lines[0]);
+    SetCaption(iLab2, lines[1]);
+    SetCaption(iLab3, lines[2]);
 }
 
 } // namespace
@@ -166,8 +173,8 @@ void ClearHints(TLabel& iLab1, TLabel& iLab2, TLabel& iLab3, TLabel& f1Lab, TLab
 }
 
 void ShowF1Line(TLabel& f1Lab, TLabel& pressLab) {
-    f1Lab.Caption = "F1";
-    pressLab.Caption = "Press for further information";
+    SetCaption(f1Lab, "F1");
+    SetCaption(pressLab, "Press for further information");
 }
 
 } // namespace tempix
