@@ -1,13 +1,15 @@
 #!/bin/sh
 # Compares fast replay with the floor a replay cannot go below: a bare
 # parser of the same file (bench/BareParse.cpp). Both read the one-year
-# recording of replay-year.sh; each runs three times and the fastest run of
-# each counts, so a passing disturbance of the machine weighs little.
+# recording of replay-year.sh; they run in turns, five times each, and the
+# fastest run of each counts, so a passing disturbance of the machine weighs
+# little.
 #
 # Usage: bench/replay-ratio.sh [BUILD_DIR]
 #   BUILD_DIR  where tempix-sim, tempixd and bench/bare-parse were built
 #              (default: build); a Release build is what the figures mean
-# Environment: as for replay-year.sh (TEMPIX_BENCH_DIR, TEMPIXD, TEMPIX_SIM)
+# Environment: as for replay-year.sh (TEMPIX_BENCH_DIR, TEMPIXD, TEMPIX_SIM);
+#   TEMPIX_BENCH_ROUNDS how many turns (default 5)
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,21 +31,29 @@ if [ ! -f "$file" ]; then
     "$root/bench/replay-year.sh" "$build" > /dev/null
 fi
 
-# Seconds of the fastest of three runs of a command.
-fastest() {
-    best=""
-    for _ in 1 2 3; do
-        t0=$(date +%s.%N)
-        "$@" > /dev/null
-        t1=$(date +%s.%N)
-        best=$(echo "$t0 $t1 ${best:-1e9}" | awk '{ d = $2 - $1; print (d < $3 ? d : $3) }')
-    done
-    echo "$best"
+# Seconds one run of a command takes.
+seconds() {
+    t0=$(date +%s.%N)
+    "$@" > /dev/null
+    t1=$(date +%s.%N)
+    echo "$t0 $t1" | awk '{ print $2 - $1 }'
 }
+# The smaller of two numbers.
+least() { echo "$1 $2" | awk '{ print ($1 < $2 ? $1 : $2) }'; }
 
 cat "$file" > /dev/null # both read it from the page cache
-parse=$(fastest "$bare" "$file")
-replay=$(fastest "$tempixd" -NoReg --replay "$file" --speed max --dry-run --start-time 2024-01-01T00:00Z --json)
+# Runs taken in turns, so that a change in the machine's speed (a shared
+# machine's neighbours) falls on both; the fastest of each counts.
+rounds=${TEMPIX_BENCH_ROUNDS:-5}
+parse=1e9
+replay=1e9
+i=0
+while [ "$i" -lt "$rounds" ]; do
+    parse=$(least "$(seconds "$bare" "$file")" "$parse")
+    replay=$(least "$(seconds "$tempixd" -NoReg --replay "$file" --speed max --dry-run \
+        --start-time 2024-01-01T00:00Z --json)" "$replay")
+    i=$((i + 1))
+done
 echo "bare parser:      $parse s"
 echo "tempixd replay:   $replay s"
 echo "ratio:            $(echo "$replay $parse" | awk '{ printf "%.1f", $1 / $2 }')"
