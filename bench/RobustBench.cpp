@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
             const TRobustLabel& l = d->Feed(values[i], 0);
             if (l.Labelled) {
                 ++labels;
-                const auto it = markers.find(i);
+                const auto it = markers.find(i - l.Back);
                 wrong += it == markers.end() || it->second != l.Minute ? 1 : 0;
-                first = first < 0 ? static_cast<long>(i - from) : first;
+                first = first < 0 ? static_cast<long>(i - from - l.Back) : first;
             }
         }
         // 432 minute starts in all, 12 of them not as a marker byte.

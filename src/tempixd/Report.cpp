@@ -65,15 +65,52 @@ const char* ClockWord(TClockOutcome clock) {
 } // namespace
 
 void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
+    if (held_.Waiting) {
+        ++held_.Age;
+        if (clock != TClockOutcome::None) {
+            held_.Clock = clock;
+        }
+        TakeLabel();
+        if (held_.Labelled || held_.Age >= robust_->Rules.ConfirmBytes || state.Pulse.Marker) {
+            Write();
+        }
+    }
     if (!state.Pulse.Marker) {
         return;
     }
     ++markers_;
+    held_ = THeld{true, state.Previous, clock, state.Pulse.Level};
+    if (robust_ == nullptr) {
+        Write();
+        return;
+    }
+    TakeLabel();
+    if (held_.Labelled || robust_->Rules.ConfirmBytes == 0) {
+        Write();
+    }
+}
+
+void TDaemonReport::Flush() {
+    if (held_.Waiting) {
+        Write();
+    }
+}
+
+void TDaemonReport::TakeLabel() {
+    if (robust_ != nullptr && robust_->Label().Labelled && robust_->Label().Back == held_.Age) {
+        held_.Labelled = true;
+        held_.Label = robust_->Label();
+    }
+}
+
+void TDaemonReport::Write() {
+    held_.Waiting = false;
+    const TRobustLabel* label = held_.Labelled ? &held_.Label : nullptr;
     text_.clear();
     if (json_) {
-        WriteJson(state.Previous, clock);
+        WriteJson(held_.Minute, held_.Clock, label);
     } else {
-        WriteText(state.Previous, clock);
+        WriteText(held_.Minute, held_.Clock, label);
     }
     const std::size_t written = std::fwrite(text_.data(), 1, text_.size(), out_);
     if ((written != text_.size() || std::ferror(out_) != 0) && writeError_ == 0) {
@@ -81,18 +118,11 @@ void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
     }
     if (status_ != nullptr) {
         std::fprintf(status_, "tempixd: marker %llu: signal timing level %u\n",
-                     static_cast<unsigned long long>(markers_), unsigned{state.Pulse.Level});
+                     static_cast<unsigned long long>(markers_), unsigned{held_.Level});
     }
 }
 
-const TRobustLabel* TDaemonReport::RobustLabel() const {
-    if (robust_ == nullptr || !robust_->Label().Labelled) {
-        return nullptr;
-    }
-    return &robust_->Label();
-}
-
-void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
+void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock, const TRobustLabel* label) {
     text_ += "{\"n\":";
     AppendNumber(text_, markers_);
     text_ += ",\"FullMinute\":";
@@ -116,7 +146,7 @@ void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
         AppendIsoMinute(text_, m.UtcTime);
         text_ += '"';
     }
-    if (const TRobustLabel* label = RobustLabel()) {
+    if (label != nullptr) {
         text_ += ",\"RobustUtcTime\":\"";
         AppendIsoMinute(text_, label->Utc);
         text_ += "\",\"RobustMargin\":";
@@ -130,7 +160,7 @@ void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
     text_ += "}\n";
 }
 
-void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
+void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TRobustLabel* label) {
     // The log's minute report on one line.
     text_ += "Minute ";
     AppendNumber(text_, markers_);
@@ -140,7 +170,6 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
         text_ += line;
     }
     text_ += '\n';
-    const TRobustLabel* label = RobustLabel();
     if (label != nullptr) {
         text_ += "Robust label: ";
         AppendIsoMinute(text_, label->Utc);

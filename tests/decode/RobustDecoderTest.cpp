@@ -56,12 +56,12 @@ TTally Replay(const std::vector<std::uint8_t>& values, std::size_t from,
             continue;
         }
         ++t.Labels;
-        const auto it = truth.find(i);
+        const auto it = truth.find(i - label.Back);
         if (it == truth.end() || it->second != label.Minute) {
             ++t.Wrong;
         }
         if (t.FirstLabel < 0) {
-            t.FirstLabel = static_cast<long>(i);
+            t.FirstLabel = static_cast<long>(i - label.Back);
         }
     }
     return t;

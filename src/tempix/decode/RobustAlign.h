@@ -52,6 +52,11 @@ class TRobustAlign {
     float MarkerOdds() const { return alpha_[newestAlpha_][0]; }
     // Settles every byte waiting.
     void Settle();
+    // The state probabilities of the byte fed back bytes before the newest
+    // (back 0 the newest, back below kRecall), smoothed with every byte fed
+    // after it. Settling does not change it: the forward pass is kept.
+    static constexpr std::size_t kRecall = 8;
+    void Smoothed(std::size_t back, std::array<float, kStates>& gamma) const;
 
     // Settled bytes: back 0 is the newest.
     std::size_t HistoryCount() const { return historyCount_; }
@@ -67,6 +72,7 @@ class TRobustAlign {
     const TSecondEmission& Flat() const { return flat_; }
 
   private:
+    void BackStep(const std::array<float, kStates>& b, std::uint8_t c, std::array<float, kStates>& out) const;
     void SettleOldest(std::size_t count);
     void Place(std::size_t slot, const std::array<float, kStates>& gamma);
     TMinuteEvidence& EvidenceFor(std::int64_t minute, bool& ok);
