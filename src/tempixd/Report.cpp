@@ -79,7 +79,11 @@ void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
         return;
     }
     ++markers_;
-    held_ = THeld{true, state.Previous, clock, state.Pulse.Level};
+    held_ = THeld{};
+    held_.Waiting = true;
+    held_.Minute = state.Previous;
+    held_.Clock = clock;
+    held_.Level = state.Pulse.Level;
     if (robust_ == nullptr) {
         Write();
         return;

@@ -18,8 +18,9 @@ struct TRobustSimRun {
 };
 
 // A label is right when its marker is the first character of a second 0
-// and it names the minute that begins there.
-inline TRobustSimRun DecodeSimRun(const TSimOptions& options) {
+// and it names the minute that begins there. With arrivalTimes every
+// character comes with the moment the model's port received it.
+inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes = false) {
     constexpr std::int64_t epoch2000 = 946684800; // 2000-01-01 00:00 UTC in Unix seconds
     TSimSignal signal(options);
     auto decoder = std::make_unique<TRobustDecoder>();
@@ -37,7 +38,9 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options) {
             fed[count % kKept] = chars[i];
             index[count % kKept] = i;
             ++count;
-            const TRobustLabel& label = decoder->Feed(chars[i].Value, 0);
+            const auto atNs = options.StartUtc * 1000000000 + static_cast<std::int64_t>(chars[i].AtMs * 1e6);
+            const TRobustLabel& label = arrivalTimes ? decoder->Feed(chars[i].Value, 0, atNs)
+                                                     : decoder->Feed(chars[i].Value, 0);
             if (!label.Labelled) {
                 continue;
             }

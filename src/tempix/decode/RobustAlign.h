@@ -32,6 +32,7 @@ void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMin
 struct TPlacedByte {
     std::uint8_t Class = 0;
     std::int64_t Second = 0;
+    float Grid = 1.0F; // P(its arrival time | a pulse) / P(it | an extra character)
 };
 
 // An online hidden-state model over the 60 seconds of the minute, a pulse or
@@ -47,7 +48,9 @@ class TRobustAlign {
 
     TRobustAlign();
     void Reset();
-    void Push(std::uint8_t value);
+    // grid: the odds of the byte's arrival time for a pulse against an
+    // extra character (1 where the time is unknown).
+    void Push(std::uint8_t value, float grid = 1.0F);
     // P(the last byte is the marker of second 0), from the bytes so far.
     float MarkerOdds() const { return alpha_[newestAlpha_][0]; }
     // Settles every byte waiting.
@@ -72,7 +75,8 @@ class TRobustAlign {
     const TSecondEmission& Flat() const { return flat_; }
 
   private:
-    void BackStep(const std::array<float, kStates>& b, std::uint8_t c, std::array<float, kStates>& out) const;
+    void BackStep(const std::array<float, kStates>& b, std::uint8_t c, float grid,
+                  std::array<float, kStates>& out) const;
     void SettleOldest(std::size_t count);
     void Place(std::size_t slot, const std::array<float, kStates>& gamma);
     TMinuteEvidence& EvidenceFor(std::int64_t minute, bool& ok);
@@ -97,6 +101,7 @@ class TRobustAlign {
     // unwrapped second the forward pass alone gives them.
     std::array<std::array<float, kStates>, kLag> alpha_{};
     std::array<std::uint8_t, kLag> lagClass_{};
+    std::array<float, kLag> lagGrid_{};
     std::array<std::int64_t, kLag> lagSecond_{};
     std::size_t newestAlpha_ = 0;
     std::size_t pending_ = 0;

@@ -5,16 +5,17 @@ namespace tempix {
 
 void TRobustDecoder::Reset() {
     align_.Reset();
+    grid_.Reset();
     label_ = TRobustLabel{};
     pending_ = TRobustLabel{};
     haveLast_ = false;
 }
 
 const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tick*/,
-                                         std::optional<std::int64_t> /*arrivalNs*/) {
+                                         std::optional<std::int64_t> arrivalNs) {
     label_.Labelled = false;
     label_.Follows = false;
-    align_.Push(value);
+    align_.Push(value, arrivalNs ? grid_.Place(*arrivalNs) : 1.0F);
     if (pending_.Labelled && ++pending_.Back >= Rules.ConfirmBytes) {
         Publish();
     }

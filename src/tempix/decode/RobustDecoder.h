@@ -8,6 +8,7 @@
 #include "tempix/decode/RobustAlign.h"
 #include "tempix/decode/RobustCheck.h"
 #include "tempix/decode/RobustFrame.h"
+#include "tempix/decode/RobustGrid.h"
 #include "tempix/decode/RobustSearch.h"
 
 namespace tempix {
@@ -67,10 +68,12 @@ class TRobustDecoder {
     TRobustDecoder() = default;
     void Reset();
     // tick is the poll's tick count; arrivalNs the byte's arrival time
-    // where the port knows it (not used yet: the bytes alone decide).
+    // where the port knows it (nanoseconds, on a clock at the pace of the
+    // seconds): then the second grid weighs in, else the bytes alone decide.
     const TRobustLabel& Feed(std::uint8_t value, std::uint32_t tick,
                              std::optional<std::int64_t> arrivalNs = std::nullopt);
     const TRobustLabel& Label() const { return label_; }
+    const TSecondGrid& Grid() const { return grid_; }
     TRobustRules Rules;
 
   private:
@@ -79,6 +82,7 @@ class TRobustDecoder {
     void Publish();
 
     TRobustAlign align_;
+    TSecondGrid grid_;
     TCandidateSearch search_;
     TCandidateCheck check_;
     bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best);
