@@ -283,19 +283,22 @@ TEST(RobustDecoder, ZerosNextToTheMarkerTakeNoLabel) {
 }
 
 // The grid locks onto the pulses' phase through extra characters, also
-// across the wrap of the second, and gives an off-grid byte small odds of
-// being a pulse; arrival times without one phase (a port read at the
-// poll's pace, say) never lock it, and every byte keeps odds 1.
+// across the wrap of the second and after a step of the clock (its phase
+// moved from 600 ms on), and gives an off-grid byte small odds of being a
+// pulse; arrival times without one phase (a port read at the poll's pace,
+// say) never lock it, and every byte keeps odds 1.
 TEST(RobustGrid, LocksOntoThePulsesAndWeighsOffGridBytes) {
     struct TCase {
         const char* Name;
-        std::int64_t PhaseMs; // of the pulses; -1: none, bytes evenly spread
+        std::int64_t PhaseMs; // of the pulses at the end; -1: none, bytes evenly spread
+        std::int64_t StepMs;  // the clock's step 50 s before the end
         bool Locks;
     };
     const TCase cases[] = {
-        {"pulses at 339 ms", 339, true},
-        {"pulses at 995 ms, across the wrap", 995, true},
-        {"no phase", -1, false},
+        {"pulses at 339 ms", 339, 0, true},
+        {"pulses at 995 ms, across the wrap", 995, 0, true},
+        {"a step of the clock by 400 ms", 339, 400, true},
+        {"no phase", -1, 0, false},
     };
     constexpr std::int64_t kMs = 1000000;
     const std::int64_t base = 1718000000LL * 1000 * kMs; // some second in 2024
@@ -304,7 +307,8 @@ TEST(RobustGrid, LocksOntoThePulsesAndWeighsOffGridBytes) {
         for (std::int64_t k = 0; k < 300; ++k) {
             // Jitter of up to +-18 ms, and an extra character every fifth second.
             const std::int64_t jitter = (k * 7) % 37 - 18;
-            const std::int64_t at = c.PhaseMs >= 0 ? c.PhaseMs + jitter : (k * 293) % 1000;
+            const std::int64_t step = k < 250 ? c.StepMs : 0;
+            const std::int64_t at = c.PhaseMs >= 0 ? c.PhaseMs - step + jitter : (k * 293) % 1000;
             grid.Place(base + k * 1000 * kMs + at * kMs);
             if (k % 5 == 0) {
                 grid.Place(base + k * 1000 * kMs + ((k * 211) % 1000) * kMs);

@@ -44,7 +44,8 @@ bool TRobustDecoder::Confirmed() {
     for (std::size_t s = 0; s < 60; ++s) {
         extra += gamma[2 * s + 1];
     }
-    if (extra > Rules.BeforeExtra) {
+    // On the second grid an extra character is told by its arrival time.
+    if (extra > Rules.BeforeExtra && !grid_.Locked()) {
         return false;
     }
     // The newest byte: in one of the first seconds of the minute, best the

@@ -50,10 +50,10 @@ struct TRobustRules {
     // A zero next to the marker (an extra character, or a long pulse read
     // as a zero with the pulse between lost) looks like the marker until
     // the bytes after it are seen: a label waits for them. With them the
-    // marker must still be on its byte and the byte before it no extra
-    // character (else a lost or garbled marker and an extra zero after it
-    // look the same); the clock is set only when the newest byte is the
-    // pulse of its second.
+    // marker must still be on its byte and, unless the second grid is
+    // locked, the byte before it no extra character (else a lost or garbled
+    // marker and an extra zero next to it look the same); the clock is set
+    // only when the newest byte is the pulse of its second.
     std::size_t ConfirmBytes = 2;
     float ConfirmOdds = 0.98F;
     float BeforeExtra = 0.5F;

@@ -19,6 +19,10 @@ constexpr float kWideShare = 0.02F;
 constexpr float kFloor = 1e-6F;
 // The spread is measured on the offsets within this distance.
 constexpr float kSpreadMs = 60.0F;
+// So many bytes in a row this far off (in spreads, and beyond kSpreadMs):
+// extra characters are never that many in a row, a step of the clock is.
+constexpr float kFarSpreads = 4.0F;
+constexpr int kStepRun = 6;
 constexpr float kPi = 3.14159265F;
 
 float Normal(float x, float sigma) {
@@ -54,6 +58,11 @@ float TSecondGrid::Place(std::int64_t arrivalNs) {
         if (std::fabs(d) <= kSpreadMs) {
             sumSquares_ = kDecay * sumSquares_ + d * d;
             inWindow_ = kDecay * inWindow_ + 1.0F;
+        }
+        const bool far = std::fabs(d) > kFarSpreads * spreadMs_ && std::fabs(d) > kSpreadMs;
+        offInARow_ = far ? offInARow_ + 1 : 0;
+        if (offInARow_ >= kStepRun) {
+            Reset();
         }
     }
     // Decay lazily: scale the new byte up instead of every bin down.

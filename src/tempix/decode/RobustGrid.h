@@ -15,7 +15,9 @@ namespace tempix {
 // bytes. Once that window holds most of them the grid is locked, and each
 // byte gets the odds that a pulse, rather than an extra character, arrives
 // as far off the grid as it did. Unlocked (or with no arrival times) the
-// odds are 1: the bytes alone decide. Fixed size, nothing allocated.
+// odds are 1: the bytes alone decide. A run of bytes all far off the grid
+// means its clock was set (a step of the arrival times): the grid starts
+// afresh. Fixed size, nothing allocated.
 class TSecondGrid {
   public:
     static constexpr std::size_t kBins = 500; // of 2 ms each
@@ -44,6 +46,7 @@ class TSecondGrid {
     float spreadMs_ = 15.0F;
     float sumSquares_ = 0; // of the offsets within the window, decaying
     float inWindow_ = 0;
+    int offInARow_ = 0; // bytes far off the grid, one after the other
 };
 
 } // namespace tempix
