@@ -254,7 +254,7 @@ void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gam
         pulseCount_ += 1.0F;
         skipCount_ += step >= 2 && step <= 5 ? static_cast<float>(step - 1) : 0.0F;
     }
-    history_[historyHead_] = TPlacedByte{c, second, lagGrid_[slot]};
+    history_[historyHead_] = TPlacedByte{c, lagGrid_[slot], second};
     historyHead_ = (historyHead_ + 1) % kHistory;
     if (historyCount_ < kHistory) {
         ++historyCount_;

@@ -31,8 +31,8 @@ void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMin
 // (unwrapped, counted from the start of the run) that it most likely carries.
 struct TPlacedByte {
     std::uint8_t Class = 0;
-    std::int64_t Second = 0;
     float Grid = 1.0F; // P(its arrival time | a pulse) / P(it | an extra character)
+    std::int64_t Second = 0;
 };
 
 // An online hidden-state model over the 60 seconds of the minute, a pulse or
