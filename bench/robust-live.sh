@@ -19,36 +19,12 @@ jitter=${4:-15}
 seed=${5:-1}
 sim="$build/src/tempix-sim"
 tempixd="$build/src/tempixd"
-for prog in "$sim" "$tempixd"; do
-    if [ ! -x "$prog" ]; then
-        echo "robust-live.sh: $prog not found or not executable" >&2
-        exit 1
-    fi
-done
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tempix-robust-live.XXXXXX")
-chmod 700 "$dir"
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if [ -n "${KEEP:-}" ]; then echo "kept $dir"; else rm -rf "$dir"; fi
-}
-trap cleanup EXIT INT TERM
-
-"$sim" --start now --minutes "$minutes" --pty --truth "$dir/truth.txt" --wrong "$fault" --lose "$fault" \
-    --extra "$fault" --jitter-ms "$jitter" --seed "$seed" >"$dir/sim.out" 2>"$dir/sim.err" &
-simpid=$!
-pids="$pids $simpid"
-slave=""
-for _ in $(seq 100); do
-    slave=$(sed -n 's/^PTY //p' "$dir/sim.out")
-    [ -n "$slave" ] && break
-    sleep 0.05
-done
-[ -n "$slave" ] || { echo "robust-live.sh: the simulator gave no terminal" >&2; exit 1; }
-printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"COM1"="%s"\r\n' "$slave" \
-    >"$dir/registry.reg"
+name=robust-live.sh
+. "$root/bench/live-pty.sh"
+live_need "$sim" "$tempixd"
+live_dir robust-live
+live_sim_pty --start now --minutes "$minutes" --truth "$dir/truth.txt" --wrong "$fault" --lose "$fault" \
+    --extra "$fault" --jitter-ms "$jitter" --seed "$seed"
 # Each line of the driver with the moment it came (its stdout is line-buffered).
 mkfifo "$dir/lines"
 while IFS= read -r line; do printf '%s %s\n' "$(date +%s%N)" "$line"; done <"$dir/lines" >"$dir/tempixd.out" &
