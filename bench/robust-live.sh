@@ -71,17 +71,19 @@ END {
         }
         if (ok > best) { best = ok; bestk = k }
     }
-    for (s in minutes) sent++
     for (i = 1; i <= nl; i++) {
         if (lab[i] == "") continue
         labelled++
         z = ln[i] + bestk
         t = zsec[z]
+        if (labelled == 1) firstsec = t
         want = strftime("%Y-%m-%dT%H:%M", t, 1)
         if (z < 1 || z > nz || t % 60 != 0 || !zfirst[z] || lab[i] != want) {
             wrong++
             printf "wrong: line %d labels %s, its marker was at %s (first of its second: %d)\n", ln[i], lab[i], strftime("%Y-%m-%dT%H:%M:%S", t, 1), zfirst[z]
         }
     }
+    for (m in minutes) { sent++; if (labelled && m + 0 >= firstsec) after++ }
     printf "live: %d minutes sent, %d marker lines matched (%d of %d), %d labelled (%.1f %%), %d wrong\n", sent, nl, best, nl, labelled, sent ? 100 * labelled / sent : 0, wrong
+    if (labelled) printf "from the first label on: %d of %d minutes labelled (%.1f %%)\n", labelled, after, 100 * labelled / after
 }' "$dir/truth.txt" "$dir/tempixd.out"
