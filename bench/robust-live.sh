@@ -50,7 +50,8 @@ FNR == NR {
     if ($1 != "TRUTH") next
     sec = int($3 / 1e9 + 0.5)
     first = !(sec in seen); seen[sec] = 1
-    if (sec % 60 == 0) minutes[sec] = 1
+    if (lo == "" || sec < lo) lo = sec
+    if (sec > hi) hi = sec
     if ($5 + 0 == 0) { nz++; zsec[nz] = sec; zfirst[nz] = first; zat[nz] = $4 }
     next
 }
@@ -83,7 +84,8 @@ END {
             printf "wrong: line %d labels %s, its marker was at %s (first of its second: %d)\n", ln[i], lab[i], strftime("%Y-%m-%dT%H:%M:%S", t, 1), zfirst[z]
         }
     }
-    for (m in minutes) { sent++; if (labelled && m + 0 >= firstsec) after++ }
+    # Every minute start of the run, its marker received or not.
+    for (m = lo + (60 - lo % 60) % 60; m <= hi; m += 60) { sent++; if (labelled && m >= firstsec) after++ }
     printf "live: %d minutes sent, %d marker lines matched (%d of %d), %d labelled (%.1f %%), %d wrong\n", sent, nl, best, nl, labelled, sent ? 100 * labelled / sent : 0, wrong
     if (labelled) printf "from the first label on: %d of %d minutes labelled (%.1f %%)\n", labelled, after, 100 * labelled / after
 }' "$dir/truth.txt" "$dir/tempixd.out"
