@@ -1,7 +1,9 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/LondonTime.h"
@@ -22,7 +24,7 @@ struct TNoise {
 };
 
 // A simulated day from start.
-test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_t seed) {
+test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_t seed, bool arrivalTimes) {
     TSimOptions o;
     ParseUtcStart(start, o.StartUtc);
     o.Seconds = 24 * 3600;
@@ -31,7 +33,35 @@ test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_
     o.Extra = n.Fault;
     o.JitterMs = n.JitterMs;
     o.Seed = seed;
-    return test::DecodeSimRun(o);
+    return test::DecodeSimRun(o, arrivalTimes);
+}
+
+// A day to simulate, from the bytes alone and with arrival times.
+struct TDay {
+    const char* Start = "";
+    TNoise Noise;
+    std::uint64_t Seed = 1;
+    test::TRobustSimRun Bytes;
+    test::TRobustSimRun Timed;
+};
+
+// The days on every core: each is independent.
+void SimulateAll(std::vector<TDay>& days) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned n = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+    for (unsigned w = 0; w < n; ++w) {
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < days.size(); i = next++) {
+                TDay& d = days[i];
+                d.Bytes = SimulateDay(d.Start, d.Noise, d.Seed, false);
+                d.Timed = SimulateDay(d.Start, d.Noise, d.Seed, true);
+            }
+        });
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
 }
 
 } // namespace
@@ -54,9 +84,9 @@ int main(int argc, char** argv) {
             const TRobustLabel& l = d->Feed(values[i], 0);
             if (l.Labelled) {
                 ++labels;
-                const auto it = markers.find(i);
+                const auto it = markers.find(i - l.Back);
                 wrong += it == markers.end() || it->second != l.Minute ? 1 : 0;
-                first = first < 0 ? static_cast<long>(i - from) : first;
+                first = first < 0 ? static_cast<long>(i - from - l.Back) : first;
             }
         }
         // 432 minute starts in all, 12 of them not as a marker byte.
@@ -74,29 +104,49 @@ int main(int argc, char** argv) {
     const TNoise noises[] = {{0, 0}, {0.01, 10}, {0.02, 10}, {0.05, 15}, {0.1, 30}};
     const char* starts[] = {"2024-03-30T12:00Z", "2024-10-26T12:00Z", "2024-12-31T12:00Z",
                             "2099-12-31T12:00Z"};
+    std::vector<TDay> days;
     for (const TNoise& n : noises) {
         for (const char* start : starts) {
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-                const test::TRobustSimRun r = SimulateDay(start, n, seed);
-                char name[64];
-                std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", n.Fault, n.JitterMs, start,
-                              static_cast<unsigned long long>(seed));
-                std::printf("%-34s %8d %8ld %6ld %12.1f\n", name, 1440, r.Labels, r.Wrong,
-                            static_cast<double>(r.FirstLabel) / 60.0);
+                days.push_back(TDay{start, n, seed, {}, {}});
             }
         }
     }
     // Twenty more days each, to see how rare a wrong label is.
-    for (const TNoise& n : {noises[2], noises[3]}) {
-        test::TRobustSimRun all;
+    const std::size_t more = days.size();
+    for (const TNoise& n : {noises[2], noises[3], noises[4]}) {
         for (std::uint64_t seed = 11; seed <= 30; ++seed) {
-            const test::TRobustSimRun r = SimulateDay("2024-10-26T00:00Z", n, seed);
-            all.Labels += r.Labels;
-            all.Wrong += r.Wrong;
+            days.push_back(TDay{"2024-10-26T00:00Z", n, seed, {}, {}});
+        }
+    }
+    SimulateAll(days);
+    std::printf("\n%-34s %8s %8s %6s %12s %8s %6s %12s\n", "", "", "bytes", "alone", "",
+                "arrival", "times", "");
+    std::printf("%-34s %8s %8s %6s %12s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)",
+                "labelled", "wrong", "first (min)");
+    for (std::size_t i = 0; i < more; ++i) {
+        const TDay& d = days[i];
+        char name[64];
+        std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", d.Noise.Fault, d.Noise.JitterMs, d.Start,
+                      static_cast<unsigned long long>(d.Seed));
+        std::printf("%-34s %8d %8ld %6ld %12.1f %8ld %6ld %12.1f\n", name, 1440, d.Bytes.Labels, d.Bytes.Wrong,
+                    static_cast<double>(d.Bytes.FirstLabel) / 60.0, d.Timed.Labels, d.Timed.Wrong,
+                    static_cast<double>(d.Timed.FirstLabel) / 60.0);
+    }
+    for (std::size_t i = more; i < days.size(); i += 20) {
+        test::TRobustSimRun bytes;
+        test::TRobustSimRun timed;
+        for (std::size_t k = i; k < i + 20; ++k) {
+            bytes.Labels += days[k].Bytes.Labels;
+            bytes.Wrong += days[k].Bytes.Wrong;
+            timed.Labels += days[k].Timed.Labels;
+            timed.Wrong += days[k].Timed.Wrong;
         }
         char name[64];
-        std::snprintf(name, sizeof name, "sim %.2f/%.0fms 20 days s11-30", n.Fault, n.JitterMs);
-        std::printf("%-34s %8d %8ld %6ld\n", name, 20 * 1440, all.Labels, all.Wrong);
+        std::snprintf(name, sizeof name, "sim %.2f/%.0fms 20 days s11-30", days[i].Noise.Fault,
+                      days[i].Noise.JitterMs);
+        std::printf("%-34s %8d %8ld %6ld %12s %8ld %6ld\n", name, 20 * 1440, bytes.Labels, bytes.Wrong, "",
+                    timed.Labels, timed.Wrong);
     }
     return 0;
 }

@@ -18,22 +18,10 @@ seconds=${2:-300}
 sim="$build/src/tempix-sim"
 tempixd="$build/src/tempixd"
 sink="$build/bench/sock-sink"
-for prog in "$sim" "$tempixd" "$sink"; do
-    if [ ! -x "$prog" ]; then
-        echo "time-error.sh: $prog not found or not executable" >&2
-        exit 1
-    fi
-done
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tempix-time-error.XXXXXX")
-chmod 700 "$dir"
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if [ -n "${KEEP:-}" ]; then echo "kept $dir"; else rm -rf "$dir"; fi
-}
-trap cleanup EXIT INT TERM
+name=time-error.sh
+. "$root/bench/live-pty.sh"
+live_need "$sim" "$tempixd" "$sink"
+live_dir time-error
 
 "$sink" "$dir/tempix.sock" >"$dir/sink.out" &
 pids="$pids $!"
@@ -41,19 +29,7 @@ pids="$pids $!"
 # and the minute after it is the first one it can accept.
 while [ "$(date +%S)" != 50 ]; do sleep 0.2; done
 # shellcheck disable=SC2086
-"$sim" --start now --seconds $((seconds + 135)) --pty --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5} \
-    >"$dir/sim.out" 2>"$dir/sim.err" &
-simpid=$!
-pids="$pids $simpid"
-slave=""
-for _ in $(seq 100); do
-    slave=$(sed -n 's/^PTY //p' "$dir/sim.out")
-    [ -n "$slave" ] && break
-    sleep 0.05
-done
-[ -n "$slave" ] || { echo "time-error.sh: the simulator gave no terminal" >&2; exit 1; }
-printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"COM1"="%s"\r\n' "$slave" \
-    >"$dir/registry.reg"
+live_sim_pty --start now --seconds $((seconds + 135)) --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5}
 XDG_RUNTIME_DIR=$dir "$tempixd" -NoReg -PSet,1,28, --registry "$dir/registry.reg" --chrony-sock "$dir/tempix.sock" \
     --json --verbose >"$dir/tempixd.out" 2>"$dir/tempixd.err" &
 dpid=$!

@@ -75,6 +75,9 @@ class LinuxSerialPort final : public SerialPort, public ReadableSource {
     bool TakeArrived() override;
     // CLOCK_REALTIME nanoseconds at which the last byte read arrived.
     std::int64_t LastArrivalNs() const { return lastArrivalNs_; }
+    std::optional<std::int64_t> LastArrival() const override {
+        return lastArrivalNs_ != 0 ? std::optional<std::int64_t>(lastArrivalNs_) : std::nullopt;
+    }
     // What the last open found and did about the receive FIFO's trigger
     // level (empty when the port has none); the front end says it once.
     const std::string& FifoNotice() const { return fifoNotice_; }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,17 +44,32 @@ public:
         }
         const std::uint8_t b = Queue.front();
         Queue.pop_front();
+        last_ = std::nullopt;
+        if (!Stamps.empty()) {
+            last_ = Stamps.front();
+            Stamps.pop_front();
+        }
         return b;
     }
+    std::optional<std::int64_t> LastArrival() const override { return last_; }
     void Arrive(const std::vector<std::uint8_t>& bytes) { Queue.insert(Queue.end(), bytes.begin(), bytes.end()); }
+    // A byte with its arrival time (every byte in the queue must have one).
+    void ArriveAt(std::uint8_t byte, std::int64_t arrivalNs) {
+        Queue.push_back(byte);
+        Stamps.push_back(arrivalNs);
+    }
 
     std::deque<std::uint8_t> Queue;
+    std::deque<std::int64_t> Stamps;
     std::vector<std::string> Missing;
     std::string OpenName;
     std::int32_t OpenBaud = 0;
     bool Dtr = false;
     int Opens = 0;
     int Closes = 0;
+
+private:
+    std::optional<std::int64_t> last_;
 };
 
 } // namespace tempix

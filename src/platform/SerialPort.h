@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tempix {
@@ -21,6 +22,9 @@ public:
     // Every byte waiting: a backlog is taken in one poll, never left behind.
     virtual std::uint32_t BytesWaiting(std::uint32_t handle) = 0;
     virtual std::uint8_t ReadPortByte(std::uint32_t handle) = 0;
+    // When the byte read last arrived (CLOCK_REALTIME nanoseconds), where
+    // the backend knows it.
+    virtual std::optional<std::int64_t> LastArrival() const { return std::nullopt; }
 };
 
 // A port that does not exist: every open fails.

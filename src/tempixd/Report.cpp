@@ -49,18 +49,62 @@ const char* ClockWord(TClockOutcome clock) {
 } // namespace
 
 void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
-    if (state.Pulse.Marker) {
-        MarkerDone(state, clock);
+    if (held_.Waiting || state.Pulse.Marker) {
+        MarkerWork(state, clock);
     }
 }
 
-void TDaemonReport::MarkerDone(const TDecoderState& state, TClockOutcome clock) {
+void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) {
+    if (held_.Waiting) {
+        ++held_.Age;
+        if (clock != TClockOutcome::None) {
+            held_.Clock = clock;
+        }
+        TakeLabel();
+        if (held_.Labelled || held_.Age >= robust_->Rules.ConfirmBytes || state.Pulse.Marker) {
+            Write();
+        }
+    }
+    if (!state.Pulse.Marker) {
+        return;
+    }
     ++markers_;
+    held_ = THeld{};
+    held_.Waiting = true;
+    held_.Minute = state.Previous;
+    held_.Clock = clock;
+    held_.Level = state.Pulse.Level;
+    if (robust_ == nullptr) {
+        Write();
+        return;
+    }
+    TakeLabel();
+    if (held_.Labelled || robust_->Rules.ConfirmBytes == 0) {
+        Write();
+    }
+}
+
+void TDaemonReport::Flush() {
+    if (held_.Waiting) {
+        Write();
+    }
+}
+
+void TDaemonReport::TakeLabel() {
+    if (robust_ != nullptr && robust_->Label().Labelled && robust_->Label().Back == held_.Age) {
+        held_.Labelled = true;
+        held_.Label = robust_->Label();
+    }
+}
+
+void TDaemonReport::Write() {
+    held_.Waiting = false;
+    const TRobustLabel* label = held_.Labelled ? &held_.Label : nullptr;
     line_.Clear();
     if (json_) {
-        WriteJson(state.Previous, clock);
+        WriteJson(held_.Minute, held_.Clock, label);
     } else {
-        WriteText(state.Previous, clock);
+        WriteText(held_.Minute, held_.Clock, label);
     }
     const std::size_t written = std::fwrite(line_.Data(), 1, line_.Size(), out_);
     if ((written != line_.Size() || std::ferror(out_) != 0) && writeError_ == 0) {
@@ -68,18 +112,11 @@ void TDaemonReport::MarkerDone(const TDecoderState& state, TClockOutcome clock) 
     }
     if (status_ != nullptr) {
         std::fprintf(status_, "tempixd: marker %llu: signal timing level %u\n",
-                     static_cast<unsigned long long>(markers_), unsigned{state.Pulse.Level});
+                     static_cast<unsigned long long>(markers_), unsigned{held_.Level});
     }
 }
 
-const TRobustLabel* TDaemonReport::RobustLabel() const {
-    if (robust_ == nullptr || !robust_->Label().Labelled) {
-        return nullptr;
-    }
-    return &robust_->Label();
-}
-
-void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
+void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock, const TRobustLabel* label) {
     line_.Add("{\"n\":");
     line_.AddNumber(markers_);
     line_.Add(",\"FullMinute\":");
@@ -103,7 +140,7 @@ void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
         AddIsoMinute(line_, m.UtcTime);
         line_.Add('"');
     }
-    if (const TRobustLabel* label = RobustLabel()) {
+    if (label != nullptr) {
         line_.Add(",\"RobustUtcTime\":\"");
         AddIsoMinute(line_, label->Utc);
         line_.Add("\",\"RobustMargin\":");
@@ -117,7 +154,7 @@ void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock) {
     line_.Add("}\n");
 }
 
-void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
+void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TRobustLabel* label) {
     // The log's minute report on one line.
     line_.Add("Minute ");
     line_.AddNumber(markers_);
@@ -127,7 +164,6 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock) {
         line_.Add(line);
     }
     line_.Add('\n');
-    const TRobustLabel* label = RobustLabel();
     if (label != nullptr) {
         line_.Add("Robust label: ");
         AddIsoMinute(line_, label->Utc);

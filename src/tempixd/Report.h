@@ -19,18 +19,32 @@ public:
     TDaemonReport(std::FILE* out, bool json, std::FILE* status = nullptr, const TRobustDecoder* robust = nullptr)
         : out_(out), status_(status), robust_(robust), json_(json) {}
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
+    // Writes the line of a marker still waiting for the robust decoder's word.
+    void Flush();
     std::uint64_t Markers() const { return markers_; }
     // errno of the first failed write to the output, 0 while none failed.
     int WriteError() const { return writeError_; }
 
 private:
-    // The line of a minute; apart, so that the bytes between markers cost
-    // a test and no more.
-    [[gnu::noinline]] void MarkerDone(const TDecoderState& state, TClockOutcome clock);
-    void WriteJson(const TMinuteRec& minute, TClockOutcome clock);
-    void WriteText(const TMinuteRec& minute, TClockOutcome clock);
-    // The label of the byte just done, if the robust decoder gave one.
-    const TRobustLabel* RobustLabel() const;
+    // A marker's line: the robust decoder labels a marker a few bytes after
+    // it (and the clock is set then), so with it the line waits for them.
+    struct THeld {
+        bool Waiting = false;
+        TMinuteRec Minute;
+        TClockOutcome Clock = TClockOutcome::None;
+        std::uint8_t Level = 0;
+        std::size_t Age = 0; // bytes done since the marker
+        bool Labelled = false;
+        TRobustLabel Label;
+    };
+    // A marker's line and the bytes while it is held; apart, so that the
+    // other bytes cost a test and no more.
+    [[gnu::noinline]] void MarkerWork(const TDecoderState& state, TClockOutcome clock);
+    void Write();
+    void WriteJson(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
+    void WriteText(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
+    // The robust label of the held marker, if the decoder gave one for it.
+    void TakeLabel();
 
     std::FILE* out_;
     std::FILE* status_;
@@ -39,6 +53,7 @@ private:
     std::uint64_t markers_ = 0;
     int writeError_ = 0;
     TLineBuffer line_;
+    THeld held_;
 };
 
 } // namespace tempix

@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
         } catch (const EInOutError&) {
         }
     }
+    report.Flush();
     ReportBadLines(model);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         output.Fail(errno != 0 ? errno : EIO, status);

@@ -133,6 +133,33 @@ TEST(MainPoll, BytesOfOnePollShareOneTick) {
     EXPECT_EQ(d.model.SecTimer.Interval, 300U);
 }
 
+// On a live port the robust decoder gets every byte's arrival time and
+// locks onto the second grid; without arrival times (as in a replay) it
+// stays on the bytes alone.
+TEST(MainPoll, TheRobustDecoderGetsTheArrivalTimesOfALivePort) {
+    for (const bool stamped : {true, false}) {
+        Driver d({"-NoReg", "-PSet,1,28,"});
+        TRobustDecoder robust;
+        d.model.Robust = &robust;
+        d.model.FormCreate();
+        const std::int64_t base = 1717236000LL * 1000000000; // 2024-06-01 10:00 UTC
+        for (std::int64_t s = 0; s < 60; ++s) {
+            const std::uint8_t b = s == 0 ? 0x00 : 0xFC;
+            const std::int64_t at = base + s * 1000000000 + 339000000;
+            if (stamped) {
+                d.port.ArriveAt(b, at);
+            } else {
+                d.port.Arrive({b});
+            }
+            d.PollAfter(1000);
+        }
+        EXPECT_EQ(robust.Grid().Locked(), stamped);
+        if (stamped) {
+            EXPECT_NEAR(robust.Grid().PhaseMs(), 339.0F, 2.0F);
+        }
+    }
+}
+
 TEST(MainPoll, TimingLevelStepsWithGoodBytesAndDropsWithoutData) {
     Driver d({"-NoReg", "-PSet,1,28,"});
     d.model.FormCreate();

@@ -12,6 +12,7 @@
 #include "support/LondonMarkers.h"
 #include "tempix/decode/RobustDecoder.h"
 #include "tempix/decode/RobustFrame.h"
+#include "tempix/decode/RobustGrid.h"
 
 namespace {
 // Allocations while counting is on: the decoder must make none per byte.
@@ -46,22 +47,24 @@ struct TTally {
     long FirstLabel = -1; // byte index
 };
 
+// arrivals, when not empty, holds every byte's arrival time (ns).
 TTally Replay(const std::vector<std::uint8_t>& values, std::size_t from,
-              const std::map<std::size_t, TMinuteNo>& truth) {
+              const std::map<std::size_t, TMinuteNo>& truth, const std::vector<std::int64_t>& arrivals = {}) {
     auto decoder = std::make_unique<TRobustDecoder>();
     TTally t;
     for (std::size_t i = from; i < values.size(); ++i) {
-        const TRobustLabel& label = decoder->Feed(values[i], 0);
+        const TRobustLabel& label =
+            arrivals.empty() ? decoder->Feed(values[i], 0) : decoder->Feed(values[i], 0, arrivals[i]);
         if (!label.Labelled) {
             continue;
         }
         ++t.Labels;
-        const auto it = truth.find(i);
+        const auto it = truth.find(i - label.Back);
         if (it == truth.end() || it->second != label.Minute) {
             ++t.Wrong;
         }
         if (t.FirstLabel < 0) {
-            t.FirstLabel = static_cast<long>(i);
+            t.FirstLabel = static_cast<long>(i - label.Back);
         }
     }
     return t;
@@ -184,6 +187,142 @@ TEST(RobustDecoder, FalseZerosTakeNoLabelAndCountNoMinute) {
         const TTally t = Replay(bytes, 0, truth);
         EXPECT_EQ(t.Wrong, 0) << "second " << c.Second << (c.Extra ? " extra" : " replaced");
         EXPECT_GE(t.Labels, 25) << "second " << c.Second << (c.Extra ? " extra" : " replaced");
+    }
+}
+
+// Zeros next to the marker that looked like it from the bytes alone, each
+// at the marker of every third minute of a clean stream. A byte of second
+// k arrives at k s + 339 ms, an extra character at 700 ms into its second.
+enum class TNearZero : std::uint8_t {
+    ExtraBefore,     // an extra zero just before the marker
+    ExtraAfter,      // an extra zero just after it
+    ReplacedAndLost, // second 58 read as a zero, 59 lost
+    LostMarker,      // the marker lost, an extra zero just before it
+};
+
+struct TTimedStream {
+    std::vector<std::uint8_t> Bytes;
+    std::vector<std::int64_t> Arrivals;
+    std::map<std::size_t, TMinuteNo> Truth; // the true markers
+};
+
+TTimedStream NearZeroStream(TMinuteNo first, int minutes, TNearZero fault) {
+    constexpr std::int64_t kSecond = 1000000000;
+    constexpr std::int64_t kPulseAt = 339000000;
+    constexpr std::int64_t kExtraAt = 700000000;
+    const std::vector<std::uint8_t> clean = CleanStream(first, minutes);
+    TTimedStream out;
+    const auto put = [&](std::uint8_t v, std::int64_t at) {
+        out.Bytes.push_back(v);
+        out.Arrivals.push_back(at);
+    };
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        const auto second = static_cast<std::int64_t>(i);
+        const std::size_t inMinute = i % 60;
+        // The marker i / 60 of every third minute from the fourth on.
+        const bool faultyMinute = i >= 180 && (i / 60) % 3 == 1;
+        const bool before = faultyMinute && inMinute == 0;
+        const bool after = faultyMinute && i % 60 == 59; // the minute before the faulty marker
+        const std::int64_t at = second * kSecond + kPulseAt;
+        if (after && fault == TNearZero::ReplacedAndLost) {
+            continue; // second 59 lost; 58 was a zero
+        }
+        if (faultyMinute && inMinute == 58 && fault == TNearZero::ReplacedAndLost) {
+            put(0x00, at);
+            continue;
+        }
+        if (before && (fault == TNearZero::ExtraBefore || fault == TNearZero::LostMarker)) {
+            put(0x00, (second - 1) * kSecond + kExtraAt);
+        }
+        if (inMinute == 0) {
+            if (before && fault == TNearZero::LostMarker) {
+                continue;
+            }
+            out.Truth[out.Bytes.size()] = first + static_cast<TMinuteNo>(i / 60);
+        }
+        put(clean[i], at);
+        if (before && fault == TNearZero::ExtraAfter) {
+            put(0x00, second * kSecond + kExtraAt);
+        }
+    }
+    return out;
+}
+
+const char* NearZeroName(TNearZero f) {
+    switch (f) {
+    case TNearZero::ExtraBefore: return "extra zero before the marker";
+    case TNearZero::ExtraAfter: return "extra zero after the marker";
+    case TNearZero::ReplacedAndLost: return "58 a zero, 59 lost";
+    case TNearZero::LostMarker: return "marker lost, extra zero before it";
+    }
+    return "";
+}
+
+// From the bytes alone a zero next to the marker takes no label; but a lost
+// marker with an extra zero before it is the marker to the bytes, and only
+// the arrival times tell them apart (the zero is off the second grid). With
+// the arrival times none takes a label either; the true markers still do.
+TEST(RobustDecoder, ZerosNextToTheMarkerTakeNoLabel) {
+    struct TCase {
+        TNearZero Fault;
+        bool Arrivals;
+    };
+    const TCase cases[] = {
+        {TNearZero::ExtraBefore, false}, {TNearZero::ExtraAfter, false}, {TNearZero::ReplacedAndLost, false},
+        {TNearZero::ExtraBefore, true},  {TNearZero::ExtraAfter, true},  {TNearZero::ReplacedAndLost, true},
+        {TNearZero::LostMarker, true},
+    };
+    const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 9, 30});
+    for (const TCase& c : cases) {
+        const TTimedStream s = NearZeroStream(first, 40, c.Fault);
+        const TTally t = Replay(s.Bytes, 0, s.Truth, c.Arrivals ? s.Arrivals : std::vector<std::int64_t>{});
+        const std::string name = std::string(NearZeroName(c.Fault)) + (c.Arrivals ? ", arrival times" : "");
+        EXPECT_EQ(t.Wrong, 0) << name;
+        EXPECT_GE(t.Labels, 20) << name;
+    }
+}
+
+// The grid locks onto the pulses' phase through extra characters, also
+// across the wrap of the second and after a step of the clock (its phase
+// moved from 600 ms on), and gives an off-grid byte small odds of being a
+// pulse; arrival times without one phase (a port read at the poll's pace,
+// say) never lock it, and every byte keeps odds 1.
+TEST(RobustGrid, LocksOntoThePulsesAndWeighsOffGridBytes) {
+    struct TCase {
+        const char* Name;
+        std::int64_t PhaseMs; // of the pulses at the end; -1: none, bytes evenly spread
+        std::int64_t StepMs;  // the clock's step 50 s before the end
+        bool Locks;
+    };
+    const TCase cases[] = {
+        {"pulses at 339 ms", 339, 0, true},
+        {"pulses at 995 ms, across the wrap", 995, 0, true},
+        {"a step of the clock by 400 ms", 339, 400, true},
+        {"no phase", -1, 0, false},
+    };
+    constexpr std::int64_t kMs = 1000000;
+    const std::int64_t base = 1718000000LL * 1000 * kMs; // some second in 2024
+    for (const TCase& c : cases) {
+        TSecondGrid grid;
+        for (std::int64_t k = 0; k < 300; ++k) {
+            // Jitter of up to +-18 ms, and an extra character every fifth second.
+            const std::int64_t jitter = (k * 7) % 37 - 18;
+            const std::int64_t step = k < 250 ? c.StepMs : 0;
+            const std::int64_t at = c.PhaseMs >= 0 ? c.PhaseMs - step + jitter : (k * 293) % 1000;
+            grid.Place(base + k * 1000 * kMs + at * kMs);
+            if (k % 5 == 0) {
+                grid.Place(base + k * 1000 * kMs + ((k * 211) % 1000) * kMs);
+            }
+        }
+        ASSERT_EQ(grid.Locked(), c.Locks) << c.Name;
+        const std::int64_t next = base + 300 * 1000 * kMs;
+        if (!c.Locks) {
+            EXPECT_EQ(grid.Place(next + 500 * kMs), 1.0F) << c.Name;
+            continue;
+        }
+        EXPECT_NEAR(grid.OffsetMs(static_cast<float>(c.PhaseMs)), 0.0F, 3.0F) << c.Name;
+        EXPECT_GT(grid.Place(next + ((c.PhaseMs + 5) % 1000) * kMs), 1.0F) << c.Name;
+        EXPECT_LT(grid.Place(next + ((c.PhaseMs + 400) % 1000) * kMs), 1e-3F) << c.Name;
     }
 }
 

@@ -25,14 +25,16 @@ const TNoisyCase kChanges[] = {
 };
 
 // Three hours around each change, with two and with five per cent of every
-// fault and the pulse edges jittering.
+// fault and the pulse edges jittering, from the bytes alone and with the
+// characters' arrival times.
 TEST(RobustSim, NoisyRunsOverTheChangesLabelNothingWrong) {
     simtest::UseLondon();
     struct TNoise {
         double Fault;
         double JitterMs;
+        bool Arrivals;
     };
-    const TNoise noises[] = {{0.02, 10}, {0.05, 15}};
+    const TNoise noises[] = {{0.02, 10, false}, {0.05, 15, false}, {0.05, 15, true}};
     for (const TNoise& noise : noises) {
         for (const TNoisyCase& c : kChanges) {
             TSimOptions options;
@@ -44,11 +46,11 @@ TEST(RobustSim, NoisyRunsOverTheChangesLabelNothingWrong) {
             options.Extra = noise.Fault;
             options.JitterMs = noise.JitterMs;
             options.Seed = c.Seed;
-            const TRun run = DecodeSimRun(options);
-            EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault;
+            const TRun run = DecodeSimRun(options, noise.Arrivals);
+            EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
             // After 2099 the two year digits name no year the decoder knows:
             // the labels stop there.
-            EXPECT_GT(run.Labels, run.Minutes / 2) << c.Name << " at " << noise.Fault;
+            EXPECT_GT(run.Labels, run.Minutes / 2) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
         }
     }
 }

@@ -1,6 +1,7 @@
 // Test helper: a simulated reception fed to the robust decoder, every label checked against the true time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -16,26 +17,37 @@ struct TRobustSimRun {
     long FirstLabel = -1; // seconds from the start to the first label
 };
 
-// A label is right when it sits on the first character of a second 0 and
-// names the minute that begins there.
-inline TRobustSimRun DecodeSimRun(const TSimOptions& options) {
+// A label is right when its marker is the first character of a second 0
+// and it names the minute that begins there. With arrivalTimes every
+// character comes with the moment the model's port received it.
+inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes = false) {
     constexpr std::int64_t epoch2000 = 946684800; // 2000-01-01 00:00 UTC in Unix seconds
     TSimSignal signal(options);
     auto decoder = std::make_unique<TRobustDecoder>();
     TSimChar chars[kMaxCharsPerSecond];
     TRobustSimRun run;
+    // The characters fed last, newest at fed % kKept, with their index in their second.
+    constexpr std::size_t kKept = 16;
+    std::array<TSimChar, kKept> fed{};
+    std::array<std::size_t, kKept> index{};
+    std::size_t count = 0;
     for (std::int64_t second = 0; !signal.Done(); ++second) {
         const std::size_t n = signal.NextSecond(chars);
-        const std::int64_t utc = options.StartUtc + second;
-        const bool minuteStart = utc % 60 == 0;
-        run.Minutes += minuteStart ? 1 : 0;
+        run.Minutes += (options.StartUtc + second) % 60 == 0 ? 1 : 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const TRobustLabel& label = decoder->Feed(chars[i].Value, 0);
+            fed[count % kKept] = chars[i];
+            index[count % kKept] = i;
+            ++count;
+            const auto atNs = options.StartUtc * 1000000000 + static_cast<std::int64_t>(chars[i].AtMs * 1e6);
+            const TRobustLabel& label = arrivalTimes ? decoder->Feed(chars[i].Value, 0, atNs)
+                                                     : decoder->Feed(chars[i].Value, 0);
             if (!label.Labelled) {
                 continue;
             }
             ++run.Labels;
-            if (!minuteStart || i != 0 || label.Minute != (utc - epoch2000) / 60) {
+            const std::size_t at = (count - 1 - label.Back) % kKept;
+            const std::int64_t utc = options.StartUtc + fed[at].Second;
+            if (label.Back >= kKept || utc % 60 != 0 || index[at] != 0 || label.Minute != (utc - epoch2000) / 60) {
                 ++run.Wrong;
             }
             if (run.FirstLabel < 0) {

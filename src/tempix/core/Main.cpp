@@ -180,7 +180,9 @@ void TPrec1::PollWork(std::uint32_t now) {
         pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
         if (Robust != nullptr) {
-            Robust->Feed(pulse.RxByte, pulse.Tick);
+            // A live port's arrival times put the bytes on the second grid;
+            // a replay has none.
+            Robust->Feed(pulse.RxByte, pulse.Tick, replay ? std::nullopt : sys_.Port.LastArrival());
         }
         outcome_ = TClockOutcome::None;
         CheckSetClock();

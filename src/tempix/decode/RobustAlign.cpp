@@ -108,7 +108,7 @@ void TRobustAlign::Reset() {
     }
 }
 
-void TRobustAlign::Push(std::uint8_t value) {
+void TRobustAlign::Push(std::uint8_t value, float grid) {
     if (pending_ >= kSettleAt) {
         SettleOldest(pending_ - kKeepLag);
     }
@@ -118,7 +118,7 @@ void TRobustAlign::Push(std::uint8_t value) {
     if (!started_) {
         // The first byte may be any second, a pulse or not.
         for (std::size_t s = 0; s < 60; ++s) {
-            next[2 * s] = mixed_[s][c];
+            next[2 * s] = mixed_[s][c] * grid;
             next[2 * s + 1] = model_.Extra[c];
         }
     } else {
@@ -131,7 +131,7 @@ void TRobustAlign::Push(std::uint8_t value) {
         const float leak = kLeak / 60.0F;
         for (std::size_t s = 0; s < 60; ++s) {
             const float pulse = odds.Next * at[(s + 59) % 60] + odds.Skip * at[(s + 58) % 60];
-            next[2 * s] = ((1.0F - kLeak) * pulse + leak) * mixed_[s][c];
+            next[2 * s] = ((1.0F - kLeak) * pulse + leak) * mixed_[s][c] * grid;
             next[2 * s + 1] = ((1.0F - kLeak) * odds.Extra * at[s] + leak) * model_.Extra[c];
         }
     }
@@ -140,6 +140,7 @@ void TRobustAlign::Push(std::uint8_t value) {
     forwardSecond_ = started_ ? NearestSecond(s, forwardSecond_ + 1) : static_cast<std::int64_t>(s);
     started_ = true;
     lagClass_[slot] = c;
+    lagGrid_[slot] = grid;
     lagSecond_[slot] = forwardSecond_;
     newestAlpha_ = slot;
     ++pending_;
@@ -151,26 +152,47 @@ void TRobustAlign::Settle() {
     }
 }
 
+// One step of the backward pass: from the byte after (its probabilities
+// and class) to the byte before it.
+void TRobustAlign::BackStep(const std::array<float, kStates>& b, std::uint8_t c, float grid,
+                            std::array<float, kStates>& out) const {
+    const TStepOdds& odds = model_.Step;
+    for (std::size_t s = 0; s < 60; ++s) {
+        const std::size_t s1 = (s + 1) % 60;
+        const std::size_t s2 = (s + 2) % 60;
+        const float v = (odds.Next * mixed_[s1][c] * b[2 * s1] + odds.Skip * mixed_[s2][c] * b[2 * s2]) * grid +
+                        odds.Extra * model_.Extra[c] * b[2 * s + 1];
+        out[2 * s] = v;
+        out[2 * s + 1] = v;
+    }
+    NormaliseStates(out);
+}
+
+void TRobustAlign::Smoothed(std::size_t back, std::array<float, kStates>& gamma) const {
+    std::array<float, kStates> b{};
+    b.fill(1.0F);
+    std::size_t slot = newestAlpha_;
+    for (std::size_t i = 0; i < back && i + 1 < kLag; ++i) {
+        const std::size_t later = slot;
+        slot = (slot + kLag - 1) % kLag;
+        std::array<float, kStates> out{};
+        BackStep(b, lagClass_[later], lagGrid_[later], out);
+        b = out;
+    }
+    for (std::size_t k = 0; k < kStates; ++k) {
+        gamma[k] = alpha_[slot][k] * b[k];
+    }
+    NormaliseStates(gamma);
+}
+
 void TRobustAlign::SettleOldest(std::size_t count) {
     // Backward pass from the newest byte over all that wait.
-    const TStepOdds& odds = model_.Step;
     std::size_t slot = newestAlpha_;
     beta_[slot].fill(1.0F);
     for (std::size_t i = 1; i < pending_; ++i) {
         const std::size_t later = slot;
         slot = (slot + kLag - 1) % kLag;
-        const std::uint8_t c = lagClass_[later];
-        const std::array<float, kStates>& b = beta_[later];
-        std::array<float, kStates>& out = beta_[slot];
-        for (std::size_t s = 0; s < 60; ++s) {
-            const std::size_t s1 = (s + 1) % 60;
-            const std::size_t s2 = (s + 2) % 60;
-            const float v = odds.Next * mixed_[s1][c] * b[2 * s1] + odds.Skip * mixed_[s2][c] * b[2 * s2] +
-                            odds.Extra * model_.Extra[c] * b[2 * s + 1];
-            out[2 * s] = v;
-            out[2 * s + 1] = v;
-        }
-        NormaliseStates(out);
+        BackStep(beta_[later], lagClass_[later], lagGrid_[later], beta_[slot]);
     }
     // slot is now the oldest waiting byte: settle from there, in order.
     for (std::size_t i = 0; i < count; ++i) {
@@ -232,7 +254,7 @@ void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gam
         pulseCount_ += 1.0F;
         skipCount_ += step >= 2 && step <= 5 ? static_cast<float>(step - 1) : 0.0F;
     }
-    history_[historyHead_] = TPlacedByte{c, second};
+    history_[historyHead_] = TPlacedByte{c, lagGrid_[slot], second};
     historyHead_ = (historyHead_ + 1) % kHistory;
     if (historyCount_ < kHistory) {
         ++historyCount_;

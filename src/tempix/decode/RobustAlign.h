@@ -31,6 +31,7 @@ void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMin
 // (unwrapped, counted from the start of the run) that it most likely carries.
 struct TPlacedByte {
     std::uint8_t Class = 0;
+    float Grid = 1.0F; // P(its arrival time | a pulse) / P(it | an extra character)
     std::int64_t Second = 0;
 };
 
@@ -47,11 +48,18 @@ class TRobustAlign {
 
     TRobustAlign();
     void Reset();
-    void Push(std::uint8_t value);
+    // grid: the odds of the byte's arrival time for a pulse against an
+    // extra character (1 where the time is unknown).
+    void Push(std::uint8_t value, float grid = 1.0F);
     // P(the last byte is the marker of second 0), from the bytes so far.
     float MarkerOdds() const { return alpha_[newestAlpha_][0]; }
     // Settles every byte waiting.
     void Settle();
+    // The state probabilities of the byte fed back bytes before the newest
+    // (back 0 the newest, back below kRecall), smoothed with every byte fed
+    // after it. Settling does not change it: the forward pass is kept.
+    static constexpr std::size_t kRecall = 8;
+    void Smoothed(std::size_t back, std::array<float, kStates>& gamma) const;
 
     // Settled bytes: back 0 is the newest.
     std::size_t HistoryCount() const { return historyCount_; }
@@ -67,6 +75,8 @@ class TRobustAlign {
     const TSecondEmission& Flat() const { return flat_; }
 
   private:
+    void BackStep(const std::array<float, kStates>& b, std::uint8_t c, float grid,
+                  std::array<float, kStates>& out) const;
     void SettleOldest(std::size_t count);
     void Place(std::size_t slot, const std::array<float, kStates>& gamma);
     TMinuteEvidence& EvidenceFor(std::int64_t minute, bool& ok);
@@ -91,6 +101,7 @@ class TRobustAlign {
     // unwrapped second the forward pass alone gives them.
     std::array<std::array<float, kStates>, kLag> alpha_{};
     std::array<std::uint8_t, kLag> lagClass_{};
+    std::array<float, kLag> lagGrid_{};
     std::array<std::int64_t, kLag> lagSecond_{};
     std::size_t newestAlpha_ = 0;
     std::size_t pending_ = 0;

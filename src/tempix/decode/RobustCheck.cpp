@@ -128,7 +128,7 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
             const float* row = r >= 0 && r < static_cast<std::int64_t>(rowMinutes)
                                    ? rows_[static_cast<std::size_t>(r)][static_cast<std::size_t>(s)]
                                    : align.Mixed()[static_cast<std::size_t>(s)].data();
-            next[2 * i] *= row[b.Class];
+            next[2 * i] *= row[b.Class] * b.Grid;
             next[2 * i + 1] *= extra[b.Class];
             sum += next[2 * i] + next[2 * i + 1];
             if (++s == 60) {

@@ -5,20 +5,76 @@ namespace tempix {
 
 void TRobustDecoder::Reset() {
     align_.Reset();
+    grid_.Reset();
     label_ = TRobustLabel{};
+    pending_ = TRobustLabel{};
     haveLast_ = false;
 }
 
 const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tick*/,
-                                         std::optional<std::int64_t> /*arrivalMs*/) {
+                                         std::optional<std::int64_t> arrivalNs) {
     label_.Labelled = false;
     label_.Follows = false;
-    align_.Push(value);
+    align_.Push(value, arrivalNs ? grid_.Place(*arrivalNs) : 1.0F);
+    if (pending_.Labelled && ++pending_.Back >= Rules.ConfirmBytes) {
+        Publish();
+    }
     // Only the receiver's marker byte can carry a label.
     if (value == 0 && align_.MarkerOdds() >= Rules.MarkerOdds) {
         TryLabel();
+        if (pending_.Labelled && Rules.ConfirmBytes == 0) {
+            Publish();
+        }
     }
     return label_;
+}
+
+bool TRobustDecoder::Confirmed() {
+    const std::size_t back = pending_.Back;
+    if (back + 1 >= TRobustAlign::kRecall) {
+        return false;
+    }
+    std::array<float, TRobustAlign::kStates> gamma{};
+    align_.Smoothed(back, gamma);
+    if (gamma[0] < Rules.ConfirmOdds) {
+        return false;
+    }
+    align_.Smoothed(back + 1, gamma);
+    float extra = 0;
+    for (std::size_t s = 0; s < 60; ++s) {
+        extra += gamma[2 * s + 1];
+    }
+    // On the second grid an extra character is told by its arrival time.
+    if (extra > Rules.BeforeExtra && !grid_.Locked()) {
+        return false;
+    }
+    // The newest byte: in one of the first seconds of the minute, best the
+    // pulse of that second (then Utc is the time it came).
+    align_.Smoothed(0, gamma);
+    std::size_t second = 0;
+    for (std::size_t s = 1; s <= back + 1; ++s) {
+        if (gamma[2 * s] + gamma[2 * s + 1] > gamma[2 * second] + gamma[2 * second + 1]) {
+            second = s;
+        }
+    }
+    pending_.Utc.Second = static_cast<std::uint16_t>(second);
+    pending_.OnPulse = gamma[2 * second] >= Rules.NewestPulse;
+    return true;
+}
+
+void TRobustDecoder::Publish() {
+    const bool ok = Confirmed();
+    TRobustLabel p = pending_;
+    pending_.Labelled = false;
+    if (!ok) {
+        return;
+    }
+    p.Follows =
+        p.OnPulse && haveLast_ && lastLabelMinute_ == p.MarkerMinute - 1 && lastLabel_ == p.Minute - 1;
+    label_ = p;
+    haveLast_ = true;
+    lastLabel_ = p.Minute;
+    lastLabelMinute_ = p.MarkerMinute;
 }
 
 // The search may miss the true time when the evidence of one field is
@@ -125,17 +181,18 @@ void TRobustDecoder::TryLabel() {
     if (!haveLast_ && !BeatsEveryVariant(window, bestLabel)) {
         return;
     }
-    label_.Labelled = true;
-    label_.Minute = bestLabel;
-    label_.Utc = SystemTimeOf(bestLabel);
-    label_.Utc.Milliseconds = 150; // as the strict decoder: the marker byte is complete then
-    label_.Margin = margin;
-    label_.Lead = perMinute;
-    label_.Expected = expected;
-    label_.Follows = haveLast_ && lastLabelMinute_ == labelMinute - 1 && lastLabel_ == bestLabel - 1;
-    haveLast_ = true;
-    lastLabel_ = bestLabel;
-    lastLabelMinute_ = labelMinute;
+    TRobustLabel& p = pending_;
+    p.Labelled = true;
+    p.Back = 0;
+    p.Minute = bestLabel;
+    p.MarkerMinute = labelMinute;
+    p.Utc = SystemTimeOf(bestLabel);
+    p.Utc.Milliseconds = 150; // as the strict decoder: the byte of a second is complete then
+    p.Margin = margin;
+    p.Lead = perMinute;
+    p.Expected = expected;
+    p.MarkerOdds = align_.MarkerOdds();
+    p.EndMass = best.EndMass;
 }
 
 } // namespace tempix

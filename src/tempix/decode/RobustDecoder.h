@@ -8,20 +8,31 @@
 #include "tempix/decode/RobustAlign.h"
 #include "tempix/decode/RobustCheck.h"
 #include "tempix/decode/RobustFrame.h"
+#include "tempix/decode/RobustGrid.h"
 #include "tempix/decode/RobustSearch.h"
 
 namespace tempix {
 
-// What the decoder says about the byte it was fed last.
+// What the decoder says once the bytes after a marker have confirmed it:
+// the marker was fed Back bytes before the byte fed last.
 struct TRobustLabel {
     bool Labelled = false;
-    SYSTEMTIME Utc{}; // the UTC minute that begins at this byte (a marker)
-    TMinuteNo Minute = 0;
+    std::size_t Back = 0;
+    // The time at the byte fed last: the UTC minute that began at the
+    // marker, with the second of that byte's pulse.
+    SYSTEMTIME Utc{};
+    TMinuteNo Minute = 0; // the minute that began at the marker
+    std::int64_t MarkerMinute = 0; // the decoder's own count of minutes at the marker
     double Margin = 0;   // log-likelihood lead of the label over its best rival
     double Lead = 0;     // lead over the baseline of unknown bits, per minute
     double Expected = 0; // the lead per minute the channel gives true frames on average
-    // The label before this one was at the marker one minute earlier, and
-    // was exactly one minute earlier.
+    float MarkerOdds = 0; // the alignment's P(this byte is the marker)
+    float EndMass = 0;    // the same under the label's re-alignment, the band wide
+    // The byte fed last is the pulse of its second, not an extra character
+    // (that comes at any moment): Utc is the time it came.
+    bool OnPulse = false;
+    // OnPulse, and the label before this one was at the marker one minute
+    // earlier and was exactly one minute earlier: what may set the clock.
     bool Follows = false;
 };
 
@@ -36,6 +47,17 @@ struct TRobustRules {
     float EndMass = 0.98F;   // the candidate's re-alignment puts the marker on this byte
     // Before the first label, over the last minutes, against every variant of one field.
     std::int64_t VariantMinutes = 10;
+    // A zero next to the marker (an extra character, or a long pulse read
+    // as a zero with the pulse between lost) looks like the marker until
+    // the bytes after it are seen: a label waits for them. With them the
+    // marker must still be on its byte and, unless the second grid is
+    // locked, the byte before it no extra character (else a lost or garbled
+    // marker and an extra zero next to it look the same); the clock is set
+    // only when the newest byte is the pulse of its second.
+    std::size_t ConfirmBytes = 2;
+    float ConfirmOdds = 0.98F;
+    float BeforeExtra = 0.5F;
+    float NewestPulse = 0.9F;
 };
 
 // Fed every byte the poll hands the receive handler. Labels marker bytes
@@ -45,21 +67,27 @@ class TRobustDecoder {
   public:
     TRobustDecoder() = default;
     void Reset();
-    // tick is the poll's tick count; arrivalMs the byte's arrival time
-    // where the port knows it (not used yet: the bytes alone decide).
+    // tick is the poll's tick count; arrivalNs the byte's arrival time
+    // where the port knows it (nanoseconds, on a clock at the pace of the
+    // seconds): then the second grid weighs in, else the bytes alone decide.
     const TRobustLabel& Feed(std::uint8_t value, std::uint32_t tick,
-                             std::optional<std::int64_t> arrivalMs = std::nullopt);
+                             std::optional<std::int64_t> arrivalNs = std::nullopt);
     const TRobustLabel& Label() const { return label_; }
+    const TSecondGrid& Grid() const { return grid_; }
     TRobustRules Rules;
 
   private:
     void TryLabel();
+    bool Confirmed();
+    void Publish();
 
     TRobustAlign align_;
+    TSecondGrid grid_;
     TCandidateSearch search_;
     TCandidateCheck check_;
     bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best);
 
+    TRobustLabel pending_; // tried at a marker, waiting for the bytes after it
     TCandidates candidates_;
     std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
