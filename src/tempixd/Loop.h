@@ -63,13 +63,20 @@ private:
             TTimer& timer;
             ~Relisten() {
                 timer.Listener = &loop;
-                loop.due_[SecSlot] = timer.Enabled ? loop.Now() + timer.Interval : Never;
+                loop.ReschedulePoll();
             }
         } relisten{*this, timer};
         model.SecTimerTimer();
     }
-    // On virtual time, runs the polls back to back for as long as the poll
-    // is the timer due next (on a tie it goes first, as in Run).
+    // After a poll: the next one is due one interval on, unless the poll
+    // stopped its timer.
+    void ReschedulePoll() {
+        const TTimer& timer = *timers_[SecSlot];
+        due_[SecSlot] = timer.Enabled ? Now() + timer.Interval : Never;
+    }
+    // On virtual time, jumps to the poll and runs the polls back to back for
+    // as long as the poll is the timer due next (on a tie it goes first, as
+    // in Run).
     template <typename Hook> void RunPolls(TPrec1& model, Hook& afterPoll);
     // Sets when a timer is due; the earliest of the timers other than the
     // poll is kept at hand for the back-to-back polls.
@@ -136,6 +143,11 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
             }
         }
         const std::int64_t due = due_[next];
+        if (next == SecSlot && virtual_ && due != Never) {
+            // Virtual time jumps to each poll by itself.
+            RunPolls(model, afterPoll);
+            continue;
+        }
         if (due == Never) {
             // Nothing will ever run again (no port, no replay): wait for a
             // termination signal and close.
@@ -151,15 +163,7 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
         }
         if (next == SecSlot) {
             RunPoll(model);
-            if (virtual_) {
-                if (!everyPoll_) {
-                    SkipIdlePolls(model);
-                }
-                afterPoll();
-                RunPolls(model, afterPoll);
-            } else {
-                afterPoll();
-            }
+            afterPoll();
         } else {
             // A periodic timer's next period starts now; a handler that
             // changes the timer reschedules it itself.
@@ -186,8 +190,7 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             // timer: a change the work makes to it (a setting that closes
             // the program) is still heard.
             model.PollWork(static_cast<std::uint32_t>(virtualNow_));
-            const TTimer& timer = *timers_[SecSlot];
-            due_[SecSlot] = timer.Enabled ? virtualNow_ + timer.Interval : Never;
+            ReschedulePoll();
         } else {
             RunPoll(model);
         }

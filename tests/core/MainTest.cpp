@@ -213,9 +213,8 @@ TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndTheWholeCount) {
         {0, 3600500, 3600, 3600000}, // and so is an hour
     };
     for (const Case& c : cases) {
-        d.ticks.Set(c.now);
         std::uint32_t next = c.next;
-        EXPECT_EQ(d.model.DueSeconds(next), c.due) << c.now;
+        EXPECT_EQ(d.model.DueSeconds(c.now, next), c.due) << c.now;
         EXPECT_EQ(next, c.nextAfter) << c.now;
     }
 }

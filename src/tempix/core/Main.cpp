@@ -125,10 +125,6 @@ void TPrec1::StartPolling(std::uint32_t firstInterval) {
 
 // Every whole second past nextTick is due: a replay that was held up
 // catches up in one poll instead of staying behind by multiples of 256 s.
-std::uint32_t TPrec1::DueSeconds(std::uint32_t& nextTick) {
-    return DueSeconds(sys_.Ticks.GetTickCount(), nextTick);
-}
-
 std::uint32_t TPrec1::DueSeconds(std::uint32_t now, std::uint32_t& nextTick) {
     const std::int32_t elapsed = TickDiff(now, nextTick);
     if (elapsed < ReplayValueMs) {

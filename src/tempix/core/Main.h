@@ -150,8 +150,7 @@ public:
     // jumps over those polls; their results are the same as running them.
     std::uint32_t PollIdleSpan(std::uint32_t tick) const;
     void StartPolling(std::uint32_t firstInterval);
-    std::uint32_t DueSeconds(std::uint32_t& nextTick);
-    // The same at the tick now, read by the caller.
+    // The whole seconds due at the tick now; nextTick moves on by them.
     std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
     void StepLevel();
     void DropLevel();
