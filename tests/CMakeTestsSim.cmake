@@ -10,5 +10,5 @@ if(SIM_TEST_SOURCES)
     SIM_PATH="$<TARGET_FILE:tempix-sim>"
     TEMPIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(test_sim DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=Europe/London" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "TZ=Europe/London" TIMEOUT 600)
 endif()

@@ -1,6 +1,7 @@
 // The robust decoder: calendar, the London recording against its markers, failure modes, bounded state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -13,6 +14,7 @@
 #include "tempix/decode/RobustDecoder.h"
 #include "tempix/decode/RobustFrame.h"
 #include "tempix/decode/RobustGrid.h"
+#include "tempix/decode/RobustSearch.h"
 
 namespace {
 // Allocations while counting is on: the decoder must make none per byte.
@@ -128,6 +130,48 @@ TEST(RobustFrame, ShapesOfAMinuteInSummer) {
     EXPECT_EQ(s[52], TShape::Short);
     EXPECT_EQ(s[58], TShape::ExtraLong); // summer time
     EXPECT_EQ(s[59], TShape::Short);
+}
+
+// The evidence of clean frames whose data bits the alignment put one
+// second late (the byte of second s counted at s + 1): read as it stands
+// it gives some wrong time, read with the shift the true one.
+TEST(RobustSearch, BitsOneSecondOffFindTheTrueTimeWithTheShift) {
+    const TMinuteNo label = MinuteNoOf(TCivilMinute{2024, 10, 26, 0, 9, 20});
+    const TChannelModel model = DefaultChannel();
+    const auto classOf = [](TShape shape) -> std::uint8_t {
+        switch (shape) {
+        case TShape::Marker: return 8;    // 0x00
+        case TShape::Long: return 4;      // 0xF0
+        case TShape::ExtraLong: return 7; // 0x80
+        default: return 2;                // 0xFC
+        }
+    };
+    std::vector<TMinuteEvidence> evidence(TCandidateSearch::kWindow);
+    std::array<const TMinuteEvidence*, TCandidateSearch::kWindow> window{};
+    std::array<TShape, 60> shapes{};
+    for (std::size_t k = 0; k < evidence.size(); ++k) {
+        FrameShapes(label - static_cast<TMinuteNo>(k), shapes);
+        TMinuteEvidence& m = evidence[k];
+        m.Minute = static_cast<std::int64_t>(1000 - k);
+        for (std::size_t s = 0; s < 60; ++s) {
+            // The data bits (17..58) a second late; 59 and 0..16 in place.
+            const std::size_t from = s >= 18 && s <= 59 ? s - 1 : s;
+            m.Classes[s][classOf(shapes[from])] = 1.0F;
+        }
+        window[k] = &m;
+    }
+    TCandidateSearch search;
+    TCandidates asItStands;
+    search.Run(window, model, asItStands);
+    TCandidates shifted;
+    search.Run(window, model, shifted, 1);
+    // The search's best time stands for both offsets from UTC.
+    const auto best = [&](const TCandidates& c) {
+        return std::find(c.Utc.begin(), c.Utc.begin() + static_cast<std::ptrdiff_t>(c.Best), label) !=
+               c.Utc.begin() + static_cast<std::ptrdiff_t>(c.Best);
+    };
+    EXPECT_TRUE(best(shifted));
+    EXPECT_FALSE(best(asItStands));
 }
 
 TEST(RobustDecoder, LondonRecordingFromItsStart) {
@@ -339,6 +383,35 @@ TEST(RobustDecoder, CleanStreamLabelsEveryMinuteFromTheFifthMarkerOn) {
     EXPECT_EQ(t.Wrong, 0);
     EXPECT_EQ(t.FirstLabel, 4 * 60);
     EXPECT_EQ(t.Labels, 40 - 4);
+}
+
+// The same with the bytes' arrival times: the second grid locks within the
+// first minute, and the first minute counts from its first byte on, so the
+// first label comes a minute sooner, at the fourth marker. A stream that
+// begins within a minute counts that minute's seconds as far as they go.
+TEST(RobustDecoder, CleanTimedStreamLabelsEveryMinuteFromTheFourthMarkerOn) {
+    constexpr std::int64_t kSecond = 1000000000;
+    const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 12, 31, 0, 23, 40});
+    struct TCase {
+        std::size_t From; // the first byte fed
+        long FirstLabel;  // byte of the first label
+    };
+    const TCase cases[] = {{0, 3 * 60}, {20, 3 * 60}};
+    for (const TCase& c : cases) {
+        const std::vector<std::uint8_t> bytes = CleanStream(first, 40);
+        std::vector<std::int64_t> arrivals;
+        std::map<std::size_t, TMinuteNo> truth;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            arrivals.push_back(static_cast<std::int64_t>(i) * kSecond + 339000000);
+            if (i % 60 == 0) {
+                truth[i] = first + static_cast<TMinuteNo>(i / 60);
+            }
+        }
+        const TTally t = Replay(bytes, c.From, truth, arrivals);
+        EXPECT_EQ(t.Wrong, 0) << "from byte " << c.From;
+        EXPECT_EQ(t.FirstLabel, c.FirstLabel) << "from byte " << c.From;
+        EXPECT_EQ(t.Labels, 40 - c.FirstLabel / 60) << "from byte " << c.From;
+    }
 }
 
 // A simulated week: the state is of fixed size and feeding makes no allocation.

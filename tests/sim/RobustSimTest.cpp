@@ -1,6 +1,11 @@
 // The robust decoder on noisy simulated receptions over summer-time, month, year and century changes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <tuple>
+
 #include "sim/SimOptions.h"
 #include "sim/SimSignal.h"
 #include "sim/SimTestUtil.h"
@@ -14,44 +19,93 @@ using TRun = test::TRobustSimRun;
 
 struct TNoisyCase {
     const char* Name;
+    const char* Id;     // the case in the test's name
     const char* Around; // the change, UTC
     std::uint64_t Seed;
 };
 
 const TNoisyCase kChanges[] = {
-    {"summer time begins", "2024-03-31T01:00Z", 1}, {"summer time ends", "2024-10-27T01:00Z", 2},
-    {"month end", "2024-05-31T23:00Z", 3},          {"leap day", "2024-02-29T00:00Z", 4},
-    {"year end", "2024-12-31T23:00Z", 5},           {"century end", "2099-12-31T23:00Z", 6},
+    {"summer time begins", "SummerTimeBegins", "2024-03-31T01:00Z", 1},
+    {"summer time ends", "SummerTimeEnds", "2024-10-27T01:00Z", 2},
+    {"month end", "MonthEnd", "2024-05-31T23:00Z", 3},
+    {"leap day", "LeapDay", "2024-02-29T00:00Z", 4},
+    {"year end", "YearEnd", "2024-12-31T23:00Z", 5},
+    {"century end", "CenturyEnd", "2099-12-31T23:00Z", 6},
 };
+
+struct TNoise {
+    const char* Id;
+    double Fault;
+    double JitterMs;
+    bool Arrivals;
+};
+
+const TNoise kNoises[] = {
+    {"TwoPercent", 0.02, 10, false}, {"FivePercent", 0.05, 15, false}, {"FivePercentTimed", 0.05, 15, true}};
 
 // Three hours around each change, with two and with five per cent of every
 // fault and the pulse edges jittering, from the bytes alone and with the
-// characters' arrival times.
-TEST(RobustSim, NoisyRunsOverTheChangesLabelNothingWrong) {
+// characters' arrival times. Each run is a test of its own, so that they
+// run side by side.
+class RobustSimNoisyRun : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(RobustSimNoisyRun, OverTheChangeLabelsNothingWrong) {
     simtest::UseLondon();
-    struct TNoise {
-        double Fault;
-        double JitterMs;
-        bool Arrivals;
+    const TNoise& noise = kNoises[std::get<0>(GetParam())];
+    const TNoisyCase& c = kChanges[std::get<1>(GetParam())];
+    TSimOptions options;
+    ASSERT_TRUE(ParseUtcStart(c.Around, options.StartUtc)) << c.Name;
+    options.StartUtc -= 90 * 60;
+    options.Seconds = 180 * 60;
+    options.Wrong = noise.Fault;
+    options.Lose = noise.Fault;
+    options.Extra = noise.Fault;
+    options.JitterMs = noise.JitterMs;
+    options.Seed = c.Seed;
+    const TRun run = DecodeSimRun(options, noise.Arrivals);
+    EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
+    // After 2099 the two year digits name no year the decoder knows: the
+    // labels stop there.
+    EXPECT_GT(run.Labels, run.Minutes / 2)
+        << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RobustSim, RobustSimNoisyRun,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kNoises)),
+                                            ::testing::Range<std::size_t>(0, std::size(kChanges))),
+                         [](const ::testing::TestParamInfo<RobustSimNoisyRun::ParamType>& run) {
+                             return std::string(kNoises[std::get<0>(run.param)].Id) + "_" +
+                                    kChanges[std::get<1>(run.param)].Id;
+                         });
+
+// Noisy days (five per cent of every fault, 15 ms of jitter) that each gave
+// wrong labels from the bytes alone, up to just past the first of them: a
+// zero of second 58 labelled as the marker (the marker lost, and the
+// alignment still doubting it one byte after it), and a day whose
+// alignment settled one second off over the data bits, so that the frames
+// of a wrong time fitted best all day.
+TEST(RobustSim, NoisyDaysThatGaveWrongLabelsFromTheBytesAlone) {
+    simtest::UseLondon();
+    struct TDay {
+        const char* Name;
+        std::uint64_t Seed;
+        std::int64_t Minutes;
     };
-    const TNoise noises[] = {{0.02, 10, false}, {0.05, 15, false}, {0.05, 15, true}};
-    for (const TNoise& noise : noises) {
-        for (const TNoisyCase& c : kChanges) {
-            TSimOptions options;
-            ASSERT_TRUE(ParseUtcStart(c.Around, options.StartUtc)) << c.Name;
-            options.StartUtc -= 90 * 60;
-            options.Seconds = 180 * 60;
-            options.Wrong = noise.Fault;
-            options.Lose = noise.Fault;
-            options.Extra = noise.Fault;
-            options.JitterMs = noise.JitterMs;
-            options.Seed = c.Seed;
-            const TRun run = DecodeSimRun(options, noise.Arrivals);
-            EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
-            // After 2099 the two year digits name no year the decoder knows:
-            // the labels stop there.
-            EXPECT_GT(run.Labels, run.Minutes / 2) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
-        }
+    const TDay days[] = {
+        {"a zero of second 58", 63, 150},
+        {"the bits one second off", 86, 600},
+    };
+    for (const TDay& d : days) {
+        TSimOptions options;
+        ASSERT_TRUE(ParseUtcStart("2024-10-26T00:00Z", options.StartUtc));
+        options.Seconds = d.Minutes * 60;
+        options.Wrong = 0.05;
+        options.Lose = 0.05;
+        options.Extra = 0.05;
+        options.JitterMs = 15;
+        options.Seed = d.Seed;
+        const TRun run = DecodeSimRun(options);
+        EXPECT_EQ(run.Wrong, 0) << d.Name;
     }
 }
 

@@ -107,11 +107,15 @@ void TRobustDecoder::TryLabel() {
         return; // settled, the byte is no marker after all
     }
     const std::int64_t labelMinute = second / 60;
-    // The window: up to 30 whole minutes before the marker, as far as the bytes kept reach.
+    // The window: up to 30 whole minutes before the marker, as far as the
+    // bytes kept reach. The oldest minute is seldom whole, and from the
+    // bytes alone its first bytes are placed by little more than their
+    // shapes; on the locked second grid they are placed as surely as the
+    // rest, and its seconds there count too (the first label a minute sooner).
     const std::int64_t oldest = MinuteOfSecond(align_.History(align_.HistoryCount() - 1).Second);
     std::int64_t first = labelMinute - static_cast<std::int64_t>(TCandidateSearch::kWindow);
     if (first <= oldest) {
-        first = oldest + 1;
+        first = grid_.Locked() ? oldest : oldest + 1;
     }
     if (first >= labelMinute) {
         return;
@@ -131,6 +135,18 @@ void TRobustDecoder::TryLabel() {
     search_.Run(minutes, align_.Model(), candidates_);
     // The search's own best time (one, or two in the hour that repeats).
     const std::size_t searchBest = candidates_.Best;
+    // Rivals: the best times of the bits read one second off either way.
+    // Through heavy noise the alignment can settle one second off over the
+    // data bits of every minute (lost pulses and extra characters allow it,
+    // the learnt constant bits then hold it there): the search then finds a
+    // wrong time whose bits are the true ones moved by a second. Checked
+    // with its own re-alignment the true time beats it, and the label waits.
+    for (const int shift : {-1, 1}) {
+        search_.Run(minutes, align_.Model(), shifted_, shift);
+        for (std::size_t i = 0; i < shifted_.Best; ++i) {
+            candidates_.Add(shifted_.Utc[i]);
+        }
+    }
     if (haveLast_) {
         candidates_.Add(lastLabel_ + (labelMinute - lastLabelMinute_));
     }

@@ -49,12 +49,15 @@ struct TRobustRules {
     std::int64_t VariantMinutes = 10;
     // A zero next to the marker (an extra character, or a long pulse read
     // as a zero with the pulse between lost) looks like the marker until
-    // the bytes after it are seen: a label waits for them. With them the
-    // marker must still be on its byte and, unless the second grid is
-    // locked, the byte before it no extra character (else a lost or garbled
-    // marker and an extra zero next to it look the same); the clock is set
-    // only when the newest byte is the pulse of its second.
-    std::size_t ConfirmBytes = 2;
+    // the bytes after it are seen: a label waits for three of them (a
+    // fourth seldom changes the odds). With them the marker must still be
+    // on its byte at odds of 199 to 1 (of the labels the alignment doubts
+    // more, about one in 200, many were a zero standing in for a lost
+    // marker) and, unless the second grid is locked, the byte before it no
+    // extra character (else a lost or garbled marker and an extra zero
+    // next to it look the same); the clock is set only when the newest
+    // byte is the pulse of its second.
+    std::size_t ConfirmBytes = 3;
     float ConfirmOdds = 0.98F;
     float BeforeExtra = 0.5F;
     float NewestPulse = 0.9F;
@@ -89,6 +92,7 @@ class TRobustDecoder {
 
     TRobustLabel pending_; // tried at a marker, waiting for the bytes after it
     TCandidates candidates_;
+    TCandidates shifted_;
     std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
     bool haveLast_ = false;

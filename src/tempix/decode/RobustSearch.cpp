@@ -59,6 +59,17 @@ bool SummerLocal(int year, int month, int day, int tod) {
     return d < sunday || (d == sunday && tod < 120);
 }
 
+// The bytes of the data bits (seconds 17..58) each taken from shift seconds later.
+void ShiftData(const TMinuteEvidence& from, int shift, TMinuteEvidence& to) {
+    to = from;
+    for (int s = 17; s <= 58; ++s) {
+        const int t = s + shift;
+        if (t >= 0 && t < 60) {
+            to.Classes[static_cast<std::size_t>(s)] = from.Classes[static_cast<std::size_t>(t)];
+        }
+    }
+}
+
 } // namespace
 
 std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out) {
@@ -210,11 +221,16 @@ void TCandidateSearch::AddLocal(std::int64_t dayNo, int tod, TCandidates& out) c
 }
 
 void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window,
-                           const TChannelModel& model, TCandidates& out) {
+                           const TChannelModel& model, TCandidates& out, int shift) {
     for (std::size_t k = 0; k < kWindow; ++k) {
         have_[k] = window[k] != nullptr;
         if (have_[k]) {
-            BitEvidence(*window[k], model, bits_[k]);
+            if (shift == 0) {
+                BitEvidence(*window[k], model, bits_[k]);
+            } else {
+                ShiftData(*window[k], shift, shifted_);
+                BitEvidence(shifted_, model, bits_[k]);
+            }
         }
     }
     TimeOfDayScores();

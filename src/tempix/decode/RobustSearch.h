@@ -13,7 +13,7 @@ namespace tempix {
 // The candidates worth checking: the best time, its nearest rivals and the
 // best variant of each of its fields.
 struct TCandidates {
-    static constexpr std::size_t kMax = 24;
+    static constexpr std::size_t kMax = 32;
     std::array<TMinuteNo, kMax> Utc{};
     std::size_t Count = 0;
     std::size_t Best = 0; // the first Best are the search's best time
@@ -32,8 +32,11 @@ class TCandidateSearch {
   public:
     static constexpr std::size_t kWindow = 30;
     static constexpr std::size_t kTopDates = 6; // the best dates that go on to the check
+    // shift reads the data bits of every second s from the bytes of second
+    // s + shift: the evidence as it would be had the alignment put them
+    // that far off all along.
     void Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
-             TCandidates& out);
+             TCandidates& out, int shift = 0);
 
   private:
     struct TFieldTables {
@@ -56,6 +59,7 @@ class TCandidateSearch {
     void AddLocal(std::int64_t dayNo, int tod, TCandidates& out) const;
 
     std::array<TMinuteBits, kWindow> bits_{};
+    TMinuteEvidence shifted_; // a minute's evidence with its data bits read off
     std::array<bool, kWindow> have_{};
     std::array<float, 1440> tod_{};
     TFieldTables same_;   // the minutes on the label's local date
