@@ -42,3 +42,24 @@ live_sim_pty() {
     printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Ports]\r\n"COM1"="%s"\r\n' "$slave" \
         >"$dir/registry.reg"
 }
+
+# Starts "$tempixd" on the simulator's terminal (COM1 of $dir/registry.reg)
+# with the options given, its output to $1 and its errors to
+# $dir/tempixd.err (its pid in $dpid).
+live_driver() {
+    out=$1
+    shift
+    XDG_RUNTIME_DIR=$dir "$tempixd" -NoReg -PSet,1,28, --registry "$dir/registry.reg" "$@" >"$out" \
+        2>"$dir/tempixd.err" &
+    dpid=$!
+    pids="$pids $dpid"
+}
+
+# Waits for the simulator to end, gives the driver $1 seconds for the last
+# bytes and ends it.
+live_stop() {
+    wait "$simpid" || true
+    sleep "$1"
+    kill "$dpid" 2>/dev/null || true
+    wait "$dpid" 2>/dev/null || true
+}

@@ -29,15 +29,9 @@ live_sim_pty --start now --minutes "$minutes" --truth "$dir/truth.txt" --wrong "
 mkfifo "$dir/lines"
 while IFS= read -r line; do printf '%s %s\n' "$(date +%s%N)" "$line"; done <"$dir/lines" >"$dir/tempixd.out" &
 pids="$pids $!"
-XDG_RUNTIME_DIR=$dir "$tempixd" -NoReg -PSet,1,28, --registry "$dir/registry.reg" --dry-run --robust --json \
-    >"$dir/lines" 2>"$dir/tempixd.err" &
-dpid=$!
-pids="$pids $dpid"
+live_driver "$dir/lines" --dry-run --robust --json
 echo "running $minutes minutes on $slave (fault $fault, jitter $jitter ms, seed $seed) ..."
-wait "$simpid" || true
-sleep 3
-kill "$dpid" 2>/dev/null || true
-wait "$dpid" 2>/dev/null || true
+live_stop 3
 sleep 1
 
 # The driver's n-th marker line is its n-th zero byte. The zeros of the

@@ -30,14 +30,9 @@ pids="$pids $!"
 while [ "$(date +%S)" != 50 ]; do sleep 0.2; done
 # shellcheck disable=SC2086
 live_sim_pty --start now --seconds $((seconds + 135)) --truth "$dir/truth.txt" ${SIM_ARGS:---jitter-ms 1 --seed 5}
-XDG_RUNTIME_DIR=$dir "$tempixd" -NoReg -PSet,1,28, --registry "$dir/registry.reg" --chrony-sock "$dir/tempix.sock" \
-    --json --verbose >"$dir/tempixd.out" 2>"$dir/tempixd.err" &
-dpid=$!
-pids="$pids $dpid"
+live_driver "$dir/tempixd.out" --chrony-sock "$dir/tempix.sock" --json --verbose
 echo "running $((seconds + 135)) s on $slave ..."
-wait "$simpid" || true
-sleep 1
-kill "$dpid" 2>/dev/null || true
+live_stop 1
 
 # A sample says: at system time ts the true time was ts + offset. By the
 # simulator's truth the pulse of true second sec began at system time
