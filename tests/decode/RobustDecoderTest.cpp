@@ -330,17 +330,24 @@ TEST(RobustDecoder, ZerosNextToTheMarkerTakeNoLabel) {
 // across the wrap of the second and after a step of the clock (its phase
 // moved from 600 ms on), and gives an off-grid byte small odds of being a
 // pulse; arrival times without one phase (a port read at the poll's pace,
-// say) never lock it, and every byte keeps odds 1.
+// say) never lock it, and every byte keeps odds 1. Locked, it counts the
+// seconds: a pulse a second after the one before one more, across the
+// wrap too, an extra character the second of the pulse before it. The
+// first bytes after a step of the clock are far off the old grid (taken
+// for extra characters); once it starts afresh no byte is timed against
+// one before the step.
 TEST(RobustGrid, LocksOntoThePulsesAndWeighsOffGridBytes) {
     struct TCase {
         const char* Name;
         std::int64_t PhaseMs; // of the pulses at the end; -1: none, bytes evenly spread
         std::int64_t StepMs;  // the clock's step 50 s before the end
         bool Locks;
+        std::int64_t DriftMs = 0; // the pulses' phase moved by so much over the run, to the end
     };
     const TCase cases[] = {
         {"pulses at 339 ms", 339, 0, true},
         {"pulses at 995 ms, across the wrap", 995, 0, true},
+        {"pulses drifting from 960 ms to 20 ms, over the wrap", 20, 0, true, 60},
         {"a step of the clock by 400 ms", 339, 400, true},
         {"no phase", -1, 0, false},
     };
@@ -348,23 +355,47 @@ TEST(RobustGrid, LocksOntoThePulsesAndWeighsOffGridBytes) {
     const std::int64_t base = 1718000000LL * 1000 * kMs; // some second in 2024
     for (const TCase& c : cases) {
         TSecondGrid grid;
+        int miscounted = 0;
+        int timedPulses = 0;
+        bool restarted = false;
+        bool before = false; // the pulse before was timed
+        std::int64_t last = 0;
         for (std::int64_t k = 0; k < 300; ++k) {
             // Jitter of up to +-18 ms, and an extra character every fifth second.
             const std::int64_t jitter = (k * 7) % 37 - 18;
             const std::int64_t step = k < 250 ? c.StepMs : 0;
-            const std::int64_t at = c.PhaseMs >= 0 ? c.PhaseMs - step + jitter : (k * 293) % 1000;
+            const std::int64_t drift = c.DriftMs * (k - 300) / 300;
+            const std::int64_t at = c.PhaseMs >= 0 ? c.PhaseMs - step + drift + jitter : (k * 293) % 1000;
             grid.Place(base + k * 1000 * kMs + at * kMs);
+            const TGridSeconds pulse = grid.Seconds();
+            // The bytes on the old grid after the step, until it starts afresh.
+            const bool afterStep = c.StepMs != 0 && k >= 250 && k < 256;
+            if (pulse.Timed && !afterStep) {
+                ++timedPulses;
+                miscounted += before && pulse.Pulse != last + 1 ? 1 : 0;
+            }
+            restarted = restarted || (c.StepMs != 0 && k >= 250 && !pulse.Timed);
+            before = pulse.Timed;
+            last = pulse.Pulse;
+            // The extra character comes at least a character's length later.
             if (k % 5 == 0) {
-                grid.Place(base + k * 1000 * kMs + ((k * 211) % 1000) * kMs);
+                grid.Place(base + k * 1000 * kMs + (at + 360 + (k * 211) % 600) * kMs);
+                if (grid.Seconds().Timed && !afterStep) {
+                    miscounted += grid.Seconds().Extra != last ? 1 : 0;
+                }
             }
         }
         ASSERT_EQ(grid.Locked(), c.Locks) << c.Name;
+        EXPECT_EQ(miscounted, 0) << c.Name;
+        EXPECT_EQ(timedPulses > 200, c.Locks) << c.Name;
+        EXPECT_EQ(restarted, c.StepMs != 0) << c.Name;
         const std::int64_t next = base + 300 * 1000 * kMs;
         if (!c.Locks) {
             EXPECT_EQ(grid.Place(next + 500 * kMs), 1.0F) << c.Name;
             continue;
         }
-        EXPECT_NEAR(grid.OffsetMs(static_cast<float>(c.PhaseMs)), 0.0F, 3.0F) << c.Name;
+        // A drifting phase is followed some way behind.
+        EXPECT_NEAR(grid.OffsetMs(static_cast<float>(c.PhaseMs)), 0.0F, c.DriftMs == 0 ? 3.0F : 20.0F) << c.Name;
         EXPECT_GT(grid.Place(next + ((c.PhaseMs + 5) % 1000) * kMs), 1.0F) << c.Name;
         EXPECT_LT(grid.Place(next + ((c.PhaseMs + 400) % 1000) * kMs), 1e-3F) << c.Name;
     }

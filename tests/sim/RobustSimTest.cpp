@@ -40,13 +40,16 @@ struct TNoise {
     bool Arrivals;
 };
 
-const TNoise kNoises[] = {
-    {"TwoPercent", 0.02, 10, false}, {"FivePercent", 0.05, 15, false}, {"FivePercentTimed", 0.05, 15, true}};
+const TNoise kNoises[] = {{"TwoPercent", 0.02, 10, false},
+                          {"FivePercent", 0.05, 15, false},
+                          {"FivePercentTimed", 0.05, 15, true},
+                          {"TenPercentTimed", 0.10, 30, true}};
 
 // Three hours around each change, with two and with five per cent of every
 // fault and the pulse edges jittering, from the bytes alone and with the
-// characters' arrival times. Each run is a test of its own, so that they
-// run side by side.
+// characters' arrival times; with them also at ten per cent and 30 ms,
+// where the bytes alone label nothing. Each run is a test of its own, so
+// that they run side by side.
 class RobustSimNoisyRun : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(RobustSimNoisyRun, OverTheChangeLabelsNothingWrong) {

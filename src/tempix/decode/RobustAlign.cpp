@@ -45,7 +45,40 @@ void NormaliseStates(std::array<float, TRobustAlign::kStates>& p) {
     }
 }
 
+float Power(float x, std::int64_t n) {
+    // Beyond a few seconds lost the odds change nothing that matters: the
+    // step itself is known.
+    n = n > 10 ? 10 : n;
+    float p = 1.0F;
+    for (std::int64_t i = 0; i < n; ++i) {
+        p *= x;
+    }
+    return p;
+}
+
+std::size_t SecondAfter(std::size_t s, std::int64_t delta) {
+    return static_cast<std::size_t>((static_cast<std::int64_t>(s) + delta % 60 + 60) % 60);
+}
+
 } // namespace
+
+float TimedPulseStep(const TStepOdds& odds, std::int64_t delta, bool fromExtra) {
+    // After an extra character the pulse may come in the same second of
+    // the grid: the extra one came early in it, the pulse a little late.
+    if (fromExtra && delta < 1) {
+        delta = 1;
+    }
+    if (delta < 1) {
+        return 0.0F; // two pulses in one second of the grid
+    }
+    return delta == 1 ? odds.Next : Power(odds.Skip, delta - 1);
+}
+
+float TimedExtraStep(const TStepOdds& odds, std::int64_t delta) {
+    // A step back: the pulse before came early, the extra character just
+    // after it still before the grid's phase.
+    return odds.Extra * Power(odds.Skip, delta < 0 ? 0 : delta);
+}
 
 void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMinuteBits& bits) {
     std::array<float, kByteClasses> aLlr{};
@@ -108,7 +141,7 @@ void TRobustAlign::Reset() {
     }
 }
 
-void TRobustAlign::Push(std::uint8_t value, float grid) {
+void TRobustAlign::Push(std::uint8_t value, float grid, const TGridSeconds& place) {
     if (pending_ >= kSettleAt) {
         SettleOldest(pending_ - kKeepLag);
     }
@@ -120,6 +153,30 @@ void TRobustAlign::Push(std::uint8_t value, float grid) {
         for (std::size_t s = 0; s < 60; ++s) {
             next[2 * s] = mixed_[s][c] * grid;
             next[2 * s + 1] = model_.Extra[c];
+        }
+    } else if (place.Timed) {
+        // The seconds since the byte before are known: each state it was in
+        // leads to one pulse state and one extra state.
+        const std::array<float, kStates>& prev = alpha_[newestAlpha_];
+        const TGridSeconds& before = lagAt_[newestAlpha_];
+        const TStepOdds& odds = model_.Step;
+        std::array<float, kStates> step{};
+        for (std::size_t t = 0; t < 2; ++t) {
+            const std::int64_t from = t == 0 ? before.Pulse : before.Extra;
+            const std::int64_t toPulse = place.Pulse - from;
+            const std::int64_t toExtra = place.Extra - from;
+            const float pulseOdds = TimedPulseStep(odds, toPulse, t == 1);
+            const float extraOdds = TimedExtraStep(odds, toExtra);
+            for (std::size_t s = 0; s < 60; ++s) {
+                const float p = prev[2 * s + t];
+                step[2 * SecondAfter(s, toPulse)] += pulseOdds * p;
+                step[2 * SecondAfter(s, toExtra) + 1] += extraOdds * p;
+            }
+        }
+        const float leak = kLeak / 60.0F;
+        for (std::size_t s = 0; s < 60; ++s) {
+            next[2 * s] = ((1.0F - kLeak) * step[2 * s] + leak) * mixed_[s][c] * grid;
+            next[2 * s + 1] = ((1.0F - kLeak) * step[2 * s + 1] + leak) * model_.Extra[c];
         }
     } else {
         const std::array<float, kStates>& prev = alpha_[newestAlpha_];
@@ -141,6 +198,7 @@ void TRobustAlign::Push(std::uint8_t value, float grid) {
     started_ = true;
     lagClass_[slot] = c;
     lagGrid_[slot] = grid;
+    lagAt_[slot] = place;
     lagSecond_[slot] = forwardSecond_;
     newestAlpha_ = slot;
     ++pending_;
@@ -152,16 +210,37 @@ void TRobustAlign::Settle() {
     }
 }
 
-// One step of the backward pass: from the byte after (its probabilities
-// and class) to the byte before it.
-void TRobustAlign::BackStep(const std::array<float, kStates>& b, std::uint8_t c, float grid,
+// One step of the backward pass: from the byte after (its slot later and
+// its probabilities b) to the byte before it (its slot).
+void TRobustAlign::BackStep(const std::array<float, kStates>& b, std::size_t later, std::size_t slot,
                             std::array<float, kStates>& out) const {
     const TStepOdds& odds = model_.Step;
+    const std::uint8_t c = lagClass_[later];
+    const float grid = lagGrid_[later];
+    const TGridSeconds& at = lagAt_[later];
+    if (at.Timed) {
+        const TGridSeconds& here = lagAt_[slot];
+        for (std::size_t t = 0; t < 2; ++t) {
+            const std::int64_t from = t == 0 ? here.Pulse : here.Extra;
+            const std::int64_t toPulse = at.Pulse - from;
+            const std::int64_t toExtra = at.Extra - from;
+            const float pulseOdds = TimedPulseStep(odds, toPulse, t == 1) * grid;
+            const float extraOdds = TimedExtraStep(odds, toExtra) * model_.Extra[c];
+            for (std::size_t s = 0; s < 60; ++s) {
+                const std::size_t p = SecondAfter(s, toPulse);
+                out[2 * s + t] =
+                    extraOdds * b[2 * SecondAfter(s, toExtra) + 1] + pulseOdds * mixed_[p][c] * b[2 * p];
+            }
+        }
+        NormaliseStates(out);
+        return;
+    }
     for (std::size_t s = 0; s < 60; ++s) {
         const std::size_t s1 = (s + 1) % 60;
         const std::size_t s2 = (s + 2) % 60;
-        const float v = (odds.Next * mixed_[s1][c] * b[2 * s1] + odds.Skip * mixed_[s2][c] * b[2 * s2]) * grid +
-                        odds.Extra * model_.Extra[c] * b[2 * s + 1];
+        const float v =
+            (odds.Next * mixed_[s1][c] * b[2 * s1] + odds.Skip * mixed_[s2][c] * b[2 * s2]) * grid +
+            odds.Extra * model_.Extra[c] * b[2 * s + 1];
         out[2 * s] = v;
         out[2 * s + 1] = v;
     }
@@ -176,7 +255,7 @@ void TRobustAlign::Smoothed(std::size_t back, std::array<float, kStates>& gamma)
         const std::size_t later = slot;
         slot = (slot + kLag - 1) % kLag;
         std::array<float, kStates> out{};
-        BackStep(b, lagClass_[later], lagGrid_[later], out);
+        BackStep(b, later, slot, out);
         b = out;
     }
     for (std::size_t k = 0; k < kStates; ++k) {
@@ -192,7 +271,7 @@ void TRobustAlign::SettleOldest(std::size_t count) {
     for (std::size_t i = 1; i < pending_; ++i) {
         const std::size_t later = slot;
         slot = (slot + kLag - 1) % kLag;
-        BackStep(beta_[later], lagClass_[later], lagGrid_[later], beta_[slot]);
+        BackStep(beta_[later], later, slot, beta_[slot]);
     }
     // slot is now the oldest waiting byte: settle from there, in order.
     for (std::size_t i = 0; i < count; ++i) {
@@ -254,7 +333,7 @@ void TRobustAlign::Place(std::size_t slot, const std::array<float, kStates>& gam
         pulseCount_ += 1.0F;
         skipCount_ += step >= 2 && step <= 5 ? static_cast<float>(step - 1) : 0.0F;
     }
-    history_[historyHead_] = TPlacedByte{c, lagGrid_[slot], second};
+    history_[historyHead_] = TPlacedByte{c, lagGrid_[slot], second, lagAt_[slot]};
     historyHead_ = (historyHead_ + 1) % kHistory;
     if (historyCount_ < kHistory) {
         ++historyCount_;

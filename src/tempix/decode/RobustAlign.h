@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tempix/decode/RobustGrid.h"
 #include "tempix/decode/RobustModel.h"
 
 namespace tempix {
@@ -33,7 +34,19 @@ struct TPlacedByte {
     std::uint8_t Class = 0;
     float Grid = 1.0F; // P(its arrival time | a pulse) / P(it | an extra character)
     std::int64_t Second = 0;
+    TGridSeconds At; // on the grid's count of seconds, timed against the byte before
 };
+
+// With the seconds between two bytes known (both timed on the grid), the
+// alignment's states are the offset between the minute's seconds and the
+// grid's count: a byte that is a pulse lies at its pulse second plus the
+// offset, an extra character at the second it falls in plus the offset,
+// so a step moves each state by the difference of those counts. These are
+// the odds of the step: a pulse delta seconds after the byte before (delta
+// - 1 pulses lost between), an extra character delta seconds on (its own
+// second's pulse and those before it lost).
+float TimedPulseStep(const TStepOdds& odds, std::int64_t delta, bool fromExtra);
+float TimedExtraStep(const TStepOdds& odds, std::int64_t delta);
 
 // An online hidden-state model over the 60 seconds of the minute, a pulse or
 // an extra character in each. Every byte moves it forward; bytes are settled
@@ -50,7 +63,8 @@ class TRobustAlign {
     void Reset();
     // grid: the odds of the byte's arrival time for a pulse against an
     // extra character (1 where the time is unknown).
-    void Push(std::uint8_t value, float grid = 1.0F);
+    // place: where the grid puts it (untimed where the time is unknown).
+    void Push(std::uint8_t value, float grid = 1.0F, const TGridSeconds& place = TGridSeconds{});
     // P(the last byte is the marker of second 0), from the bytes so far.
     float MarkerOdds() const { return alpha_[newestAlpha_][0]; }
     // Settles every byte waiting.
@@ -75,7 +89,7 @@ class TRobustAlign {
     const TSecondEmission& Flat() const { return flat_; }
 
   private:
-    void BackStep(const std::array<float, kStates>& b, std::uint8_t c, float grid,
+    void BackStep(const std::array<float, kStates>& b, std::size_t later, std::size_t slot,
                   std::array<float, kStates>& out) const;
     void SettleOldest(std::size_t count);
     void Place(std::size_t slot, const std::array<float, kStates>& gamma);
@@ -102,6 +116,7 @@ class TRobustAlign {
     std::array<std::array<float, kStates>, kLag> alpha_{};
     std::array<std::uint8_t, kLag> lagClass_{};
     std::array<float, kLag> lagGrid_{};
+    std::array<TGridSeconds, kLag> lagAt_{};
     std::array<std::int64_t, kLag> lagSecond_{};
     std::size_t newestAlpha_ = 0;
     std::size_t pending_ = 0;

@@ -1,6 +1,7 @@
 // Checking a candidate against the bytes: its expected frames aligned to the bytes again and scored.
 #include "tempix/decode/RobustCheck.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tempix {
@@ -98,6 +99,29 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
             for (std::size_t i = 0; i < slots; ++i) {
                 next[2 * i] = 1.0F / static_cast<float>(slots);
                 next[2 * i + 1] = 0;
+            }
+        } else if (b.At.Timed) {
+            // The seconds since the byte before are known (see the alignment).
+            const TGridSeconds& before = align.History(back + 1).At;
+            std::fill(next.begin(), next.end(), 0.0F);
+            for (std::size_t t = 0; t < 2; ++t) {
+                const std::int64_t from = t == 0 ? before.Pulse : before.Extra;
+                const std::int64_t toPulse = b.At.Pulse - from;
+                const std::int64_t toExtra = b.At.Extra - from;
+                const float pulseOdds = TimedPulseStep(odds, toPulse, t == 1);
+                const float extraOdds = TimedExtraStep(odds, toExtra);
+                for (std::size_t k = 0; k < slots; ++k) {
+                    const float p = alpha[2 * k + t];
+                    const std::int64_t u = base + static_cast<std::int64_t>(k);
+                    const std::int64_t ip = u + toPulse - first;
+                    if (ip >= 0 && ip < static_cast<std::int64_t>(slots)) {
+                        next[2 * static_cast<std::size_t>(ip)] += pulseOdds * p;
+                    }
+                    const std::int64_t ie = u + toExtra - first;
+                    if (ie >= 0 && ie < static_cast<std::int64_t>(slots)) {
+                        next[2 * static_cast<std::size_t>(ie) + 1] += extraOdds * p;
+                    }
+                }
             }
         } else {
             for (std::size_t i = 0; i < slots; ++i) {

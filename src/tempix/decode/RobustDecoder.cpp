@@ -15,7 +15,12 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
                                          std::optional<std::int64_t> arrivalNs) {
     label_.Labelled = false;
     label_.Follows = false;
-    align_.Push(value, arrivalNs ? grid_.Place(*arrivalNs) : 1.0F);
+    if (arrivalNs) {
+        const float odds = grid_.Place(*arrivalNs);
+        align_.Push(value, odds, grid_.Seconds());
+    } else {
+        align_.Push(value);
+    }
     if (pending_.Labelled && ++pending_.Back >= Rules.ConfirmBytes) {
         Publish();
     }

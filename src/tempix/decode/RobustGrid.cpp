@@ -1,4 +1,5 @@
-// The second grid: the phase of the pulses' arrival times, learnt from the bytes, and how far a byte is off it.
+// The second grid: the phase of the pulses' arrival times, learnt from the bytes, and how far a byte is off
+// it.
 #include "tempix/decode/RobustGrid.h"
 
 #include <cmath>
@@ -24,6 +25,12 @@ constexpr float kSpreadMs = 60.0F;
 constexpr float kFarSpreads = 4.0F;
 constexpr int kStepRun = 6;
 constexpr float kPi = 3.14159265F;
+constexpr std::int64_t kSecondNs = 1000000000;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 float Normal(float x, float sigma) {
     return std::exp(-0.5F * (x / sigma) * (x / sigma)) / (sigma * std::sqrt(2.0F * kPi));
@@ -50,6 +57,18 @@ float TSecondGrid::Place(std::int64_t arrivalNs) {
     const float phase = static_cast<float>(inSecond) / 1e6F;
     // The odds against the grid as it stood before this byte.
     float odds = 1.0F;
+    const bool lockedHere = locked_;
+    if (locked_) {
+        const auto phaseNs = static_cast<std::int64_t>(countPhaseMs_ * 1e6);
+        seconds_.Timed = wasLocked_;
+        seconds_.Pulse = FloorDiv(arrivalNs - phaseNs + kSecondNs / 2, kSecondNs);
+        // A character takes ten bit times on the line, so an extra one comes
+        // well after the pulse before it: the second it falls in is that
+        // pulse's.
+        seconds_.Extra = FloorDiv(arrivalNs - phaseNs, kSecondNs);
+    } else {
+        seconds_ = TGridSeconds{};
+    }
     if (locked_) {
         const float d = OffsetMs(phase);
         const float pulse =
@@ -65,6 +84,8 @@ float TSecondGrid::Place(std::int64_t arrivalNs) {
             Reset();
         }
     }
+    // A restart (a step of the clock) leaves the count of seconds broken.
+    wasLocked_ = lockedHere && locked_;
     // Decay lazily: scale the new byte up instead of every bin down.
     decay_ *= kDecay;
     if (decay_ < 1e-3F) {
@@ -97,8 +118,10 @@ void TSecondGrid::Relock() {
             centre = c;
         }
     }
+    const bool was = locked_;
     locked_ = best * decay_ >= kLockWeight && best >= kLockShare * total_;
     if (!locked_) {
+        wasLocked_ = false;
         return;
     }
     // The phase: the mean of the window's bins about its centre.
@@ -109,6 +132,14 @@ void TSecondGrid::Relock() {
     }
     float phase = (static_cast<float>(centre) + 0.5F + moment / best) * kBinMs;
     phaseMs_ = phase >= 1000.0F ? phase - 1000.0F : (phase < 0 ? phase + 1000.0F : phase);
+    if (!was) {
+        countPhaseMs_ = phaseMs_;
+    } else {
+        // The nearest of the phase's turns to where the count had it.
+        double d = static_cast<double>(phaseMs_) - std::fmod(countPhaseMs_, 1000.0);
+        d -= 1000.0 * std::floor((d + 500.0) / 1000.0);
+        countPhaseMs_ += d;
+    }
     if (inWindow_ > 10.0F) {
         const float s = std::sqrt(sumSquares_ / inWindow_);
         spreadMs_ = s < 5.0F ? 5.0F : (s > 40.0F ? 40.0F : s);

@@ -1,4 +1,5 @@
-// The second grid: the phase of the pulses' arrival times, learnt from the bytes, and how far a byte is off it.
+// The second grid: the phase of the pulses' arrival times, learnt from the bytes, and how far a byte is off
+// it.
 #pragma once
 
 #include <array>
@@ -6,6 +7,17 @@
 #include <cstdint>
 
 namespace tempix {
+
+// Where a byte lies on the grid's count of whole seconds (the arrival clock's
+// seconds, shifted by the grid's phase): the second whose pulse it would be,
+// and the second whose pulse it would follow as an extra character. Timed
+// when the grid was locked for this byte and for the byte before it, with
+// no restart between: then the count of seconds between two bytes is known.
+struct TGridSeconds {
+    bool Timed = false;
+    std::int64_t Pulse = 0;
+    std::int64_t Extra = 0;
+};
 
 // Every pulse of the time code starts on the second, so the receiver's
 // characters for them arrive at one phase of the second (its delay plus
@@ -28,6 +40,8 @@ class TSecondGrid {
     // pace of the seconds); returns P(so far off | a pulse) / P(so far off
     // | an extra character).
     float Place(std::int64_t arrivalNs);
+    // The byte placed last on the grid's count of seconds.
+    const TGridSeconds& Seconds() const { return seconds_; }
 
     bool Locked() const { return locked_; }
     float PhaseMs() const { return phaseMs_; }
@@ -47,6 +61,11 @@ class TSecondGrid {
     float sumSquares_ = 0; // of the offsets within the window, decaying
     float inWindow_ = 0;
     int offInARow_ = 0; // bytes far off the grid, one after the other
+    // The phase followed across the second's wrap while locked, so that the
+    // count of seconds does not jump when the phase moves past 0 ms.
+    double countPhaseMs_ = 0;
+    bool wasLocked_ = false; // the byte before was placed on the locked grid
+    TGridSeconds seconds_;
 };
 
 } // namespace tempix
