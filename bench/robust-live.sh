@@ -3,7 +3,9 @@
 # real pace, and tempixd --robust reading it with the bytes' arrival times.
 # Every robust label is checked against the simulator's truth: its marker
 # must be the first character of a second 0 and name the minute that
-# begins there. Prints the minutes sent, labelled and wrong.
+# begins there; a label on a line of its own (a garbled marker byte) must
+# come at the second it names, in the minute it names. Prints the minutes
+# sent, labelled and wrong.
 #
 # Usage: bench/robust-live.sh [BUILD_DIR] [MINUTES] [FAULT] [JITTER_MS] [SEED]
 #   defaults: build, 30 minutes, 0.05 of every fault (--wrong, --lose,
@@ -50,7 +52,23 @@ FNR == NR {
     next
 }
 {
-    if (match($0, /"n":[0-9]+/) == 0) next
+    if (match($0, /"n":[0-9]+/) == 0) {
+        # A label of its own (a garbled marker byte): the line comes at the
+        # second of the byte it was given at, the minute it names began
+        # that many seconds before.
+        if (match($0, /"RobustUtcTime":"[^"]+"/) == 0) next
+        lab1 = substr($0, RSTART + 17, RLENGTH - 18)
+        match($0, /"RobustSecond":[0-9]+/)
+        sec = substr($0, RSTART + 15, RLENGTH - 15) + 0
+        t = int($1 / 1e9) - sec
+        own++
+        if (own == 1) ownfirst = t
+        if (t % 60 != 0 || lab1 != strftime("%Y-%m-%dT%H:%M", t, 1)) {
+            ownwrong++
+            printf "wrong: a line of its own labels %s at second %d, it came at %s\n", lab1, sec, strftime("%Y-%m-%dT%H:%M:%S", int($1 / 1e9), 1)
+        }
+        next
+    }
     n = substr($0, RSTART + 4, RLENGTH - 4) + 0
     nl++; ln[nl] = n; lt[nl] = $1
     lab[nl] = ""
@@ -78,8 +96,11 @@ END {
             printf "wrong: line %d labels %s, its marker was at %s (first of its second: %d)\n", ln[i], lab[i], strftime("%Y-%m-%dT%H:%M:%S", t, 1), zfirst[z]
         }
     }
+    labelled += own
+    wrong += ownwrong
+    if (own && (firstsec == "" || ownfirst < firstsec)) firstsec = ownfirst
     # Every minute start of the run, its marker received or not.
     for (m = lo + (60 - lo % 60) % 60; m <= hi; m += 60) { sent++; if (labelled && m >= firstsec) after++ }
-    printf "live: %d minutes sent, %d marker lines matched (%d of %d), %d labelled (%.1f %%), %d wrong\n", sent, nl, best, nl, labelled, sent ? 100 * labelled / sent : 0, wrong
+    printf "live: %d minutes sent, %d marker lines matched (%d of %d), %d labelled (%.1f %%, %d of them on lines of their own), %d wrong\n", sent, nl, best, nl, labelled, sent ? 100 * labelled / sent : 0, own, wrong
     if (labelled) printf "from the first label on: %d of %d minutes labelled (%.1f %%)\n", labelled, after, 100 * labelled / after
 }' "$dir/truth.txt" "$dir/tempixd.out"

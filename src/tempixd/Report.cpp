@@ -1,9 +1,9 @@
 // What tempixd prints: a line per minute and per clock setting, or JSON.
 #include "tempixd/Report.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <algorithm>
 #include <string_view>
 
 #include "tempix/log/HdlWrit.h"
@@ -34,14 +34,28 @@ void AddMargin(TLineBuffer& out, double margin) {
     out.Add(std::string_view(buf.data(), kept));
 }
 
-std::string_view Bool(bool b) { return b ? "true" : "false"; }
+// "Robust label: YYYY-MM-DDTHH:MM UTC, margin M".
+void AddRobustLabel(TLineBuffer& out, const TRobustLabel& label) {
+    out.Add("Robust label: ");
+    AddIsoMinute(out, label.Utc);
+    out.Add(" UTC, margin ");
+    AddMargin(out, label.Margin);
+}
+
+std::string_view Bool(bool b) {
+    return b ? "true" : "false";
+}
 
 const char* ClockWord(TClockOutcome clock) {
     switch (clock) {
-    case TClockOutcome::Set: return "set";
-    case TClockOutcome::Failed: return "failed";
-    case TClockOutcome::Refused: return "refused";
-    case TClockOutcome::None: break;
+    case TClockOutcome::Set:
+        return "set";
+    case TClockOutcome::Failed:
+        return "failed";
+    case TClockOutcome::Refused:
+        return "refused";
+    case TClockOutcome::None:
+        break;
     }
     return nullptr;
 }
@@ -49,38 +63,48 @@ const char* ClockWord(TClockOutcome clock) {
 } // namespace
 
 void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
-    if (held_.Waiting || state.Pulse.Marker) {
+    if (held_.Waiting || state.Pulse.Marker || (robust_ != nullptr && robust_->Label().Labelled)) {
         MarkerWork(state, clock);
     }
 }
 
 void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) {
+    const bool labelled = robust_ != nullptr && robust_->Label().Labelled;
+    // Under --robust the clock is set only at a label: its outcome goes
+    // with the line that shows the label.
+    bool taken = false;
     if (held_.Waiting) {
         ++held_.Age;
-        if (clock != TClockOutcome::None) {
+        taken = TakeLabel();
+        if (clock != TClockOutcome::None && (taken || !labelled)) {
             held_.Clock = clock;
         }
-        TakeLabel();
         if (held_.Labelled || held_.Age >= robust_->Rules.ConfirmBytes || state.Pulse.Marker) {
             Write();
         }
     }
-    if (!state.Pulse.Marker) {
-        return;
+    if (state.Pulse.Marker) {
+        ++markers_;
+        held_ = THeld{};
+        held_.Waiting = true;
+        held_.Minute = state.Previous;
+        held_.Level = state.Pulse.Level;
+        if (robust_ == nullptr) {
+            held_.Clock = clock;
+            Write();
+            return;
+        }
+        const bool mine = TakeLabel();
+        taken = taken || mine;
+        held_.Clock = mine || !labelled ? clock : TClockOutcome::None;
+        if (held_.Labelled || robust_->Rules.ConfirmBytes == 0) {
+            Write();
+        }
     }
-    ++markers_;
-    held_ = THeld{};
-    held_.Waiting = true;
-    held_.Minute = state.Previous;
-    held_.Clock = clock;
-    held_.Level = state.Pulse.Level;
-    if (robust_ == nullptr) {
-        Write();
-        return;
-    }
-    TakeLabel();
-    if (held_.Labelled || robust_->Rules.ConfirmBytes == 0) {
-        Write();
+    // A label at a byte that no marker line waits for: on the locked second
+    // grid, a marker whose byte came garbled.
+    if (labelled && !taken) {
+        WriteLabelOnly(robust_->Label(), clock);
     }
 }
 
@@ -90,11 +114,13 @@ void TDaemonReport::Flush() {
     }
 }
 
-void TDaemonReport::TakeLabel() {
+bool TDaemonReport::TakeLabel() {
     if (robust_ != nullptr && robust_->Label().Labelled && robust_->Label().Back == held_.Age) {
         held_.Labelled = true;
         held_.Label = robust_->Label();
+        return true;
     }
+    return false;
 }
 
 void TDaemonReport::Write() {
@@ -106,14 +132,48 @@ void TDaemonReport::Write() {
     } else {
         WriteText(held_.Minute, held_.Clock, label);
     }
-    const std::size_t written = std::fwrite(line_.Data(), 1, line_.Size(), out_);
-    if ((written != line_.Size() || std::ferror(out_) != 0) && writeError_ == 0) {
-        writeError_ = errno != 0 ? errno : EIO;
-    }
+    Output();
     if (status_ != nullptr) {
         std::fprintf(status_, "tempixd: marker %llu: signal timing level %u\n",
                      static_cast<unsigned long long>(markers_), unsigned{held_.Level});
     }
+}
+
+void TDaemonReport::Output() {
+    const std::size_t written = std::fwrite(line_.Data(), 1, line_.Size(), out_);
+    if ((written != line_.Size() || std::ferror(out_) != 0) && writeError_ == 0) {
+        writeError_ = errno != 0 ? errno : EIO;
+    }
+}
+
+void TDaemonReport::WriteLabelOnly(const TRobustLabel& label, TClockOutcome clock) {
+    line_.Clear();
+    if (json_) {
+        // No "n" and none of the strict decoder's fields: it saw no marker.
+        line_.Add("{\"RobustUtcTime\":\"");
+        AddIsoMinute(line_, label.Utc);
+        line_.Add("\",\"RobustMargin\":");
+        AddMargin(line_, label.Margin);
+        line_.Add(",\"RobustSecond\":");
+        line_.AddNumber(unsigned{label.Utc.Second});
+        line_.Add(",\"RobustMarkerByte\":");
+        line_.AddNumber(unsigned{label.MarkerByte});
+        if (const char* word = ClockWord(clock)) {
+            line_.Add(",\"Clock\":\"");
+            line_.Add(word);
+            line_.Add('"');
+        }
+        line_.Add("}\n");
+    } else {
+        AddRobustLabel(line_, label);
+        std::array<char, 64> buf{};
+        const int n = std::snprintf(buf.data(), buf.size(), " (its marker byte came as 0x%02X)\n",
+                                    unsigned{label.MarkerByte});
+        line_.Add(
+            std::string_view(buf.data(), n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), buf.size() - 1)));
+        AddClockLine(clock, label.Utc);
+    }
+    Output();
 }
 
 void TDaemonReport::WriteJson(const TMinuteRec& m, TClockOutcome clock, const TRobustLabel* label) {
@@ -165,17 +225,17 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TR
     }
     line_.Add('\n');
     if (label != nullptr) {
-        line_.Add("Robust label: ");
-        AddIsoMinute(line_, label->Utc);
-        line_.Add(" UTC, margin ");
-        AddMargin(line_, label->Margin);
+        AddRobustLabel(line_, *label);
         line_.Add('\n');
     }
+    // Under --robust the clock is set from the robust label.
+    AddClockLine(clock, robust_ != nullptr && label != nullptr ? label->Utc : m.UtcTime);
+}
+
+void TDaemonReport::AddClockLine(TClockOutcome clock, const SYSTEMTIME& t) {
     if (clock == TClockOutcome::None) {
         return;
     }
-    // Under --robust the clock is set from the robust label.
-    const SYSTEMTIME& t = robust_ != nullptr && label != nullptr ? label->Utc : m.UtcTime;
     std::array<char, 128> buf{};
     int n = 0;
     switch (clock) {
@@ -185,9 +245,9 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TR
                           unsigned{t.Minute}, unsigned{t.Second}, unsigned{t.Milliseconds});
         break;
     case TClockOutcome::Failed:
-        n = std::snprintf(buf.data(), buf.size(),
-                          "Clock not set: the system refused %04u-%02u-%02u %02u:%02u UTC\n", unsigned{t.Year},
-                          unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour}, unsigned{t.Minute});
+        n = std::snprintf(
+            buf.data(), buf.size(), "Clock not set: the system refused %04u-%02u-%02u %02u:%02u UTC\n",
+            unsigned{t.Year}, unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour}, unsigned{t.Minute});
         break;
     case TClockOutcome::Refused:
         n = std::snprintf(buf.data(), buf.size(),
@@ -195,9 +255,11 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TR
                           unsigned{t.Year}, unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour},
                           unsigned{t.Minute});
         break;
-    case TClockOutcome::None: break;
+    case TClockOutcome::None:
+        break;
     }
-    line_.Add(std::string_view(buf.data(), n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), buf.size() - 1)));
+    line_.Add(
+        std::string_view(buf.data(), n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), buf.size() - 1)));
 }
 
 } // namespace tempix

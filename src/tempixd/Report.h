@@ -6,17 +6,18 @@
 #include <string>
 
 #include "tempix/core/Main.h"
-#include "tempixd/LineBuffer.h"
 #include "tempix/decode/RobustDecoder.h"
+#include "tempixd/LineBuffer.h"
 
 namespace tempix {
 
 class TDaemonReport final : public TDriverEvents {
-public:
+  public:
     // status, when given, gets a line with the signal timing level at
     // every marker.
     // robust, when given, is the second decoder whose labels are shown too.
-    TDaemonReport(std::FILE* out, bool json, std::FILE* status = nullptr, const TRobustDecoder* robust = nullptr)
+    TDaemonReport(std::FILE* out, bool json, std::FILE* status = nullptr,
+                  const TRobustDecoder* robust = nullptr)
         : out_(out), status_(status), robust_(robust), json_(json) {}
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
     // Writes the line of a marker still waiting for the robust decoder's word.
@@ -25,7 +26,7 @@ public:
     // errno of the first failed write to the output, 0 while none failed.
     int WriteError() const { return writeError_; }
 
-private:
+  private:
     // A marker's line: the robust decoder labels a marker a few bytes after
     // it (and the clock is set then), so with it the line waits for them.
     struct THeld {
@@ -43,8 +44,12 @@ private:
     void Write();
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
     void WriteText(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
-    // The robust label of the held marker, if the decoder gave one for it.
-    void TakeLabel();
+    // The line of a robust label that no marker line waits for.
+    void WriteLabelOnly(const TRobustLabel& label, TClockOutcome clock);
+    void AddClockLine(TClockOutcome clock, const SYSTEMTIME& t);
+    void Output();
+    // The robust label of the held marker, if the decoder gave one for it now.
+    bool TakeLabel();
 
     std::FILE* out_;
     std::FILE* status_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CleanStream.h"
 #include "support/LondonMarkers.h"
 #include "tempix/decode/RobustDecoder.h"
 #include "tempix/decode/RobustFrame.h"
@@ -41,6 +42,8 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace tempix {
 namespace {
 
+using test::CleanStream;
+
 const std::string kData = std::string(TEMPIX_SOURCE_DIR) + "/tests/data/";
 
 struct TTally {
@@ -70,33 +73,6 @@ TTally Replay(const std::vector<std::uint8_t>& values, std::size_t from,
         }
     }
     return t;
-}
-
-// A clean byte stream of the time code from a UTC minute on: one byte per
-// second as the receiver gives it for each pulse shape.
-std::vector<std::uint8_t> CleanStream(TMinuteNo first, int minutes) {
-    std::vector<std::uint8_t> bytes;
-    std::array<TShape, 60> shapes{};
-    for (int m = 0; m < minutes; ++m) {
-        FrameShapes(first + m + 1, shapes); // sent during a minute, it describes the next
-        for (TShape s : shapes) {
-            switch (s) {
-            case TShape::Marker:
-                bytes.push_back(0x00);
-                break;
-            case TShape::Long:
-                bytes.push_back(0xF0);
-                break;
-            case TShape::ExtraLong:
-                bytes.push_back(0x80);
-                break;
-            default:
-                bytes.push_back(0xFC);
-                break;
-            }
-        }
-    }
-    return bytes;
 }
 
 TEST(RobustFrame, CalendarAndSummerTime) {
@@ -443,6 +419,50 @@ TEST(RobustDecoder, CleanTimedStreamLabelsEveryMinuteFromTheFourthMarkerOn) {
         EXPECT_EQ(t.FirstLabel, c.FirstLabel) << "from byte " << c.From;
         EXPECT_EQ(t.Labels, 40 - c.FirstLabel / 60) << "from byte " << c.From;
     }
+}
+
+// With the arrival times the seconds between bytes are counted: every
+// fifth marker byte garbled (0xF8, a short pulse's byte) and the pulse of
+// second 59 of every seventh minute lost with second 58 read as a zero
+// (to the bytes alone the marker, a second early). On the grid the garbled
+// markers are labelled as well and the early zero never; from the bytes
+// alone neither.
+TEST(RobustDecoder, OnTheSecondGridGarbledMarkersAreLabelledAndEarlyZerosNot) {
+    constexpr std::int64_t kSecond = 1000000000;
+    const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 9, 30});
+    const std::vector<std::uint8_t> clean = CleanStream(first, 40);
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int64_t> arrivals;
+    std::map<std::size_t, TMinuteNo> truth;
+    long garbled = 0;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        const std::size_t minute = i / 60;
+        const std::size_t second = i % 60;
+        std::uint8_t b = clean[i];
+        if (minute % 7 == 3 && second == 59) {
+            continue; // lost
+        }
+        if (minute % 7 == 3 && second == 58) {
+            b = 0x00;
+        }
+        if (second == 0) {
+            truth[bytes.size()] = first + static_cast<TMinuteNo>(minute);
+            if (minute % 5 == 2) {
+                b = 0xF8;
+                garbled += minute >= 10 ? 1 : 0;
+            }
+        }
+        bytes.push_back(b);
+        arrivals.push_back(static_cast<std::int64_t>(i) * kSecond + 339000000);
+    }
+    const TTally timed = Replay(bytes, 0, truth, arrivals);
+    const TTally alone = Replay(bytes, 0, truth);
+    EXPECT_EQ(timed.Wrong, 0);
+    EXPECT_EQ(alone.Wrong, 0);
+    // On the grid every minute from the fourth marker on.
+    EXPECT_EQ(timed.FirstLabel, 3 * 60);
+    EXPECT_EQ(timed.Labels, 40 - 3);
+    EXPECT_LE(alone.Labels, 40 - garbled);
 }
 
 // A simulated week: the state is of fixed size and feeding makes no allocation.

@@ -5,10 +5,15 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/CleanStream.h"
 #include "support/JsonLine.h"
 #include "support/Times.h"
+#include "tempix/decode/RobustDecoder.h"
 
 namespace tempix {
 namespace {
@@ -16,6 +21,16 @@ namespace {
 using test::Field;
 
 // The line the report writes for a marker that closed the given minute.
+// All a temporary file holds, closing it.
+std::string ReadAndClose(std::FILE* out) {
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    text.resize(got);
+    return text;
+}
+
 std::string JsonFor(const TMinuteRec& minute) {
     std::FILE* out = std::tmpfile();
     if (out == nullptr) {
@@ -27,12 +42,7 @@ std::string JsonFor(const TMinuteRec& minute) {
     state.Previous = minute;
     state.Pulse.Marker = true;
     report.ByteDone(state, TClockOutcome::None);
-    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
-    std::rewind(out);
-    const std::size_t got = std::fread(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    text.resize(got);
-    return text;
+    return ReadAndClose(out);
 }
 
 // The times appear only for a minute that was decoded; a minute whose
@@ -90,6 +100,58 @@ TEST(DaemonReport, FieldsAtTheEndsOfTheirRanges) {
     EXPECT_EQ(Field(line, "LocalTime"), "2099-12-31T23:59") << line;
     ASSERT_GE(line.size(), 2U);
     EXPECT_EQ(line.substr(line.size() - 2), "}\n") << line;
+}
+
+// A clean timed stream whose marker bytes of minutes 10 and 11 came
+// garbled: the strict decoder sees no marker there, the robust one labels
+// them on the second grid. Those labels get lines of their own, with the
+// second of the byte they were given at, the marker byte as it came and
+// the clock setting made then; every other label stays on its marker's line.
+TEST(DaemonReport, ARobustLabelWithoutAMarkerLineGetsALineOfItsOwn) {
+    constexpr std::int64_t kSecond = 1000000000;
+    const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 10, 0});
+    std::vector<std::uint8_t> bytes = test::CleanStream(first, 14);
+    bytes[10 * 60] = 0xF8;
+    bytes[11 * 60] = 0xF8;
+    for (const bool json : {true, false}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        auto robust = std::make_unique<TRobustDecoder>();
+        TDaemonReport report(out, json, nullptr, robust.get());
+        TDecoderState state;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const TRobustLabel& label = robust->Feed(bytes[i], 0, static_cast<std::int64_t>(i) * kSecond);
+            state.Pulse.Marker = bytes[i] == 0;
+            report.ByteDone(state,
+                            label.Labelled && label.Follows ? TClockOutcome::Set : TClockOutcome::None);
+        }
+        report.Flush();
+        std::istringstream text(ReadAndClose(out));
+        std::vector<std::string> own;
+        int markerLines = 0;
+        for (std::string line; std::getline(text, line);) {
+            const bool hasN = json ? Field(line, "n").has_value() : line.rfind("Minute ", 0) == 0;
+            markerLines += hasN ? 1 : 0;
+            if (!hasN && line.find("came as") != std::string::npos) {
+                own.push_back(line);
+            }
+            if (json && !hasN) {
+                own.push_back(line);
+            }
+        }
+        EXPECT_EQ(markerLines, 14 - 2) << (json ? "json" : "text");
+        ASSERT_EQ(own.size(), 2U) << (json ? "json" : "text");
+        if (json) {
+            EXPECT_EQ(Field(own[0], "RobustUtcTime"), "2024-06-01T10:10") << own[0];
+            EXPECT_EQ(Field(own[0], "RobustSecond"), "3") << own[0];
+            EXPECT_EQ(Field(own[0], "RobustMarkerByte"), "248") << own[0];
+            EXPECT_EQ(Field(own[0], "Clock"), "set") << own[0];
+            EXPECT_EQ(Field(own[1], "RobustUtcTime"), "2024-06-01T10:11") << own[1];
+        } else {
+            EXPECT_EQ(own[0].substr(0, 40), "Robust label: 2024-06-01T10:10 UTC, marg") << own[0];
+            EXPECT_NE(own[0].find("(its marker byte came as 0xF8)"), std::string::npos) << own[0];
+        }
+    }
 }
 
 } // namespace

@@ -24,9 +24,12 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     if (pending_.Labelled && ++pending_.Back >= Rules.ConfirmBytes) {
         Publish();
     }
-    // Only the receiver's marker byte can carry a label.
-    if (value == 0 && align_.MarkerOdds() >= Rules.MarkerOdds) {
-        TryLabel();
+    // Only the receiver's marker byte can carry a label; on the locked
+    // second grid also a marker byte that was garbled: the seconds counted
+    // since the markers before put it there.
+    const bool timed = arrivalNs && grid_.Seconds().Timed;
+    if ((value == 0 || timed) && align_.MarkerOdds() >= Rules.MarkerOdds) {
+        TryLabel(value);
         if (pending_.Labelled && Rules.ConfirmBytes == 0) {
             Publish();
         }
@@ -102,7 +105,7 @@ bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo bes
     return true;
 }
 
-void TRobustDecoder::TryLabel() {
+void TRobustDecoder::TryLabel(std::uint8_t value) {
     align_.Settle();
     if (align_.HistoryCount() == 0) {
         return;
@@ -213,6 +216,7 @@ void TRobustDecoder::TryLabel() {
     p.Lead = perMinute;
     p.Expected = expected;
     p.MarkerOdds = align_.MarkerOdds();
+    p.MarkerByte = value;
     p.EndMass = best.EndMass;
 }
 

@@ -21,13 +21,14 @@ struct TRobustLabel {
     // The time at the byte fed last: the UTC minute that began at the
     // marker, with the second of that byte's pulse.
     SYSTEMTIME Utc{};
-    TMinuteNo Minute = 0; // the minute that began at the marker
+    TMinuteNo Minute = 0;          // the minute that began at the marker
     std::int64_t MarkerMinute = 0; // the decoder's own count of minutes at the marker
-    double Margin = 0;   // log-likelihood lead of the label over its best rival
-    double Lead = 0;     // lead over the baseline of unknown bits, per minute
-    double Expected = 0; // the lead per minute the channel gives true frames on average
-    float MarkerOdds = 0; // the alignment's P(this byte is the marker)
-    float EndMass = 0;    // the same under the label's re-alignment, the band wide
+    double Margin = 0;             // log-likelihood lead of the label over its best rival
+    double Lead = 0;               // lead over the baseline of unknown bits, per minute
+    double Expected = 0;           // the lead per minute the channel gives true frames on average
+    float MarkerOdds = 0;          // the alignment's P(this byte is the marker)
+    float EndMass = 0;             // the same under the label's re-alignment, the band wide
+    std::uint8_t MarkerByte = 0;   // as it came: 0, or garbled on the locked second grid
     // The byte fed last is the pulse of its second, not an extra character
     // (that comes at any moment): Utc is the time it came.
     bool OnPulse = false;
@@ -80,7 +81,7 @@ class TRobustDecoder {
     TRobustRules Rules;
 
   private:
-    void TryLabel();
+    void TryLabel(std::uint8_t value);
     bool Confirmed();
     void Publish();
 
