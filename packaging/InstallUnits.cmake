@@ -8,7 +8,7 @@ else()
   set(unitdir "${CMAKE_INSTALL_PREFIX}/lib/systemd/system")
 endif()
 set(TEMPIX_BINDIR "${CMAKE_INSTALL_PREFIX}/bin")
-set(staged "${CMAKE_CURRENT_BINARY_DIR}/tempix-units")
+set(staged "${TEMPIX_UNIT_STAGING}")
 foreach(unit tempixd tempixd-setclock)
   configure_file("${TEMPIX_UNIT_SOURCES}/${unit}.service.in" "${staged}/${unit}.service" @ONLY)
   file(INSTALL "${staged}/${unit}.service" DESTINATION "${unitdir}"

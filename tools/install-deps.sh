@@ -8,6 +8,8 @@ PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev 
   # tempix: Qt 6 Widgets and Svg, the xcb and offscreen platforms, and a
   # fixed font so that windows and screenshots look the same everywhere.
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  # F1 opens the help page in the desktop's browser through xdg-open.
+  xdg-utils
   # The tray and screenshot tests: an X server, a notification area, input
   # and window tools, and the desktop file check.
   xvfb xauth trayer xdotool x11-utils imagemagick desktop-file-utils)

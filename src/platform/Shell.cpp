@@ -46,6 +46,9 @@ bool RecordingShell::FileExists(const std::string& path)
 
 bool RecordingShell::OpenDocument(const std::string& path)
 {
+    if (CannotOpen) {
+        return false;
+    }
     Opened.push_back(path);
     return true;
 }

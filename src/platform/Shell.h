@@ -26,13 +26,15 @@ private:
     std::vector<int> children_;
 };
 
-// Records what was asked; files exist when listed.
+// Records what was asked; files exist when listed. With CannotOpen set no
+// document opens (as without a program to show it).
 class RecordingShell final : public Shell {
 public:
     bool FileExists(const std::string& path) override;
     bool OpenDocument(const std::string& path) override;
     std::vector<std::string> Existing;
     std::vector<std::string> Opened;
+    bool CannotOpen = false;
 };
 
 } // namespace tempix

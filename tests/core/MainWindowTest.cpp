@@ -299,6 +299,18 @@ TEST(MainWindow, HelpOpensThePageOrSaysItIsMissing) {
     EXPECT_EQ(missing.messages.Shown[0],
               "HTML HELP System: Could not find file \"/opt/tempix/HTML/index.htm\" !");
     EXPECT_EQ(missing.messages.Icons[0], MessageIcon::Error);
+
+    // A page that is there but no program to show it: said, not silent.
+    Driver noViewer({"-NoReg"});
+    noViewer.model.FormCreate();
+    noViewer.shell.Existing = {"HTML\\index.htm"};
+    noViewer.shell.CannotOpen = true;
+    noViewer.model.Info2Click();
+    ASSERT_EQ(noViewer.messages.Shown.size(), 1U);
+    EXPECT_EQ(noViewer.messages.Shown[0],
+              "HTML HELP System: Could not open \"HTML\\index.htm\": no program to "
+              "show it was found (xdg-open, from the package xdg-utils).");
+    EXPECT_EQ(noViewer.messages.Icons[0], MessageIcon::Error);
 }
 
 TEST(MainWindow, FormShowFindsTheFirstWindowOfItsClass) {

@@ -31,7 +31,7 @@ if [ -x "$build/src/gui/tempix" ]; then
     expect /usr/share/man/man1/tempix.1.gz
     grep -q '^/usr/share/applications/.*\.desktop$' "$dir/contents" || { echo "no desktop file"; fail=1; }
     grep -q '^/usr/share/tempix/HTML/' "$dir/contents" || { echo "no help page"; fail=1; }
-    for d in libqt6widgets6 qt6-qpa-plugins; do
+    for d in libqt6widgets6 qt6-qpa-plugins xdg-utils; do
         echo "$depends" | grep -q "$d" || { echo "no dependency on $d: $depends"; fail=1; }
     done
 fi

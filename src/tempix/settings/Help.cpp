@@ -8,7 +8,12 @@ namespace tempix {
 
 void OpenHelpPage(Shell& files, MessageBox& messages, const std::string& helpFile) {
     if (files.FileExists(helpFile)) {
-        files.OpenDocument(helpFile);
+        // Without a program to show it (no xdg-open) the key would do nothing.
+        if (!files.OpenDocument(helpFile)) {
+            messages.Show("Could not open \"" + helpFile +
+                              "\": no program to show it was found (xdg-open, from the package xdg-utils).",
+                          "HTML HELP System", MessageIcon::Error);
+        }
     } else {
         messages.Show("Could not find file \"" + helpFile + "\" !", "HTML HELP System", MessageIcon::Error);
     }
