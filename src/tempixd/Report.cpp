@@ -102,7 +102,8 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
         }
     }
     // A label at a byte that no marker line waits for: on the locked second
-    // grid, a marker whose byte came garbled.
+    // grid, a marker whose byte came garbled, or the pulse after a marker
+    // that was lost.
     if (labelled && !taken) {
         WriteLabelOnly(robust_->Label(), clock);
     }
@@ -156,8 +157,12 @@ void TDaemonReport::WriteLabelOnly(const TRobustLabel& label, TClockOutcome cloc
         AddMargin(line_, label.Margin);
         line_.Add(",\"RobustSecond\":");
         line_.AddNumber(unsigned{label.Utc.Second});
-        line_.Add(",\"RobustMarkerByte\":");
-        line_.AddNumber(unsigned{label.MarkerByte});
+        if (label.ByteSecond == 0) {
+            line_.Add(",\"RobustMarkerByte\":");
+            line_.AddNumber(unsigned{label.MarkerByte});
+        } else {
+            line_.Add(",\"RobustMarkerLost\":true");
+        }
         if (const char* word = ClockWord(clock)) {
             line_.Add(",\"Clock\":\"");
             line_.Add(word);
@@ -167,8 +172,10 @@ void TDaemonReport::WriteLabelOnly(const TRobustLabel& label, TClockOutcome cloc
     } else {
         AddRobustLabel(line_, label);
         std::array<char, 64> buf{};
-        const int n = std::snprintf(buf.data(), buf.size(), " (its marker byte came as 0x%02X)\n",
-                                    unsigned{label.MarkerByte});
+        const int n = label.ByteSecond == 0
+                          ? std::snprintf(buf.data(), buf.size(), " (its marker byte came as 0x%02X)\n",
+                                          unsigned{label.MarkerByte})
+                          : std::snprintf(buf.data(), buf.size(), " (its marker was lost)\n");
         line_.Add(
             std::string_view(buf.data(), n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), buf.size() - 1)));
         AddClockLine(clock, label.Utc);

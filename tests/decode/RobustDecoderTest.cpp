@@ -52,9 +52,11 @@ struct TTally {
     long FirstLabel = -1; // byte index
 };
 
-// arrivals, when not empty, holds every byte's arrival time (ns).
+// arrivals, when not empty, holds every byte's arrival time (ns); truth
+// the true markers, afterLost the pulses of second 1 after markers lost.
 TTally Replay(const std::vector<std::uint8_t>& values, std::size_t from,
-              const std::map<std::size_t, TMinuteNo>& truth, const std::vector<std::int64_t>& arrivals = {}) {
+              const std::map<std::size_t, TMinuteNo>& truth, const std::vector<std::int64_t>& arrivals = {},
+              const std::map<std::size_t, TMinuteNo>& afterLost = {}) {
     auto decoder = std::make_unique<TRobustDecoder>();
     TTally t;
     for (std::size_t i = from; i < values.size(); ++i) {
@@ -64,8 +66,9 @@ TTally Replay(const std::vector<std::uint8_t>& values, std::size_t from,
             continue;
         }
         ++t.Labels;
-        const auto it = truth.find(i - label.Back);
-        if (it == truth.end() || it->second != label.Minute) {
+        const std::map<std::size_t, TMinuteNo>& right = label.ByteSecond == 0 ? truth : afterLost;
+        const auto it = right.find(i - label.Back);
+        if (label.ByteSecond > 1 || it == right.end() || it->second != label.Minute) {
             ++t.Wrong;
         }
         if (t.FirstLabel < 0) {
@@ -223,7 +226,8 @@ enum class TNearZero : std::uint8_t {
 struct TTimedStream {
     std::vector<std::uint8_t> Bytes;
     std::vector<std::int64_t> Arrivals;
-    std::map<std::size_t, TMinuteNo> Truth; // the true markers
+    std::map<std::size_t, TMinuteNo> Truth;     // the true markers
+    std::map<std::size_t, TMinuteNo> AfterLost; // the pulses of second 1 after the markers lost
 };
 
 TTimedStream NearZeroStream(TMinuteNo first, int minutes, TNearZero fault) {
@@ -260,6 +264,9 @@ TTimedStream NearZeroStream(TMinuteNo first, int minutes, TNearZero fault) {
             }
             out.Truth[out.Bytes.size()] = first + static_cast<TMinuteNo>(i / 60);
         }
+        if (inMinute == 1 && faultyMinute && fault == TNearZero::LostMarker) {
+            out.AfterLost[out.Bytes.size()] = first + static_cast<TMinuteNo>(i / 60);
+        }
         put(clean[i], at);
         if (before && fault == TNearZero::ExtraAfter) {
             put(0x00, second * kSecond + kExtraAt);
@@ -281,7 +288,8 @@ const char* NearZeroName(TNearZero f) {
 // From the bytes alone a zero next to the marker takes no label; but a lost
 // marker with an extra zero before it is the marker to the bytes, and only
 // the arrival times tell them apart (the zero is off the second grid). With
-// the arrival times none takes a label either; the true markers still do.
+// the arrival times none takes a label either; the true markers still do,
+// and a minute whose marker was lost is labelled at the pulse after it.
 TEST(RobustDecoder, ZerosNextToTheMarkerTakeNoLabel) {
     struct TCase {
         TNearZero Fault;
@@ -295,10 +303,15 @@ TEST(RobustDecoder, ZerosNextToTheMarkerTakeNoLabel) {
     const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 9, 30});
     for (const TCase& c : cases) {
         const TTimedStream s = NearZeroStream(first, 40, c.Fault);
-        const TTally t = Replay(s.Bytes, 0, s.Truth, c.Arrivals ? s.Arrivals : std::vector<std::int64_t>{});
+        const TTally t =
+            Replay(s.Bytes, 0, s.Truth, c.Arrivals ? s.Arrivals : std::vector<std::int64_t>{}, s.AfterLost);
         const std::string name = std::string(NearZeroName(c.Fault)) + (c.Arrivals ? ", arrival times" : "");
         EXPECT_EQ(t.Wrong, 0) << name;
         EXPECT_GE(t.Labels, 20) << name;
+        if (c.Arrivals) {
+            // Every minute from the fourth marker on, the faulty ones too.
+            EXPECT_EQ(t.Labels, 40 - 3) << name;
+        }
     }
 }
 
@@ -371,7 +384,8 @@ TEST(RobustGrid, LocksOntoThePulsesAndWeighsOffGridBytes) {
             continue;
         }
         // A drifting phase is followed some way behind.
-        EXPECT_NEAR(grid.OffsetMs(static_cast<float>(c.PhaseMs)), 0.0F, c.DriftMs == 0 ? 3.0F : 20.0F) << c.Name;
+        EXPECT_NEAR(grid.OffsetMs(static_cast<float>(c.PhaseMs)), 0.0F, c.DriftMs == 0 ? 3.0F : 20.0F)
+            << c.Name;
         EXPECT_GT(grid.Place(next + ((c.PhaseMs + 5) % 1000) * kMs), 1.0F) << c.Name;
         EXPECT_LT(grid.Place(next + ((c.PhaseMs + 400) % 1000) * kMs), 1e-3F) << c.Name;
     }

@@ -17,8 +17,9 @@ struct TRobustSimRun {
     long FirstLabel = -1; // seconds from the start to the first label
 };
 
-// A label is right when its marker is the first character of a second 0
-// and it names the minute that begins there. With arrivalTimes every
+// A label is right when its byte is the first character of a second 0 (of
+// second 1 where it says the marker was lost) and it names the minute that
+// begins there. With arrivalTimes every
 // character comes with the moment the model's port received it.
 inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes = false) {
     constexpr std::int64_t epoch2000 = 946684800; // 2000-01-01 00:00 UTC in Unix seconds
@@ -46,7 +47,7 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
             }
             ++run.Labels;
             const std::size_t at = (count - 1 - label.Back) % kKept;
-            const std::int64_t utc = options.StartUtc + fed[at].Second;
+            const std::int64_t utc = options.StartUtc + fed[at].Second - static_cast<std::int64_t>(label.ByteSecond);
             if (label.Back >= kKept || utc % 60 != 0 || index[at] != 0 || label.Minute != (utc - epoch2000) / 60) {
                 ++run.Wrong;
             }

@@ -103,10 +103,11 @@ TEST(DaemonReport, FieldsAtTheEndsOfTheirRanges) {
 }
 
 // A clean timed stream whose marker bytes of minutes 10 and 11 came
-// garbled: the strict decoder sees no marker there, the robust one labels
-// them on the second grid. Those labels get lines of their own, with the
-// second of the byte they were given at, the marker byte as it came and
-// the clock setting made then; every other label stays on its marker's line.
+// garbled and whose marker of minute 12 was lost: the strict decoder sees
+// no marker there, the robust one labels them on the second grid. Those
+// labels get lines of their own, with the second of the byte they were
+// given at, the marker byte as it came (or that it was lost) and the clock
+// setting made then; every other label stays on its marker's line.
 TEST(DaemonReport, ARobustLabelWithoutAMarkerLineGetsALineOfItsOwn) {
     constexpr std::int64_t kSecond = 1000000000;
     const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 10, 0});
@@ -120,6 +121,9 @@ TEST(DaemonReport, ARobustLabelWithoutAMarkerLineGetsALineOfItsOwn) {
         TDaemonReport report(out, json, nullptr, robust.get());
         TDecoderState state;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i == 12 * 60) {
+                continue; // lost
+            }
             const TRobustLabel& label = robust->Feed(bytes[i], 0, static_cast<std::int64_t>(i) * kSecond);
             state.Pulse.Marker = bytes[i] == 0;
             report.ByteDone(state,
@@ -132,24 +136,27 @@ TEST(DaemonReport, ARobustLabelWithoutAMarkerLineGetsALineOfItsOwn) {
         for (std::string line; std::getline(text, line);) {
             const bool hasN = json ? Field(line, "n").has_value() : line.rfind("Minute ", 0) == 0;
             markerLines += hasN ? 1 : 0;
-            if (!hasN && line.find("came as") != std::string::npos) {
-                own.push_back(line);
-            }
-            if (json && !hasN) {
+            // In text a label's line of its own says what came of the marker.
+            if (json ? !hasN : line.find(" (its marker") != std::string::npos) {
                 own.push_back(line);
             }
         }
-        EXPECT_EQ(markerLines, 14 - 2) << (json ? "json" : "text");
-        ASSERT_EQ(own.size(), 2U) << (json ? "json" : "text");
+        EXPECT_EQ(markerLines, 14 - 3) << (json ? "json" : "text");
+        ASSERT_EQ(own.size(), 3U) << (json ? "json" : "text");
         if (json) {
             EXPECT_EQ(Field(own[0], "RobustUtcTime"), "2024-06-01T10:10") << own[0];
             EXPECT_EQ(Field(own[0], "RobustSecond"), "3") << own[0];
             EXPECT_EQ(Field(own[0], "RobustMarkerByte"), "248") << own[0];
             EXPECT_EQ(Field(own[0], "Clock"), "set") << own[0];
             EXPECT_EQ(Field(own[1], "RobustUtcTime"), "2024-06-01T10:11") << own[1];
+            EXPECT_EQ(Field(own[2], "RobustUtcTime"), "2024-06-01T10:12") << own[2];
+            EXPECT_EQ(Field(own[2], "RobustSecond"), "4") << own[2];
+            EXPECT_EQ(Field(own[2], "RobustMarkerLost"), "true") << own[2];
+            EXPECT_FALSE(Field(own[2], "RobustMarkerByte").has_value()) << own[2];
         } else {
             EXPECT_EQ(own[0].substr(0, 40), "Robust label: 2024-06-01T10:10 UTC, marg") << own[0];
             EXPECT_NE(own[0].find("(its marker byte came as 0xF8)"), std::string::npos) << own[0];
+            EXPECT_NE(own[2].find("(its marker was lost)"), std::string::npos) << own[2];
         }
     }
 }

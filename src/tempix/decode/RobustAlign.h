@@ -67,6 +67,12 @@ class TRobustAlign {
     void Push(std::uint8_t value, float grid = 1.0F, const TGridSeconds& place = TGridSeconds{});
     // P(the last byte is the marker of second 0), from the bytes so far.
     float MarkerOdds() const { return alpha_[newestAlpha_][0]; }
+    // P(the last byte is the pulse of second s), and P(it lies in second s
+    // at all, a pulse or an extra character), from the bytes so far.
+    float PulseOdds(std::size_t s) const { return alpha_[newestAlpha_][2 * s]; }
+    float SecondOdds(std::size_t s) const {
+        return alpha_[newestAlpha_][2 * s] + alpha_[newestAlpha_][2 * s + 1];
+    }
     // Settles every byte waiting.
     void Settle();
     // The state probabilities of the byte fed back bytes before the newest

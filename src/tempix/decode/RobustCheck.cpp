@@ -178,8 +178,8 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
         alpha = next;
         base = first;
     }
-    // The newest byte as the marker that starts the label minute.
-    const std::int64_t j = window.LabelMinute * 60 - base;
+    // The newest byte as the marker that starts the label minute (or the pulse after it).
+    const std::int64_t j = window.LabelMinute * 60 + window.NewestSecond - base;
     out.EndMass =
         j >= 0 && j < static_cast<std::int64_t>(slots) ? alpha[2 * static_cast<std::size_t>(j)] : 0.0F;
     out.LogLikelihood = std::log(scale) + static_cast<double>(exponent) * std::log(2.0) -

@@ -12,16 +12,19 @@ namespace tempix {
 
 // The settled bytes to check: the newest Bytes of them, from the first
 // second of FirstMinute up to the newest byte, which would be the marker
-// that starts LabelMinute.
+// that starts LabelMinute (or the pulse after it).
 struct TCheckWindow {
     std::size_t Bytes = 0;
     std::int64_t FirstMinute = 0;
     std::int64_t LabelMinute = 0;
+    // The second of LabelMinute whose pulse the newest byte would be: 0,
+    // the marker; 1 where the marker was lost.
+    std::int64_t NewestSecond = 0;
 };
 
 struct TCheckScore {
-    double LogLikelihood = -1e300; // of the bytes, the newest being the marker
-    float EndMass = 0;             // P(the newest byte is the marker | the bytes, the candidate)
+    double LogLikelihood = -1e300; // of the bytes, the newest being the marker (or the pulse after it)
+    float EndMass = 0;             // P(the newest byte is that | the bytes, the candidate)
 };
 
 // A forward pass in a narrow band of seconds around where the alignment put

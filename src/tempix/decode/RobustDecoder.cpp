@@ -8,6 +8,7 @@ void TRobustDecoder::Reset() {
     grid_.Reset();
     label_ = TRobustLabel{};
     pending_ = TRobustLabel{};
+    beforeInSecondZero_ = 0;
     haveLast_ = false;
 }
 
@@ -28,12 +29,21 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     // second grid also a marker byte that was garbled: the seconds counted
     // since the markers before put it there.
     const bool timed = arrivalNs && grid_.Seconds().Timed;
+    bool tried = false;
     if ((value == 0 || timed) && align_.MarkerOdds() >= Rules.MarkerOdds) {
-        TryLabel(value);
-        if (pending_.Labelled && Rules.ConfirmBytes == 0) {
-            Publish();
-        }
+        TryLabel(value, 0);
+        tried = true;
+    } else if (timed && beforeInSecondZero_ <= 1.0F - Rules.MarkerOdds &&
+               align_.PulseOdds(1) >= Rules.MarkerOdds) {
+        // Where the marker was lost altogether, the seconds counted on the
+        // grid put the next byte at second 1, with no byte in second 0.
+        TryLabel(value, 1);
+        tried = true;
     }
+    if (tried && pending_.Labelled && Rules.ConfirmBytes == 0) {
+        Publish();
+    }
+    beforeInSecondZero_ = align_.SecondOdds(0);
     return label_;
 }
 
@@ -42,9 +52,10 @@ bool TRobustDecoder::Confirmed() {
     if (back + 1 >= TRobustAlign::kRecall) {
         return false;
     }
+    const std::size_t first = pending_.ByteSecond;
     std::array<float, TRobustAlign::kStates> gamma{};
     align_.Smoothed(back, gamma);
-    if (gamma[0] < Rules.ConfirmOdds) {
+    if (gamma[2 * first] < Rules.ConfirmOdds) {
         return false;
     }
     align_.Smoothed(back + 1, gamma);
@@ -59,8 +70,8 @@ bool TRobustDecoder::Confirmed() {
     // The newest byte: in one of the first seconds of the minute, best the
     // pulse of that second (then Utc is the time it came).
     align_.Smoothed(0, gamma);
-    std::size_t second = 0;
-    for (std::size_t s = 1; s <= back + 1; ++s) {
+    std::size_t second = first;
+    for (std::size_t s = first + 1; s <= first + back + 1; ++s) {
         if (gamma[2 * s] + gamma[2 * s + 1] > gamma[2 * second] + gamma[2 * second + 1]) {
             second = s;
         }
@@ -105,14 +116,14 @@ bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo bes
     return true;
 }
 
-void TRobustDecoder::TryLabel(std::uint8_t value) {
+void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     align_.Settle();
     if (align_.HistoryCount() == 0) {
         return;
     }
-    const std::int64_t second = align_.History(0).Second;
+    const std::int64_t second = align_.History(0).Second - static_cast<std::int64_t>(byteSecond);
     if (second % 60 != 0 || second <= 0) {
-        return; // settled, the byte is no marker after all
+        return; // settled, the byte is not where it seemed
     }
     const std::int64_t labelMinute = second / 60;
     // The window: up to 30 whole minutes before the marker, as far as the
@@ -131,6 +142,7 @@ void TRobustDecoder::TryLabel(std::uint8_t value) {
     TCheckWindow window;
     window.LabelMinute = labelMinute;
     window.FirstMinute = first;
+    window.NewestSecond = static_cast<std::int64_t>(byteSecond);
     window.Bytes = align_.BytesSince(first * 60);
     std::array<const TMinuteEvidence*, TCandidateSearch::kWindow> minutes{};
     for (std::size_t k = 0; k < minutes.size(); ++k) {
@@ -216,7 +228,8 @@ void TRobustDecoder::TryLabel(std::uint8_t value) {
     p.Lead = perMinute;
     p.Expected = expected;
     p.MarkerOdds = align_.MarkerOdds();
-    p.MarkerByte = value;
+    p.MarkerByte = byteSecond == 0 ? value : 0;
+    p.ByteSecond = byteSecond;
     p.EndMass = best.EndMass;
 }
 

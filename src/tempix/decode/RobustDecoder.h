@@ -14,7 +14,8 @@
 namespace tempix {
 
 // What the decoder says once the bytes after a marker have confirmed it:
-// the marker was fed Back bytes before the byte fed last.
+// the marker (or, where it was lost, the pulse after it) was fed Back bytes
+// before the byte fed last.
 struct TRobustLabel {
     bool Labelled = false;
     std::size_t Back = 0;
@@ -29,6 +30,9 @@ struct TRobustLabel {
     float MarkerOdds = 0;          // the alignment's P(this byte is the marker)
     float EndMass = 0;             // the same under the label's re-alignment, the band wide
     std::uint8_t MarkerByte = 0;   // as it came: 0, or garbled on the locked second grid
+    // The second whose pulse the labelled byte is: 0, the marker; on the
+    // locked second grid 1, the pulse after a marker that was lost.
+    std::size_t ByteSecond = 0;
     // The byte fed last is the pulse of its second, not an extra character
     // (that comes at any moment): Utc is the time it came.
     bool OnPulse = false;
@@ -81,7 +85,7 @@ class TRobustDecoder {
     TRobustRules Rules;
 
   private:
-    void TryLabel(std::uint8_t value);
+    void TryLabel(std::uint8_t value, std::size_t byteSecond);
     bool Confirmed();
     void Publish();
 
@@ -96,6 +100,7 @@ class TRobustDecoder {
     TCandidates shifted_;
     std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
+    float beforeInSecondZero_ = 0; // P(the byte before lay in second 0)
     bool haveLast_ = false;
     TMinuteNo lastLabel_ = 0;
     std::int64_t lastLabelMinute_ = 0;
