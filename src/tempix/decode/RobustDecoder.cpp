@@ -161,10 +161,22 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     // the learnt constant bits then hold it there): the search then finds a
     // wrong time whose bits are the true ones moved by a second. Checked
     // with its own re-alignment the true time beats it, and the label waits.
-    for (const int shift : {-1, 1}) {
-        search_.Run(minutes, align_.Model(), shifted_, shift);
-        for (std::size_t i = 0; i < shifted_.Best; ++i) {
-            candidates_.Add(shifted_.Utc[i]);
+    // Once the labels follow each other and the search's best is the last
+    // label's successor, the alignment has not slid: the rivals are not
+    // looked for (the search is most of the cost of a label).
+    bool steady = false;
+    if (haveLast_) {
+        const TMinuteNo successor = lastLabel_ + (labelMinute - lastLabelMinute_);
+        for (std::size_t i = 0; i < searchBest; ++i) {
+            steady = steady || candidates_.Utc[i] == successor;
+        }
+    }
+    if (!steady) {
+        for (const int shift : {-1, 1}) {
+            search_.Run(minutes, align_.Model(), shifted_, shift);
+            for (std::size_t i = 0; i < shifted_.Best; ++i) {
+                candidates_.Add(shifted_.Utc[i]);
+            }
         }
     }
     if (haveLast_) {
