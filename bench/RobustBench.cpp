@@ -1,5 +1,6 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -66,9 +67,46 @@ void SimulateAll(std::vector<TDay>& days) {
 
 } // namespace
 
+// --more FAULT JITTER_MS FIRST_SEED LAST_SEED: only days from 2024-10-26
+// 00:00 UTC with those seeds, their totals from the bytes alone and with
+// arrival times.
+int MoreDays(char** argv) {
+    std::string error;
+    if (!UseLondonZone(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const TNoise noise{std::atof(argv[0]), std::atof(argv[1])};
+    const auto first = static_cast<std::uint64_t>(std::atoll(argv[2]));
+    const auto last = static_cast<std::uint64_t>(std::atoll(argv[3]));
+    std::vector<TDay> days;
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+        days.push_back(TDay{"2024-10-26T00:00Z", noise, seed, {}, {}});
+    }
+    SimulateAll(days);
+    test::TRobustSimRun bytes;
+    test::TRobustSimRun timed;
+    for (const TDay& d : days) {
+        bytes.Labels += d.Bytes.Labels;
+        bytes.Wrong += d.Bytes.Wrong;
+        timed.Labels += d.Timed.Labels;
+        timed.Wrong += d.Timed.Wrong;
+    }
+    std::printf("sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong; "
+                "arrival times %ld labelled, %ld wrong\n",
+                noise.Fault, noise.JitterMs, static_cast<unsigned long long>(first),
+                static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong, timed.Labels,
+                timed.Wrong);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--more") {
+        return MoreDays(argv + 2);
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: robust-bench RECORDING.mfs MARKERS.csv\n");
+        std::fprintf(stderr, "usage: robust-bench RECORDING.mfs MARKERS.csv\n"
+                             "       robust-bench --more FAULT JITTER_MS FIRST_SEED LAST_SEED\n");
         return 2;
     }
     const auto values = test::ReadRecordingValues(argv[1]);

@@ -3,11 +3,20 @@
 # peak memory of a fast replay), then coverage, wrong labels and time to the
 # first label for the recording from every 30-minute offset and for noisy
 # simulated days. Not a test: its figures depend on the machine.
+#
+# Usage: bench/robust.sh [BUILD_DIR]
+#        bench/robust.sh BUILD_DIR --more FAULT JITTER_MS FIRST_SEED LAST_SEED
+#   the second form runs only simulated days from 2024-10-26 00:00 UTC with
+#   the seeds given and prints their totals.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 rec="$root/tests/data/msf-2015-08-04-london.mfs"
 ninja -C "$build" tempixd robust-bench >/dev/null
+if [ "${2:-}" = "--more" ]; then
+    shift
+    exec env TZ=Europe/London "$build/bench/robust-bench" "$@"
+fi
 out=$(mktemp)
 /usr/bin/time -v "$build/src/tempixd" --robust --replay "$rec" --speed max --dry-run --json \
     --start-time 2015-08-03T23:20Z >"$out" 2>"$out.time"
