@@ -165,7 +165,9 @@ TEST(MainWindowMenus, MenuBarFollowsTheModelsMenu) {
     EXPECT_EQ(help->actions()[1]->shortcut(), QKeySequence(Qt::Key_F2));
 }
 
-TEST(MainWindowKeys, CtrlHOpensNothingAndCtrlPNothingYet) {
+// Ctrl+H opens nothing, and Ctrl+P no menu, page or window besides the
+// preferences dialog (not bound in this driver; PrefsDialogGui opens it).
+TEST(MainWindowKeys, CtrlHOpensNothingAndCtrlPNoMenuOrPage) {
     GuiDriver d({"-NoReg"});
     d.model.FormCreate();
     ShowActive(*d.window);
