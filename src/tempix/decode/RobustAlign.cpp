@@ -80,6 +80,18 @@ float TimedExtraStep(const TStepOdds& odds, std::int64_t delta) {
     return odds.Extra * Power(odds.Skip, delta < 0 ? 0 : delta);
 }
 
+TTimedSteps TimedSteps(const TStepOdds& odds, const TGridSeconds& before, const TGridSeconds& after) {
+    TTimedSteps steps;
+    for (std::size_t t = 0; t < 2; ++t) {
+        const std::int64_t from = t == 0 ? before.Pulse : before.Extra;
+        steps.ToPulse[t] = after.Pulse - from;
+        steps.ToExtra[t] = after.Extra - from;
+        steps.PulseOdds[t] = TimedPulseStep(odds, steps.ToPulse[t], t == 1);
+        steps.ExtraOdds[t] = TimedExtraStep(odds, steps.ToExtra[t]);
+    }
+    return steps;
+}
+
 void BitEvidence(const TMinuteEvidence& minute, const TChannelModel& model, TMinuteBits& bits) {
     std::array<float, kByteClasses> aLlr{};
     std::array<float, kByteClasses> bLlr{};
@@ -158,19 +170,13 @@ void TRobustAlign::Push(std::uint8_t value, float grid, const TGridSeconds& plac
         // The seconds since the byte before are known: each state it was in
         // leads to one pulse state and one extra state.
         const std::array<float, kStates>& prev = alpha_[newestAlpha_];
-        const TGridSeconds& before = lagAt_[newestAlpha_];
-        const TStepOdds& odds = model_.Step;
+        const TTimedSteps steps = TimedSteps(model_.Step, lagAt_[newestAlpha_], place);
         std::array<float, kStates> step{};
         for (std::size_t t = 0; t < 2; ++t) {
-            const std::int64_t from = t == 0 ? before.Pulse : before.Extra;
-            const std::int64_t toPulse = place.Pulse - from;
-            const std::int64_t toExtra = place.Extra - from;
-            const float pulseOdds = TimedPulseStep(odds, toPulse, t == 1);
-            const float extraOdds = TimedExtraStep(odds, toExtra);
             for (std::size_t s = 0; s < 60; ++s) {
                 const float p = prev[2 * s + t];
-                step[2 * SecondAfter(s, toPulse)] += pulseOdds * p;
-                step[2 * SecondAfter(s, toExtra) + 1] += extraOdds * p;
+                step[2 * SecondAfter(s, steps.ToPulse[t])] += steps.PulseOdds[t] * p;
+                step[2 * SecondAfter(s, steps.ToExtra[t]) + 1] += steps.ExtraOdds[t] * p;
             }
         }
         const float leak = kLeak / 60.0F;
@@ -219,17 +225,14 @@ void TRobustAlign::BackStep(const std::array<float, kStates>& b, std::size_t lat
     const float grid = lagGrid_[later];
     const TGridSeconds& at = lagAt_[later];
     if (at.Timed) {
-        const TGridSeconds& here = lagAt_[slot];
+        const TTimedSteps steps = TimedSteps(odds, lagAt_[slot], at);
         for (std::size_t t = 0; t < 2; ++t) {
-            const std::int64_t from = t == 0 ? here.Pulse : here.Extra;
-            const std::int64_t toPulse = at.Pulse - from;
-            const std::int64_t toExtra = at.Extra - from;
-            const float pulseOdds = TimedPulseStep(odds, toPulse, t == 1) * grid;
-            const float extraOdds = TimedExtraStep(odds, toExtra) * model_.Extra[c];
+            const float pulseOdds = steps.PulseOdds[t] * grid;
+            const float extraOdds = steps.ExtraOdds[t] * model_.Extra[c];
             for (std::size_t s = 0; s < 60; ++s) {
-                const std::size_t p = SecondAfter(s, toPulse);
-                out[2 * s + t] =
-                    extraOdds * b[2 * SecondAfter(s, toExtra) + 1] + pulseOdds * mixed_[p][c] * b[2 * p];
+                const std::size_t p = SecondAfter(s, steps.ToPulse[t]);
+                out[2 * s + t] = extraOdds * b[2 * SecondAfter(s, steps.ToExtra[t]) + 1] +
+                                 pulseOdds * mixed_[p][c] * b[2 * p];
             }
         }
         NormaliseStates(out);

@@ -48,6 +48,18 @@ struct TPlacedByte {
 float TimedPulseStep(const TStepOdds& odds, std::int64_t delta, bool fromExtra);
 float TimedExtraStep(const TStepOdds& odds, std::int64_t delta);
 
+// The steps from a byte at before to the next at after, for each kind the
+// byte before may be (0 a pulse, 1 an extra character): how far a state
+// moves to be the next byte as a pulse or as an extra character, and the
+// odds of each.
+struct TTimedSteps {
+    std::array<std::int64_t, 2> ToPulse{};
+    std::array<std::int64_t, 2> ToExtra{};
+    std::array<float, 2> PulseOdds{};
+    std::array<float, 2> ExtraOdds{};
+};
+TTimedSteps TimedSteps(const TStepOdds& odds, const TGridSeconds& before, const TGridSeconds& after);
+
 // An online hidden-state model over the 60 seconds of the minute, a pulse or
 // an extra character in each. Every byte moves it forward; bytes are settled
 // (smoothed with the bytes after them) a few dozen bytes later, or at once

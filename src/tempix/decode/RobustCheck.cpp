@@ -102,24 +102,19 @@ TCheckScore TCandidateCheck::Run(const TRobustAlign& align, const TCheckWindow& 
             }
         } else if (b.At.Timed) {
             // The seconds since the byte before are known (see the alignment).
-            const TGridSeconds& before = align.History(back + 1).At;
+            const TTimedSteps steps = TimedSteps(odds, align.History(back + 1).At, b.At);
             std::fill(next.begin(), next.end(), 0.0F);
             for (std::size_t t = 0; t < 2; ++t) {
-                const std::int64_t from = t == 0 ? before.Pulse : before.Extra;
-                const std::int64_t toPulse = b.At.Pulse - from;
-                const std::int64_t toExtra = b.At.Extra - from;
-                const float pulseOdds = TimedPulseStep(odds, toPulse, t == 1);
-                const float extraOdds = TimedExtraStep(odds, toExtra);
                 for (std::size_t k = 0; k < slots; ++k) {
                     const float p = alpha[2 * k + t];
                     const std::int64_t u = base + static_cast<std::int64_t>(k);
-                    const std::int64_t ip = u + toPulse - first;
+                    const std::int64_t ip = u + steps.ToPulse[t] - first;
                     if (ip >= 0 && ip < static_cast<std::int64_t>(slots)) {
-                        next[2 * static_cast<std::size_t>(ip)] += pulseOdds * p;
+                        next[2 * static_cast<std::size_t>(ip)] += steps.PulseOdds[t] * p;
                     }
-                    const std::int64_t ie = u + toExtra - first;
+                    const std::int64_t ie = u + steps.ToExtra[t] - first;
                     if (ie >= 0 && ie < static_cast<std::int64_t>(slots)) {
-                        next[2 * static_cast<std::size_t>(ie) + 1] += extraOdds * p;
+                        next[2 * static_cast<std::size_t>(ie) + 1] += steps.ExtraOdds[t] * p;
                     }
                 }
             }
