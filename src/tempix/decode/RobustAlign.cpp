@@ -60,8 +60,6 @@ std::size_t SecondAfter(std::size_t s, std::int64_t delta) {
     return static_cast<std::size_t>((static_cast<std::int64_t>(s) + delta % 60 + 60) % 60);
 }
 
-} // namespace
-
 float TimedPulseStep(const TStepOdds& odds, std::int64_t delta, bool fromExtra) {
     // After an extra character the pulse may come in the same second of
     // the grid: the extra one came early in it, the pulse a little late.
@@ -79,6 +77,8 @@ float TimedExtraStep(const TStepOdds& odds, std::int64_t delta) {
     // after it still before the grid's phase.
     return odds.Extra * Power(odds.Skip, delta < 0 ? 0 : delta);
 }
+
+} // namespace
 
 TTimedSteps TimedSteps(const TStepOdds& odds, const TGridSeconds& before, const TGridSeconds& after) {
     TTimedSteps steps;

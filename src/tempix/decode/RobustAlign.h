@@ -41,17 +41,12 @@ struct TPlacedByte {
 // alignment's states are the offset between the minute's seconds and the
 // grid's count: a byte that is a pulse lies at its pulse second plus the
 // offset, an extra character at the second it falls in plus the offset,
-// so a step moves each state by the difference of those counts. These are
-// the odds of the step: a pulse delta seconds after the byte before (delta
-// - 1 pulses lost between), an extra character delta seconds on (its own
-// second's pulse and those before it lost).
-float TimedPulseStep(const TStepOdds& odds, std::int64_t delta, bool fromExtra);
-float TimedExtraStep(const TStepOdds& odds, std::int64_t delta);
-
-// The steps from a byte at before to the next at after, for each kind the
-// byte before may be (0 a pulse, 1 an extra character): how far a state
-// moves to be the next byte as a pulse or as an extra character, and the
-// odds of each.
+// so a step moves each state by the difference of those counts. For each
+// kind the byte before may be (0 a pulse, 1 an extra character): how far a
+// state moves to be the next byte as a pulse or as an extra character, and
+// the odds of each (a pulse d seconds on, d - 1 pulses lost between; an
+// extra character d seconds on, its own second's pulse and those before it
+// lost).
 struct TTimedSteps {
     std::array<std::int64_t, 2> ToPulse{};
     std::array<std::int64_t, 2> ToExtra{};
