@@ -479,6 +479,43 @@ TEST(RobustDecoder, OnTheSecondGridGarbledMarkersAreLabelledAndEarlyZerosNot) {
     EXPECT_LE(alone.Labels, 40 - garbled);
 }
 
+// The label comes at the third byte after its marker and carries that
+// byte's second: with the pulses of seconds 1 and 2 lost the third byte is
+// the pulse of second 5 (with the marker and seconds 2 and 3 lost, the
+// third after second 1 is second 6), and on the grid the label says so.
+TEST(RobustDecoder, ALabelAfterLostPulsesCarriesTheSecondOfItsByte) {
+    constexpr std::int64_t kSecond = 1000000000;
+    const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 9, 30});
+    const std::vector<std::uint8_t> clean = CleanStream(first, 14);
+    struct TCase {
+        const char* Name;
+        std::vector<std::size_t> Lost; // seconds of minute 10
+        std::size_t Second;            // of the byte the label comes at
+        std::size_t ByteSecond;
+    };
+    const TCase cases[] = {
+        {"seconds 1 and 2 lost", {1, 2}, 5, 0},
+        {"the marker and seconds 2 and 3 lost", {0, 2, 3}, 6, 1},
+    };
+    for (const TCase& c : cases) {
+        auto decoder = std::make_unique<TRobustDecoder>();
+        bool seen = false;
+        for (std::size_t i = 0; i < clean.size(); ++i) {
+            if (i / 60 == 10 && std::find(c.Lost.begin(), c.Lost.end(), i % 60) != c.Lost.end()) {
+                continue;
+            }
+            const TRobustLabel& label = decoder->Feed(clean[i], 0, static_cast<std::int64_t>(i) * kSecond + 339000000);
+            if (label.Labelled && label.Minute == first + 10) {
+                seen = true;
+                EXPECT_EQ(i % 60, c.Second) << c.Name;
+                EXPECT_EQ(label.Utc.Second, c.Second) << c.Name;
+                EXPECT_EQ(label.ByteSecond, c.ByteSecond) << c.Name;
+            }
+        }
+        EXPECT_TRUE(seen) << c.Name;
+    }
+}
+
 // A simulated week: the state is of fixed size and feeding makes no allocation.
 TEST(RobustDecoder, BoundedStateOverAWeek) {
     const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 3, 27, 0, 0, 0});

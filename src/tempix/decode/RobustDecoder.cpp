@@ -3,6 +3,13 @@
 
 namespace tempix {
 
+namespace {
+
+// How many pulses may be lost among the bytes that confirm a marker.
+constexpr std::size_t kLostAfterMarker = 8;
+
+} // namespace
+
 void TRobustDecoder::Reset() {
     align_.Reset();
     grid_.Reset();
@@ -68,10 +75,11 @@ bool TRobustDecoder::Confirmed() {
         return false;
     }
     // The newest byte: in one of the first seconds of the minute, best the
-    // pulse of that second (then Utc is the time it came).
+    // pulse of that second (then Utc is the time it came). Pulses lost
+    // after the marker put it later than one second a byte.
     align_.Smoothed(0, gamma);
     std::size_t second = first;
-    for (std::size_t s = first + 1; s <= first + back + 1; ++s) {
+    for (std::size_t s = first + 1; s <= first + back + 1 + kLostAfterMarker; ++s) {
         if (gamma[2 * s] + gamma[2 * s + 1] > gamma[2 * second] + gamma[2 * second + 1]) {
             second = s;
         }
