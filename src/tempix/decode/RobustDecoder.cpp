@@ -172,9 +172,9 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     // Once the labels follow each other and the search's best is the last
     // label's successor, the alignment has not slid: the rivals are not
     // looked for (the search is most of the cost of a label).
+    const TMinuteNo successor = haveLast_ ? lastLabel_ + (labelMinute - lastLabelMinute_) : 0;
     bool steady = false;
     if (haveLast_) {
-        const TMinuteNo successor = lastLabel_ + (labelMinute - lastLabelMinute_);
         for (std::size_t i = 0; i < searchBest; ++i) {
             steady = steady || candidates_.Utc[i] == successor;
         }
@@ -188,7 +188,7 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         }
     }
     if (haveLast_) {
-        candidates_.Add(lastLabel_ + (labelMinute - lastLabelMinute_));
+        candidates_.Add(successor);
     }
 
     const TCheckScore base = check_.Baseline(align_, window);
