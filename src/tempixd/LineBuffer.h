@@ -20,8 +20,15 @@ public:
 
     // What does not fit is cut off: the parts written are bounded, far
     // below the capacity, so this never happens to a line of this program.
-    void Add(std::string_view text) {
-        const std::size_t n = text.size() < Room() ? text.size() : Room();
+    [[gnu::always_inline]] void Add(std::string_view text) {
+        // Tested apart from the copy, so that a literal's copy is of a
+        // length known where it is written: a few moves, not a call.
+        if (text.size() <= Room()) {
+            std::memcpy(buf_.data() + size_, text.data(), text.size());
+            size_ += text.size();
+            return;
+        }
+        const std::size_t n = Room();
         std::memcpy(buf_.data() + size_, text.data(), n);
         size_ += n;
     }
