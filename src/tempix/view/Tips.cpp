@@ -1,6 +1,8 @@
 // Hints box: the choice of one of thirteen hints, its wording, its F1 line and its colour.
 #include "tempix/view/Tips.h"
 
+#include <cstring>
+
 namespace tempix {
 
 namespace {
@@ -9,10 +11,13 @@ constexpr THintChoice Choice(int hint, int colorClass) {
     return {static_cast<std::uint8_t>(hint), static_cast<std::uint8_t>(colorClass)};
 }
 
-// The hint mostly stays for minutes: a caption it already has is left as it is.
-void SetCaption(TLabel& label, std::string_view text) {
-    if (label.Caption != text) {
-        label.Caption.assign(text.data(), text.size());
+// The hint mostly stays for minutes: a caption it already has is left as it
+// is. The lengths are compared first, and the texts only when they agree:
+// each tick of the hint timer sets five captions.
+[[gnu::always_inline]] inline void SetCaption(TLabel& label, std::string_view text) {
+    std::string& caption = label.Caption;
+    if (caption.size() != text.size() || std::memcmp(caption.data(), text.data(), text.size()) != 0) {
+        caption.assign(text.data(), text.size());
     }
 }
 
