@@ -14,6 +14,18 @@ namespace {
 
 // Appends "YYYY-MM-DDTHH:MM".
 void AddIsoMinute(TLineBuffer& out, const SYSTEMTIME& t) {
+    if (t.Year <= 9999 && t.Month <= 99 && t.Day <= 99 && t.Hour <= 99 && t.Minute <= 99) {
+        // The fields of every time received: the text made whole and added
+        // in one piece, two or three times a line of a minute.
+        const auto digit = [](unsigned value) { return static_cast<char>('0' + value % 10); };
+        const std::array<char, 16> text = {
+            digit(t.Year / 1000U), digit(t.Year / 100U), digit(t.Year / 10U), digit(t.Year), '-',
+            digit(t.Month / 10U),  digit(t.Month),       '-',                 digit(t.Day / 10U),
+            digit(t.Day),          'T',                  digit(t.Hour / 10U), digit(t.Hour),
+            ':',                   digit(t.Minute / 10U), digit(t.Minute)};
+        out.Add(std::string_view(text.data(), text.size()));
+        return;
+    }
     out.AddPadded(t.Year, 4);
     out.Add('-');
     out.AddTwoDigits(t.Month);
