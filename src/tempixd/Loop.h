@@ -113,6 +113,30 @@ private:
         }
         due += skip;
     }
+    // ReschedulePoll and SkipIdlePolls in one, after a steady poll on
+    // virtual time: the timer is read once and the clock is virtualNow_.
+    void ScheduleAfterSteadyPoll(const TPrec1& model) {
+        const TTimer& timer = *timers_[SecSlot];
+        if (!timer.Enabled) {
+            due_[SecSlot] = Never;
+            return;
+        }
+        const std::int64_t interval = timer.Interval;
+        std::int64_t due = virtualNow_ + interval;
+        if (interval > 0) {
+            const std::uint32_t idle = model.PollIdleSpan(static_cast<std::uint32_t>(due));
+            // The span is mostly under a second: a few steps beat a division.
+            std::int64_t skip = 0;
+            if (idle > 8 * interval) {
+                skip = (idle + interval - 1) / interval * interval;
+            }
+            while (skip < idle) {
+                skip += interval;
+            }
+            due += skip;
+        }
+        due_[SecSlot] = due;
+    }
     bool WaitReal(std::int64_t due);
     std::int64_t ScaledNow();
     static constexpr std::uint32_t SignalCheckEvery = 4096;
@@ -190,12 +214,12 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             // timer: a change the work makes to it (a setting that closes
             // the program) is still heard.
             model.PollWork(static_cast<std::uint32_t>(virtualNow_));
-            ReschedulePoll();
+            ScheduleAfterSteadyPoll(model);
         } else {
             RunPoll(model);
-        }
-        if (!everyPoll_) {
-            SkipIdlePolls(model);
+            if (!everyPoll_) {
+                SkipIdlePolls(model);
+            }
         }
         afterPoll();
     }

@@ -1,9 +1,6 @@
 // The main window model: start-up, the poll cycle, clock setting, shutdown.
 #include "tempix/core/Main.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
 #include "platform/SerialPort.h"
@@ -17,15 +14,6 @@
 #include "tempix/settings/Reg.h"
 
 namespace tempix {
-
-namespace {
-
-// Replay hands out one value per whole second after NextTick.
-constexpr std::int32_t ReplayValueMs = 1000;
-// No byte for longer than this: the timing level drops, the pulse displays go.
-constexpr std::int32_t NoDataMs = 2000;
-
-} // namespace
 
 TPrec1::TPrec1(TDriverServices services, std::vector<std::string> params)
     : sys_(services), params_(std::move(params)), ownImage1_(341, 111), ownImage2_(205, 45) {
@@ -204,31 +192,6 @@ void TPrec1::PollWork(std::uint32_t now) {
         UpdateDisplays();
         AskImpulse(false, 0);
     }
-}
-
-std::uint32_t TPrec1::PollIdleSpan(std::uint32_t tick) const {
-    constexpr std::int64_t Long = INT32_MAX;
-    std::int64_t span = Long;
-    if (ComRec.Replay.Active != 0) {
-        // DueSeconds takes a value once a whole second has passed NextTick.
-        const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
-        if (elapsed >= ReplayValueMs) {
-            return 0;
-        }
-        span = std::min(span, ReplayValueMs - elapsed);
-    } else if (ComRec.State == 1) {
-        // Bytes from the port come when they come.
-        return 0;
-    }
-    const TPulseState& pulse = Decoder.Pulse;
-    const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
-    if (silent <= NoDataMs) {
-        span = std::min(span, NoDataMs + 1 - silent);
-    } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
-        // The no-data branch still lowers the level or clears the displays.
-        return 0;
-    }
-    return static_cast<std::uint32_t>(span);
 }
 
 void TPrec1::CheckSetClock() {

@@ -1,6 +1,8 @@
 // The main window model: start-up, the poll cycle, clock setting, shutdown.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TickClock.h"
 #include "tempix/core/About.h"
 #include "tempix/core/FrontEnd.h"
 #include "tempix/core/Info.h"
@@ -26,7 +29,6 @@
 
 namespace tempix {
 
-class TickClock;
 class SystemClock;
 class SerialPort;
 class Registry;
@@ -145,10 +147,39 @@ public:
     }
     // How often the poll runs once started.
     static constexpr std::uint32_t PollMs = 300;
+    // Replay hands out one value per whole second after NextTick.
+    static constexpr std::int32_t ReplayValueMs = 1000;
+    // No byte for longer than this: the timing level drops, the pulse displays go.
+    static constexpr std::int32_t NoDataMs = 2000;
     // How long, in milliseconds from tick on, polls would take no byte and
     // change nothing (0: a poll at tick has work). A loop on virtual time
     // jumps over those polls; their results are the same as running them.
-    std::uint32_t PollIdleSpan(std::uint32_t tick) const;
+    // Defined here so that such a loop, which asks after every poll, has
+    // it inlined.
+    std::uint32_t PollIdleSpan(std::uint32_t tick) const {
+        constexpr std::int64_t Long = INT32_MAX;
+        std::int64_t span = Long;
+        if (ComRec.Replay.Active != 0) {
+            // DueSeconds takes a value once a whole second has passed NextTick.
+            const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
+            if (elapsed >= ReplayValueMs) {
+                return 0;
+            }
+            span = std::min(span, ReplayValueMs - elapsed);
+        } else if (ComRec.State == 1) {
+            // Bytes from the port come when they come.
+            return 0;
+        }
+        const TPulseState& pulse = Decoder.Pulse;
+        const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
+        if (silent <= NoDataMs) {
+            span = std::min(span, NoDataMs + 1 - silent);
+        } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
+            // The no-data branch still lowers the level or clears the displays.
+            return 0;
+        }
+        return static_cast<std::uint32_t>(span);
+    }
     void StartPolling(std::uint32_t firstInterval);
     // The whole seconds due at the tick now; nextTick moves on by them.
     std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
