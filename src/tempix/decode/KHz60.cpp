@@ -1,6 +1,8 @@
 // Minute-frame decoding: tests the 43 MSF data bits and turns them into UK civil time and UTC.
 #include "tempix/decode/KHz60.h"
 
+#include <bit>
+
 #include "tempix/decode/TimeFkt.h"
 
 namespace tempix {
@@ -11,13 +13,7 @@ std::uint16_t FromBcd(std::uint8_t value) {
     return static_cast<std::uint16_t>((value & 0x0F) + 10 * (value >> 4));
 }
 
-unsigned OnesIn(unsigned value) {
-    unsigned n = 0;
-    for (; value != 0; value >>= 1) {
-        n += value & 1U;
-    }
-    return n;
-}
+unsigned OnesIn(unsigned value) { return static_cast<unsigned>(std::popcount(value)); }
 
 // Odd parity over data and parity bit together: the parity bit must make the count odd.
 bool ParityFails(unsigned data, const std::uint8_t flags, unsigned parityBit) {
