@@ -1,6 +1,7 @@
 // Time and date arithmetic on SYSTEMTIME: month lengths, weekdays, UK summer time, stepping and distances.
 #include "tempix/decode/TimeFkt.h"
 
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -28,8 +29,20 @@ std::int8_t AddWrap(std::uint16_t& field, std::int32_t delta, std::int32_t limit
 // Days from an arbitrary origin to the given date, on the calendar of DaysInMonth.
 // 64-bit so that no pair of 16-bit years can overflow.
 std::int64_t DayNumber(const SYSTEMTIME& t) {
+    // The days of the months before months 1..13 in a common year: the
+    // sums of DaysInMonth, so that each minute's distance to the system
+    // time does not walk the months.
+    static constexpr std::array<std::int64_t, 13> DaysBefore = {0,   31,  59,  90,  120, 151, 181,
+                                                                212, 243, 273, 304, 334, 365};
     const std::int64_t y = static_cast<std::int64_t>(t.Year) - 1;
     std::int64_t n = y * 365 + y / 4 - y / 100 + y / 400;
+    if (t.Month >= 1 && t.Month <= DaysBefore.size()) {
+        n += DaysBefore[t.Month - 1U];
+        if (t.Month > 2 && DaysInMonth(2, t.Year) == 29) {
+            ++n;
+        }
+        return n + t.Day;
+    }
     for (std::uint16_t k = 1; k < t.Month; ++k) {
         n += DaysInMonth(k, t.Year);
     }
