@@ -103,15 +103,7 @@ private:
         if (interval <= 0) {
             return;
         }
-        // The span is mostly under a second: a few steps beat a division.
-        std::int64_t skip = 0;
-        if (idle > 8 * interval) {
-            skip = (idle + interval - 1) / interval * interval;
-        }
-        while (skip < idle) {
-            skip += interval;
-        }
-        due += skip;
+        due += IdleSkip(idle, interval);
     }
     // ReschedulePoll and SkipIdlePolls in one, after a steady poll on
     // virtual time: the timer is read once and the clock is virtualNow_.
@@ -124,18 +116,21 @@ private:
         const std::int64_t interval = timer.Interval;
         std::int64_t due = virtualNow_ + interval;
         if (interval > 0) {
-            const std::uint32_t idle = model.PollIdleSpan(static_cast<std::uint32_t>(due));
-            // The span is mostly under a second: a few steps beat a division.
-            std::int64_t skip = 0;
-            if (idle > 8 * interval) {
-                skip = (idle + interval - 1) / interval * interval;
-            }
-            while (skip < idle) {
-                skip += interval;
-            }
-            due += skip;
+            due += IdleSkip(model.PollIdleSpan(static_cast<std::uint32_t>(due)), interval);
         }
         due_[SecSlot] = due;
+    }
+    // The whole poll intervals (interval > 0) that cover idle milliseconds.
+    static std::int64_t IdleSkip(std::uint32_t idle, std::int64_t interval) {
+        // The span is mostly under a second: a few steps beat a division.
+        std::int64_t skip = 0;
+        if (idle > 8 * interval) {
+            skip = (idle + interval - 1) / interval * interval;
+        }
+        while (skip < idle) {
+            skip += interval;
+        }
+        return skip;
     }
     bool WaitReal(std::int64_t due);
     std::int64_t ScaledNow();
