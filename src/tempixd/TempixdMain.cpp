@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
         }
         std::uint32_t polls = 0;
         bool vanishedShown = false;
+        // The outputs are all there by now: whether there are any is known.
+        const bool timeService = !outputs.empty();
         // Now and then, not at every poll: a receiver that went away (an
         // adapter pulled out) is said once, and the driver goes on with its
         // timing level showing the silence; the simulated clock follows the
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
             if ((++polls & 7) == 0) {
                 housekeeping();
             }
-            if (!outputs.empty()) {
+            if (timeService) {
                 sayNotices();
             }
             // Output that nobody gets is no run: closed the normal way.
