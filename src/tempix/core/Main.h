@@ -221,8 +221,10 @@ public:
 
     bool Closed() const { return closed_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
+    // A front end may ask after every poll: the end of the file, unset
+    // until then, is tested first.
     bool ReplayDone() const {
-        return ComRec.Replay.Active != 0 && ComRec.Replay.EndOfFile != 0 && Replay.QueueEmpty();
+        return ComRec.Replay.EndOfFile != 0 && ComRec.Replay.Active != 0 && Replay.QueueEmpty();
     }
 
     // Live state, one owner each.
