@@ -17,12 +17,19 @@ void AddIsoMinute(TLineBuffer& out, const SYSTEMTIME& t) {
     if (t.Year <= 9999 && t.Month <= 99 && t.Day <= 99 && t.Hour <= 99 && t.Minute <= 99) {
         // The fields of every time received: the text made whole and added
         // in one piece, two or three times a line of a minute.
-        const auto digit = [](unsigned value) { return static_cast<char>('0' + value % 10); };
-        const std::array<char, 16> text = {
-            digit(t.Year / 1000U), digit(t.Year / 100U), digit(t.Year / 10U), digit(t.Year), '-',
-            digit(t.Month / 10U),  digit(t.Month),       '-',                 digit(t.Day / 10U),
-            digit(t.Day),          'T',                  digit(t.Hour / 10U), digit(t.Hour),
-            ':',                   digit(t.Minute / 10U), digit(t.Minute)};
+        std::array<char, 16> text = {'0', '0', '0', '0', '-', '0', '0', '-',
+                                     '0', '0', 'T', '0', '0', ':', '0', '0'};
+        // The last two digits of value, ending before text[end].
+        const auto put = [&text](std::size_t end, unsigned value) {
+            text[end - 2] = static_cast<char>('0' + value / 10 % 10);
+            text[end - 1] = static_cast<char>('0' + value % 10);
+        };
+        put(2, t.Year / 100U);
+        put(4, t.Year);
+        put(7, t.Month);
+        put(10, t.Day);
+        put(13, t.Hour);
+        put(16, t.Minute);
         out.Add(std::string_view(text.data(), text.size()));
         return;
     }
