@@ -13,7 +13,9 @@ std::uint16_t FromBcd(std::uint8_t value) {
     return static_cast<std::uint16_t>((value & 0x0F) + 10 * (value >> 4));
 }
 
-unsigned OnesIn(unsigned value) { return static_cast<unsigned>(std::popcount(value)); }
+unsigned OnesIn(unsigned value) {
+    return static_cast<unsigned>(std::popcount(value));
+}
 
 // Odd parity over data and parity bit together: the parity bit must make the count odd.
 bool ParityFails(unsigned data, const std::uint8_t flags, unsigned parityBit) {
