@@ -1,8 +1,6 @@
 // Hints box: the choice of one of thirteen hints, its wording, its F1 line and its colour.
 #include "tempix/view/Tips.h"
 
-#include <cstring>
-
 namespace tempix {
 
 namespace {
@@ -12,12 +10,10 @@ constexpr THintChoice Choice(int hint, int colorClass) {
 }
 
 // The hint mostly stays for minutes: a caption it already has is left as it
-// is. The lengths are compared first, and the texts only when they agree:
-// each tick of the hint timer sets five captions.
+// is. Inlined: each tick of the hint timer sets five captions.
 [[gnu::always_inline]] inline void SetCaption(TLabel& label, std::string_view text) {
-    std::string& caption = label.Caption;
-    if (caption.size() != text.size() || std::memcmp(caption.data(), text.data(), text.size()) != 0) {
-        caption.assign(text.data(), text.size());
+    if (label.Caption != text) {
+        label.Caption.assign(text.data(), text.size());
     }
 }
 
