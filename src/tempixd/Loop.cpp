@@ -16,10 +16,10 @@ TDaemonLoop::TDaemonLoop(double speed, TerminationSignals& signals, bool everyPo
     : speed_(speed), virtual_(speed <= 0.0), everyPoll_(everyPoll), signals_(signals), virtualNow_(VirtualStart), startNs_(MonotonicNs()) {}
 
 void TDaemonLoop::Bind(TPrec1& model) {
-    // Systimer only refreshes a window's time display: left unbound here.
-    timers_ = {&model.SecTimer, &model.CloseTimer, &model.TipTimer, &model.MsgTimer};
-    handlers_ = {&TPrec1::SecTimerTimer, &TPrec1::CloseTimerTimer, &TPrec1::TipTimerTimer,
-                 &TPrec1::MsgTimerTimer};
+    // Systimer only refreshes a window's time display and TipTimer only its
+    // hints: both left unbound here.
+    timers_ = {&model.SecTimer, &model.CloseTimer, &model.MsgTimer};
+    handlers_ = {&TPrec1::SecTimerTimer, &TPrec1::CloseTimerTimer, &TPrec1::MsgTimerTimer};
     for (std::size_t i = 0; i < Slots; ++i) {
         timers_[i]->Listener = this;
         timers_[i]->Tag = static_cast<int>(i);

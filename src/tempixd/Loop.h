@@ -35,12 +35,16 @@ public:
     // Milliseconds on the loop's clock.
     std::int64_t Now() { return virtual_ ? virtualNow_ : ScaledNow(); }
     bool Interrupted() const { return interrupted_; }
+    // The hook must run after every poll, not after a run of steady polls
+    // up to a minute marker: what it looks at changes at any byte (a time
+    // service's notices).
+    void SetHookEveryPoll(bool every) { hookEveryPoll_ = every; }
 
 private:
     // A disabled timer is never due.
     static constexpr std::int64_t Never = INT64_MAX;
     static constexpr std::size_t SecSlot = 0;
-    static constexpr std::size_t Slots = 4;
+    static constexpr std::size_t Slots = 3;
 
     bool WaitUntil(std::int64_t due) {
         if (virtual_ && due != Never) {
@@ -103,35 +107,20 @@ private:
         if (interval <= 0) {
             return;
         }
-        due += IdleSkip(idle, interval);
+        due += TPrec1::IdleSkip(idle, interval);
     }
     // ReschedulePoll and SkipIdlePolls in one, after a steady poll on
-    // virtual time: the timer is read once and the clock is virtualNow_.
-    void ScheduleAfterSteadyPoll(const TPrec1& model) {
-        const TTimer& timer = *timers_[SecSlot];
-        if (!timer.Enabled) {
-            due_[SecSlot] = Never;
-            return;
-        }
-        const std::int64_t interval = timer.Interval;
-        std::int64_t due = virtualNow_ + interval;
-        if (interval > 0) {
-            due += IdleSkip(model.PollIdleSpan(static_cast<std::uint32_t>(due)), interval);
-        }
-        due_[SecSlot] = due;
+    // virtual time: the clock is virtualNow_.
+    void ScheduleAfterSteadyPoll(const TPrec1& model) { due_[SecSlot] = model.NextPollDue(virtualNow_); }
+    // Steady replay polls back to back, the hook not between them: up to
+    // the first that takes a minute marker (what the hook looks at, the
+    // output and the end of the replay, changes only there), and never past
+    // the timer due next or more than RunPollsAtMost polls, so that a
+    // termination signal is heard.
+    void RunSteadyPolls(TPrec1& model) {
+        due_[SecSlot] = model.RunReplayPolls(virtualNow_, otherDue_, RunPollsAtMost);
     }
-    // The whole poll intervals (interval > 0) that cover idle milliseconds.
-    static std::int64_t IdleSkip(std::uint32_t idle, std::int64_t interval) {
-        // The span is mostly under a second: a few steps beat a division.
-        std::int64_t skip = 0;
-        if (idle > 8 * interval) {
-            skip = (idle + interval - 1) / interval * interval;
-        }
-        while (skip < idle) {
-            skip += interval;
-        }
-        return skip;
-    }
+    static constexpr std::uint32_t RunPollsAtMost = 1024;
     bool WaitReal(std::int64_t due);
     std::int64_t ScaledNow();
     static constexpr std::uint32_t SignalCheckEvery = 4096;
@@ -140,11 +129,12 @@ private:
     // is the poll.
     std::array<TTimer*, Slots> timers_{};
     std::array<void (TPrec1::*)(), Slots> handlers_{};
-    std::array<std::int64_t, Slots> due_{Never, Never, Never, Never};
+    std::array<std::int64_t, Slots> due_{Never, Never, Never};
     std::int64_t otherDue_ = Never;
     double speed_;
     bool virtual_; // speed 0: the clock is virtualNow_
     bool everyPoll_;
+    bool hookEveryPoll_ = false;
     TerminationSignals& signals_;
     PortSleep* sleep_ = nullptr;
     std::int64_t virtualNow_;
@@ -208,8 +198,12 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             // What the poll would do, less stopping and restarting its
             // timer: a change the work makes to it (a setting that closes
             // the program) is still heard.
-            model.PollWork(static_cast<std::uint32_t>(virtualNow_));
-            ScheduleAfterSteadyPoll(model);
+            if (hookEveryPoll_ || model.Robust != nullptr) {
+                model.PollWork(static_cast<std::uint32_t>(virtualNow_));
+                ScheduleAfterSteadyPoll(model);
+            } else {
+                RunSteadyPolls(model);
+            }
         } else {
             RunPoll(model);
             if (!everyPoll_) {

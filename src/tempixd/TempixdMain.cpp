@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         }
     };
     loop.Bind(model);
+    loop.SetHookEveryPoll(options.TimeService());
 
     int status = 0;
     TOutputCheck output;

@@ -153,20 +153,38 @@ void TPrec1::Poll() {
 }
 
 void TPrec1::PollWork(std::uint32_t now) {
+    if (ComRec.Replay.Active != 0) {
+        PollWorkOf<true>(now);
+    } else {
+        PollWorkOf<false>(now);
+    }
+}
+
+std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit, std::uint32_t most) {
+    for (;; --most) {
+        PollWorkOf<true>(static_cast<std::uint32_t>(clock));
+        const std::int64_t next = NextPollDue(clock);
+        if (most <= 1 || next > limit || Decoder.Pulse.Marker || ReplayDone() || !PollSteady()) {
+            return next;
+        }
+        clock = next;
+    }
+}
+
+template <bool FromReplay> inline void TPrec1::PollWorkOf(std::uint32_t now) {
     TPulseState& pulse = Decoder.Pulse;
     pulse.Tick = now;
-    const bool replay = ComRec.Replay.Active != 0;
     // All bytes due are taken: those of a backlog share this one tick, so
     // their minutes fail the timing window and none of them sets the clock.
     const std::uint32_t n =
-        replay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+        FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
     for (std::uint32_t i = 0; i < n; ++i) {
-        pulse.RxByte = replay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
+        pulse.RxByte = FromReplay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
         if (Robust != nullptr) {
             // A live port's arrival times put the bytes on the second grid;
             // a replay has none.
-            Robust->Feed(pulse.RxByte, pulse.Tick, replay ? std::nullopt : sys_.Port.LastArrival());
+            Robust->Feed(pulse.RxByte, pulse.Tick, FromReplay ? std::nullopt : sys_.Port.LastArrival());
         }
         outcome_ = TClockOutcome::None;
         CheckSetClock();

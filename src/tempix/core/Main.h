@@ -180,6 +180,41 @@ public:
         }
         return static_cast<std::uint32_t>(span);
     }
+    // The whole poll intervals (interval > 0) that cover idle milliseconds:
+    // how far past one interval on the next poll with work lies.
+    static std::int64_t IdleSkip(std::uint32_t idle, std::int64_t interval) {
+        // The span is mostly under a second: a few steps beat a division.
+        std::int64_t skip = 0;
+        if (idle > 8 * interval) {
+            skip = (idle + interval - 1) / interval * interval;
+        }
+        while (skip < idle) {
+            skip += interval;
+        }
+        return skip;
+    }
+    // When the poll after one at tick now is due, jumping over the idle
+    // polls between (INT64_MAX: the poll's timer is off).
+    std::int64_t NextPollDue(std::int64_t now) const {
+        if (!SecTimer.Enabled) {
+            return INT64_MAX;
+        }
+        const std::int64_t interval = SecTimer.Interval;
+        std::int64_t due = now + interval;
+        if (interval > 0) {
+            due += IdleSkip(PollIdleSpan(static_cast<std::uint32_t>(due)), interval);
+        }
+        return due;
+    }
+    // Steady replay polls back to back, for a loop on virtual time that
+    // jumps over idle polls: the poll due at clock and those after it,
+    // each at the tick such a loop gives it, up to the first that takes a
+    // minute marker, ends the replay or leaves the poll unsteady, and
+    // neither past limit nor more than most polls. clock is the loop's
+    // clock, moved to each poll before it runs, so that the poll reads the
+    // tick and the system time it would read run alone. Returns when the
+    // next poll is due.
+    std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit, std::uint32_t most);
     void StartPolling(std::uint32_t firstInterval);
     // The whole seconds due at the tick now; nextTick moves on by them.
     std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
@@ -373,6 +408,9 @@ private:
         display_.Impulse = true;
     }
     void NoteLogProblem(const TOptRec& rec);
+    // The poll's work with what is read fixed: from the replay file or
+    // from the port.
+    template <bool FromReplay> [[gnu::always_inline]] void PollWorkOf(std::uint32_t now);
 
     TDriverServices sys_;
     std::vector<std::string> params_;
