@@ -163,8 +163,14 @@ void TPrec1::PollWork(std::uint32_t now) {
 std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit, std::uint32_t most) {
     for (;; --most) {
         PollWorkOf<true>(static_cast<std::uint32_t>(clock));
-        const std::int64_t next = NextPollDue(clock);
-        if (most <= 1 || next > limit || Decoder.Pulse.Marker || ReplayDone() || !PollSteady()) {
+        if (Decoder.Pulse.Marker || ReplayDone() || !PollSteady()) {
+            return NextPollDue(clock);
+        }
+        // Still steady: the timer runs at PollMs, so the skip over idle polls
+        // is a division by a constant (IdleSkip's value, taken in one step).
+        std::int64_t next = clock + PollMs;
+        next += (ReplayIdleSpan(static_cast<std::uint32_t>(next)) + std::int64_t{PollMs} - 1) / PollMs * PollMs;
+        if (most <= 1 || next > limit) {
             return next;
         }
         clock = next;

@@ -156,25 +156,33 @@ public:
     // jumps over those polls; their results are the same as running them.
     // Defined here so that such a loop, which asks after every poll, has
     // it inlined.
-    std::uint32_t PollIdleSpan(std::uint32_t tick) const {
-        constexpr std::int64_t Long = INT32_MAX;
-        std::int64_t span = Long;
+    [[gnu::always_inline]] std::uint32_t PollIdleSpan(std::uint32_t tick) const {
         if (ComRec.Replay.Active != 0) {
-            // DueSeconds takes a value once a whole second has passed NextTick.
-            const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
-            if (elapsed >= ReplayValueMs) {
-                return 0;
-            }
-            span = std::min(span, ReplayValueMs - elapsed);
-        } else if (ComRec.State == 1) {
+            return ReplayIdleSpan(tick);
+        }
+        if (ComRec.State == 1) {
             // Bytes from the port come when they come.
             return 0;
         }
+        return SilenceSpan(tick, INT32_MAX);
+    }
+    // PollIdleSpan of a replay.
+    [[gnu::always_inline]] std::uint32_t ReplayIdleSpan(std::uint32_t tick) const {
+        // DueSeconds takes a value once a whole second has passed NextTick.
+        const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
+        if (elapsed >= ReplayValueMs) {
+            return 0;
+        }
+        return SilenceSpan(tick, ReplayValueMs - elapsed);
+    }
+    // The idle span, at most span (1 up), as far as the no-data test goes.
+    [[gnu::always_inline]] std::uint32_t SilenceSpan(std::uint32_t tick, std::int64_t span) const {
         const TPulseState& pulse = Decoder.Pulse;
         const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
         if (silent <= NoDataMs) {
-            span = std::min(span, NoDataMs + 1 - silent);
-        } else if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
+            return static_cast<std::uint32_t>(std::min(span, std::int64_t{NoDataMs} + 1 - silent));
+        }
+        if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
             // The no-data branch still lowers the level or clears the displays.
             return 0;
         }
@@ -237,8 +245,26 @@ public:
     void ResetWindow();
     void RecordQuality();
     // Asks for the received time, the quality and the timing state as the
-    // poll's byte has them; done by Render.
-    void UpdateDisplays();
+    // poll's byte has them; done by Render. Inlined into the poll, which
+    // asks at every byte.
+    [[gnu::always_inline]] void UpdateDisplays() {
+        const TMinuteRec& prev = Decoder.Previous;
+        TPulseState& pulse = Decoder.Pulse;
+        if (prev.Follows) {
+            display_.Received = true;
+            display_.ReceivedSummer = prev.Summer;
+            display_.ReceivedLocal = prev.LocalTime;
+        }
+        if (pulse.Marker) {
+            display_.Quality = true;
+        }
+        if (pulse.ShownLevel != pulse.Level) {
+            pulse.ShownLevel = pulse.Level;
+            display_.TimingCells = true;
+            display_.TimingLevel = pulse.Level;
+            display_.TimingWord = true;
+        }
+    }
     void ShowReceivedTime();
     void ShowQuality();
     void ShowTimingState();

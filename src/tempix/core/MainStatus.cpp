@@ -135,25 +135,6 @@ void TPrec1::RecordQuality() {
     display_.HistoryBars = true;
 }
 
-void TPrec1::UpdateDisplays() {
-    const TMinuteRec& prev = Decoder.Previous;
-    TPulseState& pulse = Decoder.Pulse;
-    if (prev.Follows) {
-        display_.Received = true;
-        display_.ReceivedSummer = prev.Summer;
-        display_.ReceivedLocal = prev.LocalTime;
-    }
-    if (pulse.Marker) {
-        display_.Quality = true;
-    }
-    if (pulse.ShownLevel != pulse.Level) {
-        pulse.ShownLevel = pulse.Level;
-        display_.TimingCells = true;
-        display_.TimingLevel = pulse.Level;
-        display_.TimingWord = true;
-    }
-}
-
 void TPrec1::ShowReceivedTime() {
     ShowReceived(Decoder.Previous.Summer, Decoder.Previous.LocalTime);
 }
