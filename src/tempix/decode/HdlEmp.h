@@ -52,17 +52,15 @@ struct TClassify {
     std::uint8_t Bit = 0;
 };
 
-// Processes Pulse.RxByte; the caller has set Pulse.Tick and Pulse.RxByte.
-void ReceiveStep(TDecoderState& state, bool normCheck);
-// second 0 asks for the marker test.
-TClassify ClassifyPulse(std::uint8_t value, std::uint8_t second, bool normCheck);
-void EvaluatePulse(TDecoderState& state, bool normCheck);
-void ShiftBit(std::array<std::uint8_t, 7>& bits, std::uint8_t bit);
+// The marker closes the minute: decodes it, moves it to Previous.
 void EndOfMinute(TDecoderState& state);
 void CheckFollowing(TDecoderState& state);
-void RotateStamps(TPulseState& pulse);
-bool CheckTiming(const TPulseState& pulse);
 void InitPulseState(TPulseState& pulse);
 void ClearMinute(TMinuteRec& minute);
 
 } // namespace tempix
+
+// ReceiveStep (processes Pulse.RxByte; the caller has set Pulse.Tick and
+// Pulse.RxByte), ClassifyPulse (second 0 asks for the marker test),
+// EvaluatePulse, ShiftBit, RotateStamps and CheckTiming.
+#include "tempix/decode/HdlStep.h"
