@@ -114,13 +114,15 @@ private:
     void ScheduleAfterSteadyPoll(const TPrec1& model) { due_[SecSlot] = model.NextPollDue(virtualNow_); }
     // Steady replay polls back to back, the hook not between them: up to
     // the first that takes a minute marker (what the hook looks at, the
-    // output and the end of the replay, changes only there), and never past
-    // the timer due next or more than RunPollsAtMost polls, so that a
-    // termination signal is heard.
+    // output and the end of the replay, changes only there; with the second
+    // decoder, whose lines come at any byte, a run is one poll), and never
+    // past the timer due next or RunSpanMs on, so that a termination signal
+    // is heard.
     void RunSteadyPolls(TPrec1& model) {
-        due_[SecSlot] = model.RunReplayPolls(virtualNow_, otherDue_, RunPollsAtMost);
+        const std::int64_t bound = virtualNow_ + RunSpanMs;
+        due_[SecSlot] = model.RunReplayPolls(virtualNow_, otherDue_ < bound ? otherDue_ : bound);
     }
-    static constexpr std::uint32_t RunPollsAtMost = 1024;
+    static constexpr std::int64_t RunSpanMs = 1024 * 1000;
     bool WaitReal(std::int64_t due);
     std::int64_t ScaledNow();
     static constexpr std::uint32_t SignalCheckEvery = 4096;
@@ -198,7 +200,7 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             // What the poll would do, less stopping and restarting its
             // timer: a change the work makes to it (a setting that closes
             // the program) is still heard.
-            if (hookEveryPoll_ || model.Robust != nullptr) {
+            if (hookEveryPoll_) {
                 model.PollWork(static_cast<std::uint32_t>(virtualNow_));
                 ScheduleAfterSteadyPoll(model);
             } else {

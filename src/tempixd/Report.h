@@ -18,7 +18,10 @@ class TDaemonReport final : public TDriverEvents {
     // robust, when given, is the second decoder whose labels are shown too.
     TDaemonReport(std::FILE* out, bool json, std::FILE* status = nullptr,
                   const TRobustDecoder* robust = nullptr)
-        : out_(out), status_(status), robust_(robust), json_(json) {}
+        : out_(out), status_(status), robust_(robust), json_(json) {
+        // Without the second decoder a line is written at a marker only.
+        MarkersOnly = robust == nullptr;
+    }
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
     // Writes the line of a marker still waiting for the robust decoder's word.
     void Flush();

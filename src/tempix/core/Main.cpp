@@ -154,30 +154,37 @@ void TPrec1::Poll() {
 
 void TPrec1::PollWork(std::uint32_t now) {
     if (ComRec.Replay.Active != 0) {
-        PollWorkOf<true>(now);
+        PollWorkOf<true, true>(now);
     } else {
-        PollWorkOf<false>(now);
+        PollWorkOf<false, true>(now);
     }
 }
 
-std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit, std::uint32_t most) {
-    for (;; --most) {
-        PollWorkOf<true>(static_cast<std::uint32_t>(clock));
+std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit) {
+    if (Robust != nullptr) {
+        // Its report lines come at any byte: one poll, as when run alone.
+        PollWorkOf<true, true>(static_cast<std::uint32_t>(clock));
+        return NextPollDue(clock);
+    }
+    for (;;) {
+        PollWorkOf<true, false>(static_cast<std::uint32_t>(clock));
         if (Decoder.Pulse.Marker || ReplayDone() || !PollSteady()) {
             return NextPollDue(clock);
         }
         // Still steady: the timer runs at PollMs, so the skip over idle polls
-        // is a division by a constant (IdleSkip's value, taken in one step).
+        // is IdleSkip's value taken in one step, a division by a constant.
+        // The span is below 2^32 - PollMs (a tick difference and a second).
         std::int64_t next = clock + PollMs;
-        next += (ReplayIdleSpan(static_cast<std::uint32_t>(next)) + std::int64_t{PollMs} - 1) / PollMs * PollMs;
-        if (most <= 1 || next > limit) {
+        const std::uint32_t idle = ReplayIdleSpan(static_cast<std::uint32_t>(next));
+        next += (idle + (PollMs - 1)) / PollMs * PollMs;
+        if (next > limit) {
             return next;
         }
         clock = next;
     }
 }
 
-template <bool FromReplay> inline void TPrec1::PollWorkOf(std::uint32_t now) {
+template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::uint32_t now) {
     TPulseState& pulse = Decoder.Pulse;
     pulse.Tick = now;
     // All bytes due are taken: those of a backlog share this one tick, so
@@ -187,17 +194,17 @@ template <bool FromReplay> inline void TPrec1::PollWorkOf(std::uint32_t now) {
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = FromReplay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);
-        if (Robust != nullptr) {
+        if (MayRobust && Robust != nullptr) {
             // A live port's arrival times put the bytes on the second grid;
             // a replay has none.
             Robust->Feed(pulse.RxByte, pulse.Tick, FromReplay ? std::nullopt : sys_.Port.LastArrival());
         }
         outcome_ = TClockOutcome::None;
-        CheckSetClock();
+        CheckSetClockOf<MayRobust>();
         if (ComRec.Log.Active) {
             Logged([&] { LogSample(Decoder, ComRec.Log); });
         }
-        if (Events != nullptr) {
+        if (Events != nullptr && (pulse.Marker || !Events->MarkersOnly)) {
             Events->ByteDone(Decoder, outcome_);
         }
         RecordQuality();
@@ -219,8 +226,12 @@ template <bool FromReplay> inline void TPrec1::PollWorkOf(std::uint32_t now) {
 }
 
 void TPrec1::CheckSetClock() {
+    CheckSetClockOf<true>();
+}
+
+template <bool MayRobust> inline void TPrec1::CheckSetClockOf() {
     TMinuteRec& prev = Decoder.Previous;
-    if (Robust != nullptr) {
+    if (MayRobust && Robust != nullptr) {
         // The strict rule still decodes and logs, but the robust labels set
         // the clock: a label one minute after the label at the marker before.
         const TRobustLabel& label = Robust->Label();

@@ -46,6 +46,10 @@ class TDriverEvents {
 public:
     virtual ~TDriverEvents() = default;
     virtual void ByteDone(const TDecoderState& /*state*/, TClockOutcome /*clock*/) {}
+    // Set by an observer that looks only at the bytes that are minute
+    // markers: it is then told of those alone (the clock is set only at
+    // them without the second decoder).
+    bool MarkersOnly = false;
 };
 
 // The fixed texts of the main window as they stand after start-up.
@@ -217,12 +221,12 @@ public:
     // Steady replay polls back to back, for a loop on virtual time that
     // jumps over idle polls: the poll due at clock and those after it,
     // each at the tick such a loop gives it, up to the first that takes a
-    // minute marker, ends the replay or leaves the poll unsteady, and
-    // neither past limit nor more than most polls. clock is the loop's
-    // clock, moved to each poll before it runs, so that the poll reads the
-    // tick and the system time it would read run alone. Returns when the
-    // next poll is due.
-    std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit, std::uint32_t most);
+    // minute marker, ends the replay or leaves the poll unsteady, and never
+    // past limit. With the second decoder, whose findings may come at any
+    // byte, just the one poll. clock is the loop's clock, moved to each
+    // poll before it runs, so that the poll reads the tick and the system
+    // time it would read run alone. Returns when the next poll is due.
+    std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit);
     void StartPolling(std::uint32_t firstInterval);
     // The whole seconds due at the tick now; nextTick moves on by them.
     std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
@@ -435,8 +439,10 @@ private:
     }
     void NoteLogProblem(const TOptRec& rec);
     // The poll's work with what is read fixed: from the replay file or
-    // from the port.
-    template <bool FromReplay> [[gnu::always_inline]] void PollWorkOf(std::uint32_t now);
+    // from the port; without MayRobust, for a driver without the second
+    // decoder.
+    template <bool FromReplay, bool MayRobust> [[gnu::always_inline]] void PollWorkOf(std::uint32_t now);
+    template <bool MayRobust> [[gnu::always_inline]] void CheckSetClockOf();
 
     TDriverServices sys_;
     std::vector<std::string> params_;

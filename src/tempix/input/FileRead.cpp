@@ -10,10 +10,6 @@ namespace tempix {
 
 namespace {
 
-// The byte the decoder gets when the file has nothing to give: a pulse that
-// ended within the start bit, shown as "0 ms".
-constexpr std::uint8_t NoValue = 255;
-
 // The replay starts this long after the choice, so the window is up first.
 constexpr std::uint32_t StartDelayMs = 3000;
 
@@ -47,20 +43,16 @@ bool TReplaySource::OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickCl
     return true;
 }
 
-std::uint8_t TReplaySource::NextReplayByte(TReadFile& replay) {
-    const std::uint8_t value = ReplayValue(replay);
-    // Once the file ended or went bad, nothing it still holds is trusted.
-    if (replay.BadFormat != 0 || replay.EndOfFile != 0) {
-        return NoValue;
-    }
-    return value;
-}
-
 std::uint8_t TReplaySource::ReplayValue(TReadFile& replay) {
     std::uint8_t value = 0;
     if (TakeValue(value)) {
         return value;
     }
+    return RefillValue(replay);
+}
+
+std::uint8_t TReplaySource::RefillValue(TReadFile& replay) {
+    std::uint8_t value = 0;
     FillQueue(replay);
     if (TakeValue(value)) {
         return value;
@@ -299,18 +291,6 @@ void TReplaySource::Keep(const char* p, std::size_t n) {
 }
 
 void TReplaySource::QueueValue(std::uint8_t value) { queue_[count_++] = value; }
-
-bool TReplaySource::TakeValue(std::uint8_t& value) {
-    if (head_ == count_) {
-        return false;
-    }
-    value = queue_[head_++];
-    if (head_ == count_) {
-        head_ = 0; // drained: start again at the front
-        count_ = 0;
-    }
-    return true;
-}
 
 std::string BadLinesText(const TReplaySource& source) {
     if (source.BadLines() == 0) {

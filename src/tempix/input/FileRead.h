@@ -23,6 +23,9 @@ class TReplaySource {
 public:
     static constexpr char ValueSeparator = ',';
     static constexpr char CommentMark = '*';
+    // The byte the decoder gets when the file has nothing to give: a pulse
+    // that ended within the start bit, shown as "0 ms".
+    static constexpr std::uint8_t NoValue = 255;
     // Far more than the twenty values of a logged row.
     static constexpr std::size_t QueueSize = 1024;
     // How much of the first line that is no log format is kept for the
@@ -33,8 +36,23 @@ public:
     // the choice was cancelled (the caller then closes the program).
     bool OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickClock& ticks);
     // The next byte for the poll: 255 once BadFormat or EndOfFile is set.
-    std::uint8_t NextReplayByte(TReadFile& replay);
+    // Inline, as the poll asks for every value: the queue is refilled from
+    // the file out of line, once a line.
+    [[gnu::always_inline]] std::uint8_t NextReplayByte(TReadFile& replay) {
+        std::uint8_t value = 0;
+        if (!TakeValue(value)) {
+            value = RefillValue(replay);
+        }
+        // Once the file ended or went bad, nothing it still holds is trusted.
+        if (replay.BadFormat != 0 || replay.EndOfFile != 0) {
+            return NoValue;
+        }
+        return value;
+    }
     std::uint8_t ReplayValue(TReadFile& replay);
+    // The queue is empty: fills it from the file and takes its first value
+    // (NoValue when the line read held none).
+    std::uint8_t RefillValue(TReadFile& replay);
     void FillQueue(TReadFile& replay);
     bool QueueEmpty() const { return head_ == count_; }
     TextReader& ReplayFile() { return file_; }
@@ -51,7 +69,17 @@ private:
     enum class LineEnd : std::uint8_t { Done, Paused, Interrupted, NeedMore };
 
     void QueueValue(std::uint8_t value);
-    bool TakeValue(std::uint8_t& value);
+    [[gnu::always_inline]] bool TakeValue(std::uint8_t& value) {
+        if (head_ == count_) {
+            return false;
+        }
+        value = queue_[head_++];
+        if (head_ == count_) {
+            head_ = 0; // drained: start again at the front
+            count_ = 0;
+        }
+        return true;
+    }
     void StartLine(const TReadFile& replay);
     LineEnd ScanLine(TReadFile& replay);
     // Scans the buffered bytes at p; used is how many it took.
