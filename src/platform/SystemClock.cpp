@@ -85,13 +85,22 @@ CivilDate CivilFromDays(std::int64_t days)
 
     CivilDate date{};
     date.Year = 1 + cycles * 400 + centuries * 100 + quads * 4 + years;
-    int month = 1;
-    while (month < 12 && rest >= DaysInMonth(date.Year, month)) {
-        rest -= DaysInMonth(date.Year, month);
+    // The month from the days before each month: no month has more than 31
+    // days, so rest / 32 is the month before or the one, and a step or two
+    // up finds it (the simulated clock reads a date every minute of a fast
+    // replay). The two rows differ from the 29th of February (day 59) on.
+    static constexpr int kBefore[2][13] = {
+        {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+        {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
+    };
+    const int dayOfYear = static_cast<int>(rest); // 0..365
+    const int* before = kBefore[dayOfYear >= 59 && IsLeapYear(date.Year) ? 1 : 0];
+    int month = dayOfYear / 32 + 1;
+    while (dayOfYear >= before[month]) {
         ++month;
     }
     date.Month = month;
-    date.Day = static_cast<int>(rest) + 1;
+    date.Day = dayOfYear - before[month - 1] + 1;
     return date;
 }
 

@@ -183,7 +183,7 @@ public:
     [[gnu::always_inline]] std::uint32_t SilenceSpan(std::uint32_t tick, std::int64_t span) const {
         const TPulseState& pulse = Decoder.Pulse;
         const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
-        if (silent <= NoDataMs) {
+        if (silent <= NoDataMs) [[likely]] {
             return static_cast<std::uint32_t>(std::min(span, std::int64_t{NoDataMs} + 1 - silent));
         }
         if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
@@ -226,7 +226,9 @@ public:
     // byte, just the one poll. clock is the loop's clock, moved to each
     // poll before it runs, so that the poll reads the tick and the system
     // time it would read run alone. Returns when the next poll is due.
-    std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit);
+    // Compiled as hot code of its own: inlined into a loop that a program's
+    // main runs once, it would be taken for code that runs once.
+    [[gnu::hot, gnu::noinline]] std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit);
     void StartPolling(std::uint32_t firstInterval);
     // The whole seconds due at the tick now; nextTick moves on by them.
     std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
