@@ -12,8 +12,9 @@ namespace tempix {
 
 namespace {
 
-// Appends "YYYY-MM-DDTHH:MM".
-void AddIsoMinute(TLineBuffer& out, const SYSTEMTIME& t) {
+// Appends "YYYY-MM-DDTHH:MM". Hot: a fast replay writes it for every
+// minute (else it is compiled for size, its divisions by ten real ones).
+[[gnu::hot]] void AddIsoMinute(TLineBuffer& out, const SYSTEMTIME& t) {
     if (t.Year <= 9999 && t.Month <= 99 && t.Day <= 99 && t.Hour <= 99 && t.Minute <= 99) {
         // The fields of every time received: the text made whole and added
         // in one piece, two or three times a line of a minute.

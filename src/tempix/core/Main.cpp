@@ -153,30 +153,47 @@ void TPrec1::Poll() {
 }
 
 void TPrec1::PollWork(std::uint32_t now) {
+    const bool eachByte = Events != nullptr && !Events->MarkersOnly;
     if (ComRec.Replay.Active != 0) {
-        PollWorkOf<true, true>(now);
+        PollWorkOf<true, true>(now, eachByte);
     } else {
-        PollWorkOf<false, true>(now);
+        PollWorkOf<false, true>(now, eachByte);
     }
 }
 
 std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit) {
+    // Who is told of each byte stays the same through a run.
+    const bool eachByte = Events != nullptr && !Events->MarkersOnly;
     if (Robust != nullptr) {
         // Its report lines come at any byte: one poll, as when run alone.
-        PollWorkOf<true, true>(static_cast<std::uint32_t>(clock));
+        PollWorkOf<true, true>(static_cast<std::uint32_t>(clock), eachByte);
         return NextPollDue(clock);
     }
     for (;;) {
-        PollWorkOf<true, false>(static_cast<std::uint32_t>(clock));
-        if (Decoder.Pulse.Marker || ReplayDone() || !PollSteady()) {
+        PollWorkOf<true, false>(static_cast<std::uint32_t>(clock), eachByte);
+        // The run began steady, and a poll's work changes neither the view
+        // nor the poll's interval: it may stop the poll's timer or start
+        // the close (StopSelf, FormClose), which is all there is to ask.
+        if (Decoder.Pulse.Marker || ReplayDone() || !SecTimer.Enabled || CloseTimer.Enabled) {
             return NextPollDue(clock);
         }
-        // Still steady: the timer runs at PollMs, so the skip over idle polls
-        // is IdleSkip's value taken in one step, a division by a constant.
-        // The span is below 2^32 - PollMs (a tick difference and a second).
-        std::int64_t next = clock + PollMs;
-        const std::uint32_t idle = ReplayIdleSpan(static_cast<std::uint32_t>(next));
-        next += (idle + (PollMs - 1)) / PollMs * PollMs;
+        // Still steady: the timer runs at PollMs. Mostly this poll took the
+        // value of its second and lies less than a poll after it: the next
+        // value then comes ReplayValueMs on, which the polls reach after
+        // ShortStep or LongStep, and the silence stays far from NoDataMs.
+        // Else the skip over idle polls is IdleSkip's value taken in one
+        // step (the span is below 2^32 - PollMs: a tick difference and a
+        // second). The first way keeps the division out of the chain from
+        // one poll's tick to the next.
+        const auto tick = static_cast<std::uint32_t>(clock);
+        const std::int32_t late = TickDiff(tick, ComRec.Replay.NextTick);
+        std::int64_t next = clock;
+        if (Decoder.Pulse.Stamp0 == tick && late >= 0 && late < std::int32_t{PollMs}) {
+            next += late < ReplayValueMs - ShortStep ? LongStep : ShortStep;
+        } else {
+            const std::uint32_t idle = ReplayIdleSpan(tick + PollMs);
+            next += PollMs + (idle + (PollMs - 1)) / PollMs * PollMs;
+        }
         if (next > limit) {
             return next;
         }
@@ -184,7 +201,7 @@ std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit) {
     }
 }
 
-template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::uint32_t now) {
+template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::uint32_t now, bool eachByte) {
     TPulseState& pulse = Decoder.Pulse;
     pulse.Tick = now;
     // All bytes due are taken: those of a backlog share this one tick, so
@@ -204,7 +221,7 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
         if (ComRec.Log.Active) {
             Logged([&] { LogSample(Decoder, ComRec.Log); });
         }
-        if (Events != nullptr && (pulse.Marker || !Events->MarkersOnly)) {
+        if (pulse.Marker ? Events != nullptr : eachByte) {
             Events->ByteDone(Decoder, outcome_);
         }
         RecordQuality();

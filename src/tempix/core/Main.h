@@ -155,6 +155,11 @@ public:
     static constexpr std::int32_t ReplayValueMs = 1000;
     // No byte for longer than this: the timing level drops, the pulse displays go.
     static constexpr std::int32_t NoDataMs = 2000;
+    // The whole polls from one replay value's poll to the next value's: the
+    // most that lie within a value's second, and one more.
+    static constexpr std::int32_t ShortStep = ReplayValueMs / PollMs * PollMs;
+    static constexpr std::int32_t LongStep = ShortStep + PollMs;
+    static_assert(ReplayValueMs % PollMs != 0 && LongStep <= NoDataMs, "the steps of a replay run");
     // How long, in milliseconds from tick on, polls would take no byte and
     // change nothing (0: a poll at tick has work). A loop on virtual time
     // jumps over those polls; their results are the same as running them.
@@ -442,8 +447,10 @@ private:
     void NoteLogProblem(const TOptRec& rec);
     // The poll's work with what is read fixed: from the replay file or
     // from the port; without MayRobust, for a driver without the second
-    // decoder.
-    template <bool FromReplay, bool MayRobust> [[gnu::always_inline]] void PollWorkOf(std::uint32_t now);
+    // decoder. eachByte: Events is there and wants every byte, not just the
+    // markers.
+    template <bool FromReplay, bool MayRobust>
+    [[gnu::always_inline]] void PollWorkOf(std::uint32_t now, bool eachByte);
     template <bool MayRobust> [[gnu::always_inline]] void CheckSetClockOf();
 
     TDriverServices sys_;
