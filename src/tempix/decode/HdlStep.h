@@ -110,14 +110,15 @@ inline void ShiftBit(std::array<std::uint8_t, 7>& bits, std::uint8_t bit) {
     constexpr std::uint64_t Sevens = 0x0000808080808080ULL;
     std::uint64_t word = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Read in the same pieces as written below, straight into a
-        // register: a wider read over narrower writes just made would wait
-        // for them to reach the cache.
+        // Read as two overlapping words, bytes 0 to 3 and 3 to 6, in the
+        // same pieces as written below: each read then takes its value
+        // straight from the one write of the step before (a read over
+        // several narrower writes would wait for them to reach the cache).
         std::uint32_t low = 0;
-        std::uint16_t middle = 0;
+        std::uint32_t high = 0;
         std::memcpy(&low, bits.data(), sizeof low);
-        std::memcpy(&middle, bits.data() + 4, sizeof middle);
-        word = low | (std::uint64_t{middle} << 32) | (std::uint64_t{bits[6]} << 48);
+        std::memcpy(&high, bits.data() + 3, sizeof high);
+        word = low | (std::uint64_t{high} << 24);
     } else {
         for (std::size_t i = 0; i < bits.size(); ++i) {
             word |= std::uint64_t{bits[i]} << (8 * i);
@@ -126,11 +127,11 @@ inline void ShiftBit(std::array<std::uint8_t, 7>& bits, std::uint8_t bit) {
     const std::uint64_t carries = ((((word >> 8) & Tops) + Lift) & Sevens) >> 7;
     word = ((word & Kept) << 1) | carries | (std::uint64_t{bit == 1 ? 1U : 0U} << 48);
     if constexpr (std::endian::native == std::endian::little) {
+        // Byte 3 goes into both words, the same value twice.
         const auto low = static_cast<std::uint32_t>(word);
-        const auto middle = static_cast<std::uint16_t>(word >> 32);
+        const auto high = static_cast<std::uint32_t>(word >> 24);
         std::memcpy(bits.data(), &low, sizeof low);
-        std::memcpy(bits.data() + 4, &middle, sizeof middle);
-        bits[6] = static_cast<std::uint8_t>(word >> 48);
+        std::memcpy(bits.data() + 3, &high, sizeof high);
     } else {
         for (std::size_t i = 0; i < bits.size(); ++i) {
             bits[i] = static_cast<std::uint8_t>(word >> (8 * i));
