@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "tempix/log/HdlWrit.h"
@@ -11,6 +12,16 @@
 namespace tempix {
 
 namespace {
+
+// "00" to "99" one after the other.
+constexpr std::array<char, 200> DigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (unsigned i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
 
 // Appends "YYYY-MM-DDTHH:MM". Hot: a fast replay writes it for every
 // minute (else it is compiled for size, its divisions by ten real ones).
@@ -20,13 +31,12 @@ namespace {
         // in one piece, two or three times a line of a minute.
         std::array<char, 16> text = {'0', '0', '0', '0', '-', '0', '0', '-',
                                      '0', '0', 'T', '0', '0', ':', '0', '0'};
-        // The last two digits of value, ending before text[end].
+        // The two digits of value (0 to 99), ending before text[end].
         const auto put = [&text](std::size_t end, unsigned value) {
-            text[end - 2] = static_cast<char>('0' + value / 10 % 10);
-            text[end - 1] = static_cast<char>('0' + value % 10);
+            std::memcpy(text.data() + end - 2, DigitPairs.data() + 2 * value, 2);
         };
         put(2, t.Year / 100U);
-        put(4, t.Year);
+        put(4, t.Year % 100U);
         put(7, t.Month);
         put(10, t.Day);
         put(13, t.Hour);

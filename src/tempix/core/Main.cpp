@@ -235,7 +235,8 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
             ++Tips.Minutes;
         }
     }
-    if (TickDiff(pulse.Tick, pulse.Stamp0) > NoDataMs) {
+    // A poll that took a byte stamped it with its own tick: no silence.
+    if (n == 0 && TickDiff(pulse.Tick, pulse.Stamp0) > NoDataMs) {
         DropLevel();
         UpdateDisplays();
         AskImpulse(false, 0);

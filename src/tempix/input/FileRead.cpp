@@ -154,22 +154,25 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
             bool full = false;
             while (i < n) {
                 // Most values of a log are three digits and their separator:
-                // taken whole when they are.
-                if (digits == 0 && n - i >= 4 && p[i + 3] == ValueSeparator) {
-                    const unsigned d0 = static_cast<unsigned char>(p[i]) - unsigned{'0'};
-                    const unsigned d1 = static_cast<unsigned char>(p[i + 1]) - unsigned{'0'};
-                    const unsigned d2 = static_cast<unsigned char>(p[i + 2]) - unsigned{'0'};
-                    const unsigned whole = d0 * 100 + d1 * 10 + d2;
-                    if ((d0 | d1 | d2) <= 9 && whole <= 255) {
-                        i += 4;
-                        if (queue) {
-                            queue_[count++] = static_cast<std::uint8_t>(whole);
+                // taken whole, one after the other, as long as they are.
+                if (queue && digits == 0) {
+                    while (n - i >= 4 && p[i + 3] == ValueSeparator) {
+                        const unsigned d0 = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+                        const unsigned d1 = static_cast<unsigned char>(p[i + 1]) - unsigned{'0'};
+                        const unsigned d2 = static_cast<unsigned char>(p[i + 2]) - unsigned{'0'};
+                        const unsigned whole = d0 * 100 + d1 * 10 + d2;
+                        if ((d0 | d1 | d2) > 9 || whole > 255) {
+                            break;
                         }
+                        i += 4;
+                        queue_[count++] = static_cast<std::uint8_t>(whole);
                         if (count == QueueSize) {
                             full = true;
                             break;
                         }
-                        continue;
+                    }
+                    if (full || i == n) {
+                        break;
                     }
                 }
                 const auto c = static_cast<unsigned char>(p[i]);
