@@ -4,6 +4,8 @@
 #include "platform/Dialogs.h"
 #include "platform/TickClock.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace tempix {
@@ -273,6 +275,11 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
 
 void TReplaySource::BadCharacter(TReadFile& replay) {
     replay.BadFormat = 1;
+    // Nothing the file holds is trusted once it went bad: the values still
+    // queued from before give the byte of a file that has nothing to give.
+    // (The end of the file is found with the queue empty.)
+    std::fill(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.begin() + static_cast<std::ptrdiff_t>(count_),
+              NoValue);
     skipLine_ = true;
     if (!lineBad_) {
         lineBad_ = true;

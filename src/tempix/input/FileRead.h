@@ -35,17 +35,14 @@ public:
     // Lets the user choose the file and opens it for reading. False when
     // the choice was cancelled (the caller then closes the program).
     bool OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickClock& ticks);
-    // The next byte for the poll: 255 once BadFormat or EndOfFile is set.
-    // Inline, as the poll asks for every value: the queue is refilled from
-    // the file out of line, once a line.
+    // The next byte for the poll: 255 once BadFormat or EndOfFile is set
+    // (the values queued when the file goes bad become 255, and its end is
+    // found with the queue empty). Inline, as the poll asks for every value:
+    // the queue is refilled from the file out of line, once a line.
     [[gnu::always_inline]] std::uint8_t NextReplayByte(TReadFile& replay) {
         std::uint8_t value = 0;
         if (!TakeValue(value)) {
             value = RefillValue(replay);
-        }
-        // Once the file ended or went bad, nothing it still holds is trusted.
-        if (replay.BadFormat != 0 || replay.EndOfFile != 0) {
-            return NoValue;
         }
         return value;
     }
