@@ -608,6 +608,30 @@ TEST(TempixdHostile, TerminationSignalsCloseWhateverTheDriverWaitsFor) {
     }
 }
 
+// On virtual time the polls of a replay run back to back between two looks
+// at the signals, up to a minute marker: a source that never gives one (a
+// writer that goes on for ever) still ends the runs, and a termination
+// signal closes the program.
+TEST(TempixdHostile, ATerminationSignalClosesAFastReplayWithoutMarkers) {
+    RunDir dir;
+    const std::string fifo = dir / "endless.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ChildProcess writer = dir.Start({"/bin/sh", "-c", "exec yes 255, > '" + fifo + "'"});
+    ChildProcess child =
+        dir.Start({TEMPIXD_PATH, "-NoReg", "--replay", fifo, "--speed", "max", "--dry-run", "--json"});
+    // A good many polls' worth read (16 MiB: over four million values).
+    const pid_t pid = child.Pid();
+    for (int i = 0; i < 3000 && ProcFigure(pid, "io", "rchar: ") < (16LL << 20); ++i) {
+        ::poll(nullptr, 0, 20);
+    }
+    ASSERT_GE(ProcFigure(pid, "io", "rchar: "), 16LL << 20);
+    child.Signal(SIGTERM);
+    const ChildResult r = WaitForEnd(child);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("no log format"), std::string::npos) << r.Err;
+    writer.Signal(SIGKILL);
+}
+
 TEST(TempixdHostile, ReplayFromAPipeGivesWhatTheFileGives) {
     RunDir dir;
     const std::string file = Simulate(dir, "pipe.mfs", "2024-06-01T10:00Z", 5, {"--seed", "2"});
