@@ -181,18 +181,15 @@ std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit) {
         // value of its second and lies less than a poll after it: the next
         // value then comes ReplayValueMs on, which the polls reach after
         // ShortStep or LongStep, and the silence stays far from NoDataMs.
-        // Else the skip over idle polls is IdleSkip's value taken in one
-        // step (the span is below 2^32 - PollMs: a tick difference and a
-        // second). The first way keeps the division out of the chain from
-        // one poll's tick to the next.
+        // That keeps the idle skip out of the chain from one poll's tick
+        // to the next.
         const auto tick = static_cast<std::uint32_t>(clock);
         const std::int32_t late = TickDiff(tick, ComRec.Replay.NextTick);
         std::int64_t next = clock;
         if (Decoder.Pulse.Stamp0 == tick && late >= 0 && late < std::int32_t{PollMs}) {
             next += late < ReplayValueMs - ShortStep ? LongStep : ShortStep;
         } else {
-            const std::uint32_t idle = ReplayIdleSpan(tick + PollMs);
-            next += PollMs + (idle + (PollMs - 1)) / PollMs * PollMs;
+            next += PollMs + IdleSkip(ReplayIdleSpan(tick + PollMs), PollMs);
         }
         if (next > limit) {
             return next;
