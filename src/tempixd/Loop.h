@@ -93,25 +93,11 @@ private:
             }
         }
     }
-    // On virtual time, moves the next poll over the polls that would change
-    // nothing to the first one that has work. Nothing that runs in between
-    // (the other timers) touches what a poll reads, so the results are
-    // those of running every poll.
-    void SkipIdlePolls(const TPrec1& model) {
-        std::int64_t& due = due_[SecSlot];
-        if (due == Never) {
-            return;
-        }
-        const std::uint32_t idle = model.PollIdleSpan(static_cast<std::uint32_t>(due));
-        const std::int64_t interval = timers_[SecSlot]->Interval;
-        if (interval <= 0) {
-            return;
-        }
-        due += TPrec1::IdleSkip(idle, interval);
-    }
-    // ReschedulePoll and SkipIdlePolls in one, after a steady poll on
-    // virtual time: the clock is virtualNow_.
-    void ScheduleAfterSteadyPoll(const TPrec1& model) { due_[SecSlot] = model.NextPollDue(virtualNow_); }
+    // On virtual time, after a poll: the next poll is the first one that
+    // has work, over the polls that would change nothing. Nothing that runs
+    // in between (the other timers) touches what a poll reads, so the
+    // results are those of running every poll.
+    void SkipIdlePolls(const TPrec1& model) { due_[SecSlot] = model.NextPollDue(virtualNow_); }
     // Steady replay polls back to back, the hook not between them: up to
     // the first that takes a minute marker (what the hook looks at, the
     // output and the end of the replay, changes only there; with the second
@@ -202,7 +188,7 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             // the program) is still heard.
             if (hookEveryPoll_) {
                 model.PollWork(static_cast<std::uint32_t>(virtualNow_));
-                ScheduleAfterSteadyPoll(model);
+                SkipIdlePolls(model);
             } else {
                 RunSteadyPolls(model);
             }
