@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
     }
     TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, host.Service(),
                            options.Json && options.Verbose ? stdout : nullptr);
-    if (options.TimeService()) {
+    // Time samples go to chrony or ntpd: the outputs above are made for
+    // these options alone.
+    const bool timeService = options.TimeService();
+    if (timeService) {
         model.Events = &timeSource;
     }
     auto sayNotices = [&] {
@@ -137,7 +140,7 @@ int main(int argc, char** argv) {
         }
     };
     loop.Bind(model);
-    loop.SetHookEveryPoll(options.TimeService());
+    loop.SetHookEveryPoll(timeService);
 
     int status = 0;
     TOutputCheck output;
@@ -176,8 +179,6 @@ int main(int argc, char** argv) {
         }
         std::uint32_t polls = 0;
         bool vanishedShown = false;
-        // The outputs are all there by now: whether there are any is known.
-        const bool timeService = !outputs.empty();
         // Now and then, not at every poll: a receiver that went away (an
         // adapter pulled out) is said once, and the driver goes on with its
         // timing level showing the silence; the simulated clock follows the
