@@ -45,14 +45,6 @@ bool TReplaySource::OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickCl
     return true;
 }
 
-std::uint8_t TReplaySource::ReplayValue(TReadFile& replay) {
-    std::uint8_t value = 0;
-    if (TakeValue(value)) {
-        return value;
-    }
-    return RefillValue(replay);
-}
-
 std::uint8_t TReplaySource::RefillValue(TReadFile& replay) {
     std::uint8_t value = 0;
     FillQueue(replay);

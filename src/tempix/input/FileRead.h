@@ -46,7 +46,6 @@ public:
         }
         return value;
     }
-    std::uint8_t ReplayValue(TReadFile& replay);
     // The queue is empty: fills it from the file and takes its first value
     // (NoValue when the line read held none).
     std::uint8_t RefillValue(TReadFile& replay);
