@@ -38,8 +38,9 @@ int DaysInMonth(std::int64_t year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// Days before the first of each month in a common year.
-constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+// Days before the first of each month in a common year, and the year's
+// length after them.
+constexpr int kDaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
 // Days since 1970-01-01 of a calendar date (month 1..12, day 1..31), done
 // by arithmetic so that the process's time zone plays no part.
@@ -88,19 +89,18 @@ CivilDate CivilFromDays(std::int64_t days)
     // The month from the days before each month: no month has more than 31
     // days, so rest / 32 is the month before or the one, and a step or two
     // up finds it (the simulated clock reads a date every minute of a fast
-    // replay). The two rows differ from the 29th of February (day 59) on.
-    static constexpr int kBefore[2][13] = {
-        {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-        {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
-    };
+    // replay). In a leap year the days from the 29th of February (day 59)
+    // on are looked up one earlier, in the common year: the 29th then
+    // falls on the 28th and is moved back.
     const int dayOfYear = static_cast<int>(rest); // 0..365
-    const int* before = kBefore[dayOfYear >= 59 && IsLeapYear(date.Year) ? 1 : 0];
-    int month = dayOfYear / 32 + 1;
-    while (dayOfYear >= before[month]) {
+    const int leapDay = dayOfYear >= 59 && IsLeapYear(date.Year) ? 1 : 0;
+    const int common = dayOfYear - leapDay;
+    int month = common / 32 + 1;
+    while (common >= kDaysBeforeMonth[month]) {
         ++month;
     }
     date.Month = month;
-    date.Day = dayOfYear - before[month - 1] + 1;
+    date.Day = common - kDaysBeforeMonth[month - 1] + 1 + (month == 2 ? leapDay : 0);
     return date;
 }
 
