@@ -24,6 +24,8 @@ gtest_discover_tests(test_service DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 # The units, the manual pages and the package.
 add_test(NAME ServiceUnitVerifies
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/service/check-unit.sh ${PROJECT_BINARY_DIR})
+add_test(NAME ServiceUnitExposure
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/service/check-unit-security.sh ${PROJECT_BINARY_DIR})
 add_test(NAME ManualPageOfTempixdMatchesHelp
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/service/check-manpages.sh $<TARGET_FILE:tempixd>
           ${PROJECT_SOURCE_DIR}/packaging/man/tempixd.8)
@@ -38,4 +40,4 @@ if(TARGET tempix)
 endif()
 add_test(NAME DebianPackageContents
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/service/check-deb.sh ${PROJECT_BINARY_DIR})
-set_tests_properties(ServiceUnitVerifies DebianPackageContents PROPERTIES TIMEOUT 300 RESOURCE_LOCK install)
+set_tests_properties(ServiceUnitVerifies ServiceUnitExposure DebianPackageContents PROPERTIES TIMEOUT 300 RESOURCE_LOCK install)
