@@ -1,6 +1,6 @@
 # tempixd as a time source and a service: chronyd, the unit, the manual pages, the package.
 
-# A real chronyd fed by tempixd --chrony-sock from the live simulator: minutes long.
+# A real chronyd fed by tempixd --chrony-sock from the live simulator as the feed unit's user: minutes long.
 add_executable(test_chronyd ${CMAKE_CURRENT_SOURCE_DIR}/live/ChronydTest.cpp)
 target_include_directories(test_chronyd PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
 target_link_libraries(test_chronyd PRIVATE GTest::gtest GTest::gtest_main)
@@ -9,7 +9,9 @@ target_compile_definitions(test_chronyd PRIVATE
   TEMPIXD_PATH="$<TARGET_FILE:tempixd>"
   SIM_PATH="$<TARGET_FILE:tempix-sim>"
   CHRONYD_PATH="/usr/sbin/chronyd"
-  CHRONYC_PATH="/usr/bin/chronyc")
+  CHRONYC_PATH="/usr/bin/chronyc"
+  SETPRIV_PATH="/usr/bin/setpriv"
+  FEED_UNIT_PATH="${PROJECT_SOURCE_DIR}/packaging/systemd/tempixd.service.in")
 gtest_discover_tests(test_chronyd DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "TZ=Europe/London" TIMEOUT 600 LABELS slow)
 
