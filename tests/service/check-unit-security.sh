@@ -5,16 +5,8 @@
 # measured the same way when chrony is installed.
 # Usage: check-unit-security.sh BUILD_DIR [CHRONY_UNIT]
 set -eu
-build=$1
 chrony=${2:-/lib/systemd/system/chrony.service}
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tempix-unit-security.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-if ! command -v systemd-analyze >/dev/null; then
-    echo "systemd-analyze is missing (apt-get install systemd)" >&2
-    exit 1
-fi
-cmake --install "$build" --prefix "$dir/usr" >/dev/null
-units="$dir/usr/lib/systemd/system"
+. "$(dirname "$0")/install-units.sh"
 
 # A unit's overall exposure, from systemd-analyze's last line
 # ("→ Overall exposure level for tempixd.service: 0.6 SAFE 😀").

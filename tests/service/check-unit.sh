@@ -4,15 +4,7 @@
 # should, and a broken unit does fail the same check.
 # Usage: check-unit.sh BUILD_DIR
 set -eu
-build=$1
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tempix-unit.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-if ! command -v systemd-analyze >/dev/null; then
-    echo "systemd-analyze is missing (apt-get install systemd)" >&2
-    exit 1
-fi
-cmake --install "$build" --prefix "$dir/usr" >/dev/null
-units="$dir/usr/lib/systemd/system"
+. "$(dirname "$0")/install-units.sh"
 fail=0
 for unit in tempixd tempixd-setclock; do
     file="$units/$unit.service"
