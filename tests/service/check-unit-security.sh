@@ -12,7 +12,7 @@ chrony=${2:-/lib/systemd/system/chrony.service}
 # ("→ Overall exposure level for tempixd.service: 0.6 SAFE 😀").
 exposure() {
     systemd-analyze security --offline=yes --no-pager "$1" 2>"$dir/analyze.err" |
-        sed -n 's/^.*Overall exposure level for [^:]*: \([0-9][0-9.]*\) .*$/\1/p'
+        sed -n 's/^.*Overall exposure level for [^:]*: \([0-9][0-9.]*\).*$/\1/p'
 }
 # Whether the number $1 is at most $2.
 at_most() {
