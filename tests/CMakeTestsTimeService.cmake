@@ -12,8 +12,11 @@ target_compile_definitions(test_chronyd PRIVATE
   CHRONYC_PATH="/usr/bin/chronyc"
   SETPRIV_PATH="/usr/bin/setpriv"
   FEED_UNIT_PATH="${PROJECT_SOURCE_DIR}/packaging/systemd/tempixd.service.in")
-gtest_discover_tests(test_chronyd DISCOVERY_TIMEOUT 60
+gtest_discover_tests(test_chronyd TEST_FILTER "Chronyd.*" DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "TZ=Europe/London" TIMEOUT 600 LABELS slow)
+# chronyd's socket and the feed unit's user: seconds.
+gtest_discover_tests(test_chronyd TEST_FILTER "ChronydSocket.*" DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "TZ=Europe/London" TIMEOUT 60)
 
 # The service as a program: sd_notify to a stand-in service manager.
 add_executable(test_service ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/ServiceTest.cpp)
