@@ -119,8 +119,9 @@ int OpenForLog(const std::string& name, int follow) {
     return fd;
 }
 
-} // namespace
-
+// The first unsafe link on the way to name, also one that a link before
+// it points to; false when there is none (or the walk ends at a part of
+// the path that is not there, which opening then reports).
 bool FindUnsafeLink(const std::string& name, TUnsafeLink& found) {
     // The walk goes part by part as the kernel's does, so that the folder
     // reached is always a real one and ".." after a link leaves the folder
@@ -173,6 +174,8 @@ bool FindUnsafeLink(const std::string& name, TUnsafeLink& found) {
     }
     return false;
 }
+
+} // namespace
 
 bool TextCreate(TextFile& file, const std::string& name) {
     // The record may be a copy that carries the live record's descriptor;

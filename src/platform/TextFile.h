@@ -25,11 +25,6 @@ struct TUnsafeLink {
     unsigned Owner = 0; // its owner's user id
 };
 
-// The first such link on the way to name, also one that a link before it
-// points to; false when there is none (or the walk ends at a part of the
-// path that is not there, which opening then reports).
-bool FindUnsafeLink(const std::string& name, TUnsafeLink& found);
-
 // A text file open for writing. Every operation hands its bytes to the
 // system before it returns, so each entry is in the file when the call
 // ends, and an entry that fails is taken back out whole. The record is a
@@ -50,8 +45,8 @@ struct TextFile {
 // Creates the file empty (an existing file is emptied); false on any error,
 // also for an empty name, for a name of one of the kept files (the same
 // file by device and inode, also through a link), which is left as it is,
-// and for a name that leads through an unsafe link (FindUnsafeLink), which
-// is refused before anything is opened. Other links are followed. Never
+// and for a name that leads through an unsafe link (also one that a link
+// before it points to), which is refused before anything is opened. Other links are followed. Never
 // raises, never waits (a FIFO without a reader fails at once).
 bool TextCreate(TextFile& file, const std::string& name);
 // Whether the file could be created for writing, leaving the disk as it
