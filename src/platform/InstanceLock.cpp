@@ -5,10 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <utility>
@@ -28,6 +32,51 @@ std::string Octal(unsigned mode) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04o", mode & 07777U);
     return buf;
+}
+
+} // namespace
+
+std::string InstanceSocketName(const std::string& file) {
+    const std::size_t room = sizeof(sockaddr_un::sun_path) - 1;
+    const std::string plain = "tempix-instance:" + file;
+    if (plain.size() <= room) {
+        return plain;
+    }
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a, 64 bits
+    for (const char c : file) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "tempix-instance:%016llx", static_cast<unsigned long long>(hash));
+    return buf;
+}
+
+namespace {
+
+socklen_t AbstractAddress(const std::string& name, sockaddr_un& addr) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    name.copy(addr.sun_path + 1, name.size()); // sun_path[0] stays NUL: abstract
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+// Whether the socket bound to addr is a driver of this user: it listens,
+// and the kernel says who made it. Anything else there (another user's
+// socket that took the name first, one that does not listen, one that
+// cannot answer) is not a driver, and the lock file alone decides.
+bool HeldByThisUser(const sockaddr_un& addr, socklen_t len) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return false;
+    }
+    bool mine = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        mine = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+    }
+    ::close(fd);
+    return mine;
 }
 
 } // namespace
@@ -105,6 +154,29 @@ bool InstanceLock::Acquire()
     if (place_.PrivateFolder && !MakePrivateFolder()) {
         return false;
     }
+    int fd = -1;
+    for (int tries = 0; fd < 0; ++tries) {
+        if (tries == 8) {
+            return Fail(EAGAIN, "the instance lock " + place_.File + " keeps being removed or replaced");
+        }
+        fd = LockFile();
+        if (fd == -2) {
+            return false;
+        }
+    }
+    if (!TakeSocket()) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+// The descriptor of the locked file; -1 when the path no longer names the
+// file that was locked (try again); -2 when refused, with the reason set
+// unless another process holds the lock.
+int InstanceLock::LockFile()
+{
     // Read-only is enough for flock. O_CLOEXEC: a program started from the
     // driver (a help viewer) must not keep the lock after the driver ends.
     // O_NOFOLLOW: the lock is this file, not whatever a link points to.
@@ -113,9 +185,8 @@ bool InstanceLock::Acquire()
         fd = ::open(place_.File.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        lastError_ = errno;
-        problem_ = "cannot open the instance lock " + place_.File + ": " + std::strerror(errno);
-        return false;
+        Fail(errno, "cannot open the instance lock " + place_.File + ": " + std::strerror(errno));
+        return -2;
     }
     int rc;
     do {
@@ -123,14 +194,56 @@ bool InstanceLock::Acquire()
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         if (errno != EWOULDBLOCK) {
-            lastError_ = errno;
-            problem_ = "cannot lock the instance lock " + place_.File + ": " + std::strerror(errno);
+            Fail(errno, "cannot lock the instance lock " + place_.File + ": " + std::strerror(errno));
         }
         ::close(fd);
-        return false;
+        return -2;
     }
-    fd_ = fd;
-    return true;
+    // The file may have been removed or replaced between the open and the
+    // lock: a lock on a file that the path no longer names locks nothing.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) != 0 || ::lstat(place_.File.c_str(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool InstanceLock::Fail(int error, const std::string& problem) {
+    lastError_ = error;
+    problem_ = problem;
+    return false;
+}
+
+// The lock file can be removed while a driver holds it, and a second
+// driver would then lock a new file of the same name. The socket cannot be
+// removed: the kernel unbinds it only when the driver ends, so a driver
+// that holds the file lock but finds its socket taken by a driver of the
+// same user stands down.
+bool InstanceLock::TakeSocket() {
+    sockaddr_un addr{};
+    const socklen_t len = AbstractAddress(InstanceSocketName(place_.File), addr);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return Fail(errno, std::string("cannot make the instance socket: ") + std::strerror(errno));
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+        if (::listen(fd, SOMAXCONN) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return Fail(err, std::string("cannot listen on the instance socket: ") + std::strerror(err));
+        }
+        socket_ = fd;
+        return true;
+    }
+    const int err = errno;
+    ::close(fd);
+    if (err != EADDRINUSE) {
+        return Fail(err, std::string("cannot bind the instance socket: ") + std::strerror(err));
+    }
+    return !HeldByThisUser(addr, len);
 }
 
 void InstanceLock::Release()
@@ -141,6 +254,10 @@ void InstanceLock::Release()
         // holds the old one.
         ::close(fd_);
         fd_ = -1;
+    }
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
     }
 }
 

@@ -20,8 +20,17 @@ struct LockPlace {
 LockPlace DefaultLockPlace(const std::string& name, const char* runtimeDir, unsigned uid,
                            const std::string& tmp = "/tmp");
 
-// flock on the lock file. The kernel drops the lock when the process dies,
-// so a crash never leaves it stuck.
+// The name in the abstract namespace of the socket beside a lock file
+// (without its leading NUL): the file's path after "tempix-instance:", or
+// a hash of the path when that does not fit. `ss -xl` shows it.
+std::string InstanceSocketName(const std::string& file);
+
+// flock on the lock file, and beside it a listening unix socket in the
+// abstract namespace named after the file, which nobody can remove from
+// under a running driver as the file can be removed. The kernel drops both
+// when the process dies, so a crash never leaves them stuck. A socket of
+// that name that another user made first does not keep the driver from
+// starting: only one that this user's driver listens on counts.
 class InstanceLock {
 public:
     // The usual place for this process's user (DefaultLockPlace).
@@ -48,9 +57,13 @@ public:
 
 private:
     bool MakePrivateFolder();
+    int LockFile();
+    bool TakeSocket();
+    bool Fail(int error, const std::string& problem);
 
     LockPlace place_;
     int fd_ = -1;
+    int socket_ = -1;
     int lastError_ = 0;
     std::string problem_;
 };

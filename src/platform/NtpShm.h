@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <sys/types.h>
 
 #include "platform/TimeSample.h"
+
+struct shmid_ds;
 
 namespace tempix {
 
@@ -34,11 +37,15 @@ inline constexpr std::int32_t NtpShmKeyBase = 0x4e545030;
 // Writes every sample into the segment of one unit with the protocol of
 // mode 1: valid cleared and count raised before the fields change, count
 // raised and valid set after, so a reader that sees the count move or
-// valid clear reads again. Units 0 and 1 are for root only (mode 0600), as
-// ntpd and chronyd expect; higher units are open to all (0666).
+// valid clear reads again. Units 0 and 1 are made with mode 0600, as ntpd
+// and chronyd expect, and one that is already there is taken only when it
+// is this user's own (owner and creator) and no wider than 0600; higher
+// units are open to all (0666) by convention and taken whoever made them.
 class NtpShm final : public SampleOutput {
   public:
-    explicit NtpShm(int unit);
+    // keyBase: the key of unit 0; tests give their own so that they never
+    // meet a time server's segments.
+    explicit NtpShm(int unit, key_t keyBase = NtpShmKeyBase);
     ~NtpShm() override;
     NtpShm(const NtpShm&) = delete;
     NtpShm& operator=(const NtpShm&) = delete;
@@ -51,7 +58,12 @@ class NtpShm final : public SampleOutput {
     const std::string& Error() const { return error_; }
 
   private:
+    int Mode() const;
+    // Why a segment that was already there is not taken; empty when it is.
+    std::string Refusal(const shmid_ds& info) const;
+
     int unit_;
+    key_t keyBase_;
     volatile NtpShmTime* shm_ = nullptr;
     std::string error_;
     std::string notice_;

@@ -76,6 +76,20 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// The name a key line's path stands for: without the "\" that join it to
+// the root and without blanks and "\" at its end, taken off together until
+// neither is left, since a key line loses its blanks before the "]" and the
+// path its last "\". So the name written in a key line reads back as
+// itself: "SO\ \" is "SO", not "SO\ " that would load as "SO" next time.
+std::string KeyName(const std::string& path) {
+    const std::size_t first = path.find_first_not_of('\\');
+    if (first == std::string::npos) {
+        return {};
+    }
+    const std::size_t last = path.find_last_not_of("\\ \t");
+    return last == std::string::npos || last < first ? std::string() : path.substr(first, last - first + 1);
+}
+
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing
 // quote. False when the quote is not closed.
 bool ReadQuoted(const std::string& s, std::size_t& pos, std::string& out) {
@@ -280,7 +294,7 @@ bool Parser::KeyLine(const std::string& line) {
         (path.size() > rootLen && path[rootLen] != '\\')) {
         return Fail("key \"" + path + "\" is not under HKEY_LOCAL_MACHINE");
     }
-    std::string name = TrimKey(path.substr(rootLen));
+    std::string name = KeyName(path.substr(rootLen));
     if (deletion) {
         // The key and everything under it; the root is above every key.
         const std::string normal = NormaliseKey(name);
@@ -460,9 +474,11 @@ std::string FormatRegText(const RegFile& file) {
         out += '\n';
         out += '[';
         out += Root;
-        if (!key.empty()) {
+        // A key made through the registry calls may still end in blanks.
+        const std::string keyName = KeyName(key);
+        if (!keyName.empty()) {
             out += '\\';
-            out += key;
+            out += keyName;
         }
         out += "]\n";
         for (const auto& [name, v] : values) {

@@ -36,7 +36,9 @@ namespace tempix {
 // later value replaces an earlier one of the same name, "[-KEY]" deletes
 // the key and its subkeys read so far (until "[KEY]" comes again, the
 // values that follow it are dropped) and "NAME"=- deletes that value.
-// Keys outside HKEY_LOCAL_MACHINE are not supported.
+// Keys outside HKEY_LOCAL_MACHINE are not supported. A key's name loses
+// the blanks and "\" at its end ("[HKEY_LOCAL_MACHINE\SO\ \]" is the key
+// "SO"), so that the name written reads back as itself.
 //
 // Writing gives the canonical form above (LF line ends; other types as
 // hex(N): in lines of at most 80 characters), so comments, layout and the

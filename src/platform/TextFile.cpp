@@ -2,6 +2,7 @@
 #include "platform/TextFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -86,6 +87,94 @@ const TKeptFile* KeptFileOf(const TextFile& file, int fd) {
     return nullptr;
 }
 
+std::string Parent(const std::string& folder) {
+    const std::size_t slash = folder.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+// Puts the parts of path on the stack of parts still to walk, the first
+// part on top.
+void PushParts(const std::string& path, std::vector<std::string>& parts) {
+    std::size_t end = path.size();
+    while (end > 0) {
+        const std::size_t slash = path.find_last_of('/', end - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (end > begin) {
+            parts.push_back(path.substr(begin, end - begin));
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+        end = slash;
+    }
+}
+
+// O_NONBLOCK: a FIFO without a reader fails instead of waiting where no
+// signal could end the wait.
+int OpenForLog(const std::string& name, int follow) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | follow, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The first unsafe link on the way to name, also one that a link before
+// it points to; false when there is none (or the walk ends at a part of
+// the path that is not there, which opening then reports).
+bool FindUnsafeLink(const std::string& name, TUnsafeLink& found) {
+    // The walk goes part by part as the kernel's does, so that the folder
+    // reached is always a real one and ".." after a link leaves the folder
+    // the link led to.
+    std::string folder = "/";
+    if (name.empty() || name[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) == nullptr) {
+            return false;
+        }
+        folder = cwd;
+    }
+    std::vector<std::string> parts;
+    PushParts(name, parts);
+    const uid_t me = ::geteuid();
+    for (int links = 0; !parts.empty();) {
+        const std::string part = std::move(parts.back());
+        parts.pop_back();
+        if (part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            folder = Parent(folder);
+            continue;
+        }
+        const std::string next = (folder == "/" ? "" : folder) + "/" + part;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0) {
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            folder = next;
+            continue;
+        }
+        struct stat dir {};
+        if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_IWOTH) != 0 && st.st_uid != me &&
+            st.st_uid != dir.st_uid && st.st_uid != 0) {
+            found = {next, folder, static_cast<unsigned>(st.st_uid)};
+            return true;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(next.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target || ++links > 40) {
+            return false; // opening reports what is wrong with it
+        }
+        if (target[0] == '/') {
+            folder = "/";
+        }
+        PushParts(std::string(target, static_cast<std::size_t>(n)), parts);
+    }
+    return false;
+}
+
 } // namespace
 
 bool TextCreate(TextFile& file, const std::string& name) {
@@ -95,22 +184,31 @@ bool TextCreate(TextFile& file, const std::string& name) {
     file.Name = name;
     file.Error = 0;
     file.Clash = {};
+    file.Unsafe = {};
     if (name.empty()) {
+        return false;
+    }
+    if (FindUnsafeLink(name, file.Unsafe)) {
+        file.Error = EACCES;
         return false;
     }
     struct stat before {};
     const bool existed = ::stat(name.c_str(), &before) == 0;
-    int fd;
-    do {
-        // Appending keeps the log free of a run of zero bytes when somebody
-        // else empties the file while it is open (the preferences dialog's
-        // test of a file name empties the file it is given, also the live
-        // log's own): the next entry then goes to the new end, not to the
-        // old offset. The file is emptied only once it is known not to be
-        // a kept one. O_NONBLOCK: a FIFO without a reader fails instead of
-        // waiting where no signal could end the wait.
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-    } while (fd < 0 && errno == EINTR);
+    // Appending keeps the log free of a run of zero bytes when somebody
+    // else empties the file while it is open (the preferences dialog's test
+    // of a file name empties the file it is given, also the live log's
+    // own): the next entry then goes to the new end, not to the old offset.
+    // The file is emptied only once it is known not to be a kept one. The
+    // name itself is opened without following a link first: a link put
+    // there since the walk above is walked again before it is followed.
+    int fd = OpenForLog(name, O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        if (FindUnsafeLink(name, file.Unsafe)) {
+            file.Error = EACCES;
+            return false;
+        }
+        fd = OpenForLog(name, 0);
+    }
     if (fd < 0) {
         file.Error = errno;
         return false;
@@ -137,7 +235,8 @@ bool TextCreate(TextFile& file, const std::string& name) {
 }
 
 bool TextCanCreate(const std::string& name) {
-    if (name.empty()) {
+    TUnsafeLink unsafe;
+    if (name.empty() || FindUnsafeLink(name, unsafe)) {
         return false;
     }
     for (;;) {

@@ -14,6 +14,17 @@ struct TKeptFile {
     std::string Path;
 };
 
+// A symbolic link on the way to a file that is not followed: it lies in a
+// folder that everybody may write to and belongs neither to this user, nor
+// to the folder's owner, nor to root, so another user may have put it
+// there to point the file at one of ours (what fs.protected_symlinks keeps
+// the kernel from following in sticky folders such as /tmp).
+struct TUnsafeLink {
+    std::string Link;   // the link, with the links before it resolved
+    std::string Folder; // the world-writable folder it lies in
+    unsigned Owner = 0; // its owner's user id
+};
+
 // A text file open for writing. Every operation hands its bytes to the
 // system before it returns, so each entry is in the file when the call
 // ends, and an entry that fails is taken back out whole. The record is a
@@ -24,19 +35,24 @@ struct TextFile {
     std::string Name;
     // The files this one must not be; the list outlives every copy.
     const std::vector<TKeptFile>* Keep = nullptr;
-    // Why the last TextCreate failed: errno, or the kept file it named.
+    // Why the last TextCreate failed: errno, the kept file it named, or the
+    // link it did not follow (then Error is EACCES).
     int Error = 0;
     TKeptFile Clash;
+    TUnsafeLink Unsafe;
 };
 
 // Creates the file empty (an existing file is emptied); false on any error,
-// also for an empty name, and for a name of one of the kept files (the
-// same file by device and inode, also through a link), which is left as it
-// is. Never raises, never waits (a FIFO without a reader fails at once).
+// also for an empty name, for a name of one of the kept files (the same
+// file by device and inode, also through a link), which is left as it is,
+// and for a name that leads through an unsafe link (also one that a link
+// before it points to), which is refused before anything is opened. Other links are followed. Never
+// raises, never waits (a FIFO without a reader fails at once).
 bool TextCreate(TextFile& file, const std::string& name);
 // Whether the file could be created for writing, leaving the disk as it
 // was: an existing file keeps its content, a file made for the test is
-// removed again. False on any error, also for an empty name. Never raises.
+// removed again. False on any error, also for an empty name and for a name
+// that TextCreate would refuse for an unsafe link. Never raises.
 bool TextCanCreate(const std::string& name);
 // Appends text without a line end. Raises EInOutError on failure, also
 // when the file has been removed (written on, it would only be lost).

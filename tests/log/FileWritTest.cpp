@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <variant>
 #include <vector>
@@ -151,6 +153,32 @@ TEST(LogEntry, AFailedWriteLeavesTheLineStateForTheNextTry) {
     EXPECT_FALSE(line.LineClosed);
     EXPECT_EQ(line.RowCount, 21);
     TextClose(full);
+}
+
+// A log name that leads through another user's link in a world-writable
+// folder is refused, and the sentence says which link and whose it is.
+TEST(LogCreateProblem, NamesTheLinkThatWasNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to make";
+    }
+    test::TempDir dir("tempix-log");
+    const std::string shared = dir / "shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    test::WriteFile(dir / "victim", "secret");
+    ASSERT_EQ(::symlink((dir / "victim").c_str(), (shared + "/tempix.log").c_str()), 0);
+    ASSERT_EQ(::lchown((shared + "/tempix.log").c_str(), 65534, 65534), 0);
+    TextFile file;
+    EXPECT_FALSE(TextCreate(file, shared + "/tempix.log"));
+    EXPECT_EQ(LogCreateProblem(file), "The log file \"" + shared + "/tempix.log\" is not opened: the symbolic link \"" +
+                                          shared + "/tempix.log\" in the world-writable folder \"" + shared +
+                                          "\" belongs to user 65534, not to this user, the folder's owner or "
+                                          "root, and could point the log at any file. Logging is off.");
+    EXPECT_EQ(test::ReadFile(dir / "victim"), "secret");
+    // The next try that works leaves nothing of the reason behind.
+    ASSERT_TRUE(TextCreate(file, dir / "fine.log"));
+    EXPECT_EQ(LogCreateProblem(file), "");
+    TextClose(file);
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <cstddef>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +139,75 @@ TEST(InstanceLock, FreeAgainWhenTheHolderEnds)
         EXPECT_EQ(lock.LastError(), 0) << "a held lock is no error";
         holder.Stop(killed);
         EXPECT_TRUE(lock.Acquire());
+    }
+}
+
+// The lock file removed, by hand or by a cleaner of old files, while a
+// driver runs: a second driver is still refused, and once the first has
+// ended the next one starts on a new file.
+TEST(InstanceLock, RemovingTheFileDoesNotLetASecondDriverIn)
+{
+    test::TempDir dir("tempix-platform");
+    Holder holder(dir.Path(), "Tempix");
+    ASSERT_TRUE(holder.Held());
+    const std::string file = dir.File("Tempix.lock");
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    EXPECT_EQ(AcquireInChild(dir.Path(), "Tempix"), 0) << "a second driver beside the first";
+    InstanceLock second(dir.Path(), "Tempix");
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_EQ(second.Problem(), "") << "a running driver is no error";
+    // Removed again after the refused start, which made a new file.
+    ::unlink(file.c_str());
+    EXPECT_EQ(AcquireInChild(dir.Path(), "Tempix"), 0);
+    holder.Stop(false);
+    EXPECT_TRUE(second.Acquire()) << second.Problem();
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Another local user who takes the socket's name first cannot keep the
+// driver from starting: only a socket this user's driver listens on counts.
+TEST(InstanceLock, ASocketOfTheNameThatAnotherUserMadeDoesNotCount)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a socket of another user needs root to make";
+    }
+    for (const bool listens : {true, false}) {
+        SCOPED_TRACE(listens ? "listening" : "only bound");
+        test::TempDir dir("tempix-platform");
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const std::string name = InstanceSocketName(dir.File("Tempix.lock"));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            char ok = '0';
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            name.copy(addr.sun_path + 1, name.size());
+            const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::setuid(65534) == 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+                (!listens || ::listen(fd, 1) == 0)) {
+                ok = '1';
+            }
+            (void)!::write(ready[1], &ok, 1);
+            char ignored;
+            (void)!::read(go[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        char ok = '0';
+        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, '1') << "the other user's socket is there";
+        InstanceLock lock(dir.Path(), "Tempix");
+        EXPECT_TRUE(lock.Acquire()) << lock.Problem();
+        ::close(go[1]);
+        ::close(ready[0]);
+        ::waitpid(pid, nullptr, 0);
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,155 @@ TEST(RegTextTest, LongValuesAreBrokenIntoLinesOfAtMost80) {
     RegFile back = MustParse(text);
     EXPECT_EQ(back.Keys.Find("X")->Find("a rather long value name")->Bytes, bytes);
     EXPECT_EQ(back.Keys.Find("X")->Find("e")->DataType, 0xffff0010u);
+}
+
+// Key names at the edges of what a key line holds: blanks and backslashes
+// at the end, a "]" inside. Each loads as one name, and that name is what
+// is written and read back.
+TEST(RegTextTest, KeyNamesLoadAndSaveTheSame) {
+    const struct {
+        const char* Line;
+        const char* Name;
+    } cases[] = {
+        {"[HKEY_LOCAL_MACHINE\\SO\\ \\]", "SO"},
+        {"[HKEY_LOCAL_MACHINE\\SO\\ ]", "SO"},
+        {"[HKEY_LOCAL_MACHINE\\SO \\\\ ]", "SO"},
+        {"[HKEY_LOCAL_MACHINE\\SO\\\t\\ \\]", "SO"},
+        {"[HKEY_LOCAL_MACHINE\\ \\SO]", " \\SO"},
+        {"[HKEY_LOCAL_MACHINE\\SO\\ \\X]", "SO\\ \\X"},
+        {"[HKEY_LOCAL_MACHINE\\A]B]", "A]B"},
+        {"[HKEY_LOCAL_MACHINE\\ \\ ]", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const RegFile file = MustParse("REGEDIT4\n"s + c.Line + "\n\"v\"=dword:1\n");
+        ASSERT_EQ(file.Keys.size(), 1u);
+        EXPECT_EQ(file.Keys[0].first, c.Name);
+        const std::string written = FormatRegText(file);
+        const RegFile back = MustParse(written);
+        ASSERT_EQ(back.Keys.size(), 1u);
+        EXPECT_EQ(back.Keys[0].first, c.Name) << written;
+        EXPECT_EQ(FormatRegText(back), written);
+    }
+}
+
+// Random files made of the pieces a hand edit or a torn file holds: every
+// one that loads is written in a form that loads as the same keys and
+// values, so that a second save writes the very same text.
+class RandomRegText {
+  public:
+    explicit RandomRegText(std::uint32_t seed) : random_(seed) {}
+
+    std::string File() {
+        std::string text = Pick({"REGEDIT4", "Windows Registry Editor Version 5.00", " REGEDIT4 "});
+        text += End() + KeyLine() + End();
+        for (int n = Below(10); n > 0; --n) {
+            text += Line() + End();
+        }
+        return text;
+    }
+
+  private:
+    int Below(int n) { return static_cast<int>(random_() % static_cast<std::uint32_t>(n)); }
+    std::string Pick(std::initializer_list<const char*> pieces) {
+        return *(pieces.begin() + Below(static_cast<int>(pieces.size())));
+    }
+    std::string Blanks() { return Pick({"", "", " ", "\t", "  "}); }
+    std::string End() { return Pick({"\n", "\r\n", "\n", " \n"}); }
+    // Up to max characters of those that matter in names and texts.
+    std::string Chars(int max, const char* alphabet) {
+        std::string out;
+        const int len = static_cast<int>(std::strlen(alphabet));
+        for (int n = Below(max + 1); n > 0; --n) {
+            out += alphabet[Below(len)];
+        }
+        return out;
+    }
+    std::string Bytes() {
+        std::string out;
+        for (int n = Below(6); n > 0; --n) {
+            out += Pick({"00", "4a", "FF", "7", "c3", "zz"}) + Pick({",", ",", ", ", ",\\\n  ", ""});
+        }
+        return out;
+    }
+    std::string Value() {
+        switch (Below(8)) {
+        case 0:
+            return "\"" + Chars(6, "ab \\\"nr]=;") + "\"";
+        case 1:
+            return Pick({"dword:", "DWORD:"}) + Chars(9, "0123456789abcdefAF ");
+        case 2:
+            return "-";
+        case 3:
+            return "hex:" + Bytes();
+        case 4:
+            return Pick({"hex(2):", "hex(7):", "hex(b):", "hex(0):", "hex( 1 ):"}) + Bytes();
+        case 5:
+            return Chars(4, "x:\"") ;
+        default:
+            return Pick({"\"text\"", "dword:00000002", "\"C:\\Program Files\""});
+        }
+    }
+    std::string KeyLine() {
+        return Blanks() + "[" + Pick({"", "", "", "-", "- "}) + Blanks() +
+               Pick({"HKEY_LOCAL_MACHINE", "hkey_local_machine", "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}) +
+               Pick({"", "\\"}) + Chars(8, "\\ \tab]B;[-\"") + Pick({"", "\\", " ", "\\ \\"}) + "]" +
+               Pick({"", "", " ", " ; note", "\t;x]", "]", " x"}) + Blanks();
+    }
+    std::string Line() {
+        switch (Below(7)) {
+        case 0:
+        case 1:
+            return KeyLine();
+        case 2:
+        case 3:
+            return Blanks() + Pick({"\"", "@"}) + Chars(5, "aB \\\"=]") + Pick({"\"", ""}) + Blanks() +
+                   "=" + Blanks() + Value() + Pick({"", "", " ; c", " x"});
+        case 4:
+            return Blanks() + Pick({"; a comment [x]", ";", ""});
+        case 5:
+            return Blanks() + Bytes();
+        default:
+            return "\"v\"=" + Value();
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+// Every key and value name of a file, with the key each value is in.
+std::vector<std::string> Names(const RegFile& file) {
+    std::vector<std::string> names;
+    for (const auto& [key, values] : file.Keys) {
+        names.push_back("[" + key + "]");
+        for (const auto& [name, value] : values) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(RegTextTest, RoundTripOfRandomFilesIsAFixedPoint) {
+    RandomRegText random(20261231);
+    // Most of them do not load (a fault on some line); 3000 that do are
+    // enough for the property to say something.
+    const int wanted = 3000;
+    int loaded = 0;
+    for (int i = 0; i < 100000 && loaded < wanted; ++i) {
+        const std::string text = random.File();
+        std::string error;
+        const std::optional<RegFile> first = ParseRegText(text, error);
+        if (!first) {
+            continue;
+        }
+        ++loaded;
+        const std::string written = FormatRegText(*first);
+        const std::optional<RegFile> second = ParseRegText(written, error);
+        ASSERT_TRUE(second.has_value()) << error << "\nread from:\n" << text << "\nwritten:\n" << written;
+        ASSERT_EQ(Names(*second), Names(*first)) << "read from:\n" << text << "\nwritten:\n" << written;
+        ASSERT_EQ(FormatRegText(*second), written) << "read from:\n" << text;
+    }
+    EXPECT_EQ(loaded, wanted);
 }
 
 // The list behind keys and values: lookups by any case, stored order, and

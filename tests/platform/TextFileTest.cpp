@@ -252,6 +252,94 @@ TEST(TextFileWrite, AKeptFileIsNeverEmptiedUnderAnyOfItsNames) {
     TextClose(f);
 }
 
+// Folders of a test's own with the modes a machine has: a sticky one that
+// everybody writes to (as /tmp), one without the sticky bit, an ordinary
+// one, and a sticky one that another user owns; the file a link would
+// send the log to.
+struct LinkFolders {
+    explicit LinkFolders(const test::TempDir& dir) : Dir(dir) {
+        Folder("shared", 01777, 0);
+        Folder("open", 0777, 0);
+        Folder("plain", 0755, 0);
+        Folder("theirs", 01777, Nobody);
+    }
+    void Folder(const char* name, mode_t mode, uid_t owner) const {
+        const std::string path = Dir / name;
+        ::mkdir(path.c_str(), 0700);
+        ::chmod(path.c_str(), mode);
+        (void)!::chown(path.c_str(), owner, owner);
+    }
+    void Link(const std::string& target, const std::string& at, uid_t owner) const {
+        ASSERT_EQ(::symlink(target.c_str(), (Dir / at).c_str()), 0) << at;
+        ASSERT_EQ(::lchown((Dir / at).c_str(), owner, owner), 0) << at;
+    }
+    static constexpr uid_t Nobody = 65534;
+    const test::TempDir& Dir;
+};
+
+// A link is followed (users point logs into /var/log), unless it lies in a
+// world-writable folder and belongs to somebody other than this user, the
+// folder's owner and root: another user may have put it there to have the
+// log empty one of our files. Refused before anything is opened, with the
+// link named, and the file it points to keeps what it holds.
+TEST(TextFileWrite, ALinkOfAnotherUserInAWorldWritableFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to make";
+    }
+    const uid_t nobody = LinkFolders::Nobody;
+    const struct {
+        const char* What;
+        const char* Link;   // made in the test's folder, owned by Owner
+        const char* Target; // relative to the test's folder, or absolute
+        uid_t Owner;
+        const char* Name;   // the log's name, in the test's folder
+        const char* Unsafe; // the link refused, nullptr: followed
+        const char* Nobodys = nullptr; // a link of nobody's to the file made first
+    } cases[] = {
+        {"nobody's link in a sticky world-writable folder", "shared/evil", "victim", nobody, "shared/evil",
+         "shared/evil"},
+        {"nobody's link in a world-writable folder", "open/evil", "victim", nobody, "open/evil", "open/evil"},
+        {"nobody's link to a folder on the way", "shared/dir", "plain", nobody, "shared/dir/x.log", "shared/dir"},
+        {"reached through .. ", "shared/evil", "victim", nobody, "plain/../shared/./evil", "shared/evil"},
+        {"a link of ours to nobody's link", "plain/chain", "shared/evil", 0, "plain/chain", "shared/evil",
+         "shared/evil"},
+        {"our own link in a sticky world-writable folder", "shared/mine", "victim", 0, "shared/mine", nullptr},
+        {"nobody's link in an ordinary folder", "plain/theirs", "victim", nobody, "plain/theirs", nullptr},
+        {"the folder owner's link in its sticky folder", "theirs/link", "victim", nobody, "theirs/link",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        test::TempDir dir("tempix-platform");
+        const LinkFolders folders(dir);
+        WriteFile(dir / "victim", "secret\n");
+        if (c.Nobodys != nullptr) {
+            folders.Link(dir / "victim", c.Nobodys, nobody);
+        }
+        const std::string target = c.Target[0] == '/' ? c.Target : dir / c.Target;
+        folders.Link(target, c.Link, c.Owner);
+        const std::string name = dir / c.Name;
+        TextFile f;
+        if (c.Unsafe != nullptr) {
+            EXPECT_FALSE(TextCanCreate(name));
+            EXPECT_FALSE(TextCreate(f, name));
+            EXPECT_EQ(f.Error, EACCES);
+            EXPECT_EQ(f.Unsafe.Link, dir / c.Unsafe);
+            EXPECT_EQ(f.Unsafe.Folder, std::filesystem::path(dir / c.Unsafe).parent_path().string());
+            EXPECT_EQ(f.Unsafe.Owner, nobody);
+            EXPECT_EQ(ReadFile(dir / "victim"), "secret\n");
+            EXPECT_FALSE(std::filesystem::exists(dir / "plain/x.log"));
+        } else {
+            EXPECT_TRUE(TextCanCreate(name));
+            ASSERT_TRUE(TextCreate(f, name)) << std::strerror(f.Error);
+            EXPECT_TRUE(f.Unsafe.Link.empty());
+            TextWrite(f, "1,");
+            TextClose(f);
+            EXPECT_EQ(ReadFile(dir / "victim"), "1,");
+        }
+    }
+}
+
 TEST(TextFileWrite, AFileRemovedWhileOpenFailsTheNextWrite) {
     // The folder goes (the file with it), or the file alone; writing on
     // would only feed a file that nobody can read any more.

@@ -8,6 +8,7 @@
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -158,6 +159,94 @@ TEST(NtpShm, SegmentLayoutAndTheCountValidProtocol) {
         ::shmdt(const_cast<std::int32_t*>(rw));
         ::shmdt(const_cast<unsigned char*>(seg));
         ::shmctl(id, IPC_RMID, nullptr);
+    }
+}
+
+// Who made a segment before tempixd came, and with which mode.
+struct ShmMaker {
+    uid_t Creator;  // the process that made it runs as this user
+    uid_t Owner;    // it then gives the segment to this user (IPC_SET)
+    unsigned Mode;
+};
+
+// Makes the segment as the creator would, in a child that drops to that
+// user; true when it is there.
+bool MakeSegment(key_t key, const ShmMaker& maker) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (maker.Creator != ::geteuid() && ::setuid(maker.Creator) != 0)
+            ::_exit(2);
+        const int id = ::shmget(key, 96, IPC_CREAT | IPC_EXCL | static_cast<int>(maker.Mode));
+        if (id < 0)
+            ::_exit(3);
+        shmid_ds info{};
+        if (::shmctl(id, IPC_STAT, &info) != 0)
+            ::_exit(4);
+        info.shm_perm.uid = maker.Owner;
+        ::_exit(::shmctl(id, IPC_SET, &info) == 0 ? 0 : 5);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RemoveSegment(key_t key) {
+    if (const int id = ::shmget(key, 0, 0); id >= 0)
+        ::shmctl(id, IPC_RMID, nullptr);
+}
+
+// Units 0 and 1 are what the time server trusts: a segment somebody else
+// made first, or one that others may write, is refused with the reason;
+// units from 2 on are open to all by convention.
+TEST(NtpShm, SegmentOfAnotherUserOrWiderModeIsRefusedForUnitsZeroAndOne) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a segment as another user needs root";
+    const uid_t me = ::geteuid();
+    const uid_t nobody = 65534;
+    // Keys of this test process alone, away from a time server's.
+    const key_t base = static_cast<key_t>(0x54500000 + ((::getpid() & 0xFFFF) << 4));
+    const struct {
+        const char* What;
+        int Unit;
+        bool Before; // a segment is there before tempixd
+        ShmMaker Maker;
+        const char* Refused; // in the error; nullptr: taken
+    } cases[] = {
+        {"unit 0 made by tempixd", 0, false, {}, nullptr},
+        {"unit 0 made by the same user, 0600", 0, true, {me, me, 0600}, nullptr},
+        {"unit 0 made by nobody", 0, true, {nobody, nobody, 0600}, "belongs to user 65534"},
+        {"unit 0 made by nobody and given to root", 0, true, {nobody, me, 0600}, "made by user 65534"},
+        {"unit 1 made by root and given to nobody", 1, true, {me, nobody, 0600}, "belongs to user 65534"},
+        {"unit 0 with mode 0666", 0, true, {me, me, 0666}, "mode 0666, wider than 0600"},
+        {"unit 1 with mode 0640", 1, true, {me, me, 0640}, "mode 0640, wider than 0600"},
+        {"unit 2 made by nobody, 0666", 2, true, {nobody, nobody, 0666}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const key_t key = base + c.Unit;
+        RemoveSegment(key);
+        if (c.Before) {
+            ASSERT_TRUE(MakeSegment(key, c.Maker));
+        }
+        {
+            NtpShm out(c.Unit, base);
+            if (c.Refused == nullptr) {
+                EXPECT_TRUE(out.Attach()) << out.Error();
+            } else {
+                EXPECT_FALSE(out.Attach());
+                EXPECT_NE(out.Error().find("unit " + std::to_string(c.Unit) + ": refused"), std::string::npos)
+                    << out.Error();
+                EXPECT_NE(out.Error().find(c.Refused), std::string::npos) << out.Error();
+            }
+            const int id = ::shmget(key, 0, 0);
+            ASSERT_GE(id, 0);
+            shmid_ds info{};
+            ASSERT_EQ(::shmctl(id, IPC_STAT, &info), 0);
+            if (!c.Before) {
+                EXPECT_EQ(info.shm_perm.mode & 0777, 0600U) << "made for the time server alone";
+                EXPECT_EQ(info.shm_perm.uid, me);
+            }
+        }
+        RemoveSegment(key);
     }
 }
 

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 const char* SettingsKey = "\\SOFTWARE\\Valdorn\\Tempix";
 const char* StoredKey = "SOFTWARE\\VALDORN\\TEMPIX"; // as MemoryRegistry keeps it
+constexpr TColor Background = RGB(240, 240, 240);    // the driver's default background
 constexpr TColor SystemBtnFace = 0x8000000Fu;        // a system colour number
 
 // The stored values in the order of writing.
@@ -51,7 +52,7 @@ TOptRec Defaults() {
 
 TColorSet DefaultColours() {
     TColorSet c;
-    InitColors(c, SystemBtnFace);
+    InitColors(c, Background);
     return c;
 }
 
@@ -77,8 +78,8 @@ TOptRec Changed() {
 TColorSet ChangedColours() {
     TColorSet c = DefaultColours();
     c.StateColor = RGB(10, 200, 30);
-    c.ErrColor = 0xFFFFFFFFu;
-    c.BackColor = 0x80000005u;
+    c.ErrColor = 0x00FFFFFFu; // the highest colour there is
+    c.BackColor = 0x00800005u;
     return c;
 }
 
@@ -200,9 +201,9 @@ TEST(SaveSettingsTest, WritesEveryValueInOrderWithItsType) {
                               {"StateColor1", 0xC80A},
                               {"StateColor2", 0x1E},
                               {"ErrColor1", 0xFFFF},
-                              {"ErrColor2", 0xFFFF},
+                              {"ErrColor2", 0x00FF},
                               {"BackColor1", 0x0005},
-                              {"BackColor2", 0x8000},
+                              {"BackColor2", 0x0080},
                               {"TimeFormat", 3},
                               {"DateFormat", 6},
                               {"Tempix", static_cast<std::uint32_t>(SettingsCheck(rec, colours))}};
@@ -318,7 +319,7 @@ TEST_P(RoundTrip, DefaultsComeBackToo) {
     expected.TextColor = ChangedColours().TextColor;
     expected.GridColor = ChangedColours().GridColor;
     ExpectColoursEqual(l.Colours, expected);
-    EXPECT_EQ(l.Colours.BackColor, SystemBtnFace);
+    EXPECT_EQ(l.Colours.BackColor, Background);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RoundTrip, ::testing::Values("Memory", "File"));
@@ -511,7 +512,7 @@ INSTANTIATE_TEST_SUITE_P(Values, HandEdit,
                                            EditCase{"OneSync", 0, false}, EditCase{"AllowDiff", 1, false},
                                            EditCase{"Diff", 60, false}, EditCase{"NormCheck", 1, false},
                                            EditCase{"StateColor1", 0x1234, false},
-                                           EditCase{"ErrColor2", 0x00FF, false},
+                                           EditCase{"ErrColor2", 0x0012, false},
                                            // Not covered by the check: taken as edited.
                                            EditCase{"TimeFormat", 1, true}, EditCase{"DateFormat", 2, true},
                                            EditCase{"BackColor2", 0x0012, true},
@@ -536,20 +537,73 @@ TEST(LoadSettingsTest, EightBitFieldsTakeTheLowByte) {
     EXPECT_FALSE(l.CheckOk); // ComPort 5 is not the saved 7
 }
 
-TEST(LoadSettingsTest, ColoursWithTheHighBitSplitAndJoinBack) {
-    for (TColor colour : {SystemBtnFace, 0xFFFFFFFFu, 0x80000000u, 0x0000FFFFu, 0x00010000u}) {
+// Saving splits whatever 32-bit colour it is given; loading joins back
+// the colours there are, 0x00000000 to 0x00FFFFFF. Beyond them (a system
+// colour number, all bits set) the colour fails as a value of the wrong
+// type does: it is not taken, nor are the colours after it, and the stored
+// record is not taken either.
+TEST(LoadSettingsTest, ColoursSplitAndJoinBackOnlyWithinRedGreenBlue) {
+    const struct {
+        TColor Colour;
+        bool Taken;
+    } cases[] = {
+        {0x00000000u, true},  {0x0000FFFFu, true},   {0x00010000u, true},   {0x00FFFFFFu, true},
+        {0x01000000u, false}, {0x80000000u, false},  {SystemBtnFace, false}, {0xFFFFFFFFu, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Colour);
         MemoryRegistry reg;
         TColorSet colours = DefaultColours();
-        colours.StateColor = colour;
-        colours.ErrColor = colour;
-        colours.BackColor = colour;
+        colours.StateColor = c.Colour;
+        colours.ErrColor = c.Colour;
+        colours.BackColor = c.Colour;
         ASSERT_TRUE(SaveSettings(reg, Defaults(), colours));
-        EXPECT_EQ(Find(reg, "BackColor1")->Dword, colour & 0xFFFFu);
-        EXPECT_EQ(Find(reg, "BackColor2")->Dword, colour >> 16);
+        EXPECT_EQ(Find(reg, "BackColor1")->Dword, c.Colour & 0xFFFFu);
+        EXPECT_EQ(Find(reg, "BackColor2")->Dword, c.Colour >> 16);
         Loaded l = Load(reg);
-        EXPECT_TRUE(l.ReadOk);
-        EXPECT_TRUE(l.CheckOk);
-        ExpectColoursEqual(l.Colours, colours);
+        EXPECT_EQ(l.ReadOk, c.Taken);
+        ExpectColoursEqual(l.Colours, c.Taken ? colours : DefaultColours());
+    }
+}
+
+// One half of a stored colour edited by hand beyond what a colour holds:
+// that colour and the ones after it are not taken, the record is not
+// taken, and the reading goes on with the values after it.
+TEST(LoadSettingsTest, AColourHalfBeyondRedGreenBlueFailsLikeAWrongType) {
+    const struct {
+        const char* Name;
+        std::uint32_t Value;
+        bool StateTaken;
+        bool ErrTaken;
+        bool BackTaken;
+    } cases[] = {
+        {"StateColor2", 0x00FF, true, true, true},      // 0x00FF0A1E... still a colour
+        {"StateColor2", 0x0100, false, false, false},   // 0x0100C80A
+        {"StateColor2", 0x8000, false, false, false},   // a system colour number
+        {"StateColor2", 0xFFFF, false, false, false},   // 0xFFFFC80A
+        {"StateColor1", 0x10000, false, false, false},  // a low half of 17 bits
+        {"StateColor1", 0xFFFFFFFF, false, false, false},
+        {"ErrColor2", 0x8000, true, false, false},
+        {"BackColor1", 0x12345, true, true, false},
+        {"BackColor2", 0x0100, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name << " = " << std::hex << c.Value);
+        MemoryRegistry reg = SavedChanged();
+        Find(reg, c.Name)->Dword = c.Value;
+        Loaded l = Load(reg);
+        const bool allTaken = c.StateTaken && c.ErrTaken && c.BackTaken;
+        EXPECT_EQ(l.ReadOk, allTaken);
+        const TColorSet changed = ChangedColours();
+        const TColorSet defaults = DefaultColours();
+        if (allTaken) {
+            EXPECT_EQ(l.Colours.StateColor, (changed.StateColor & 0xFFFFu) | (c.Value << 16));
+        } else {
+            EXPECT_EQ(l.Colours.StateColor, c.StateTaken ? changed.StateColor : defaults.StateColor);
+        }
+        EXPECT_EQ(l.Colours.ErrColor, c.ErrTaken ? changed.ErrColor : defaults.ErrColor);
+        EXPECT_EQ(l.Colours.BackColor, c.BackTaken ? changed.BackColor : defaults.BackColor);
+        EXPECT_EQ(l.Rec.DateFormat, Changed().DateFormat) << "read on after the colour";
     }
 }
 

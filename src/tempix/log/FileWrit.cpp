@@ -58,6 +58,13 @@ std::string LogCreateProblem(const TextFile& file) {
         return "The log file \"" + file.Name + "\" is the " + file.Clash.Role + " \"" + file.Clash.Path +
                "\": it is left as it is, and logging is off.";
     }
+    if (!file.Unsafe.Link.empty()) {
+        return "The log file \"" + file.Name + "\" is not opened: the symbolic link \"" + file.Unsafe.Link +
+               "\" in the world-writable folder \"" + file.Unsafe.Folder + "\" belongs to user " +
+               std::to_string(file.Unsafe.Owner) +
+               ", not to this user, the folder's owner or root, and could point the log at any file. "
+               "Logging is off.";
+    }
     if (file.Error != 0) {
         return "The log file \"" + file.Name + "\" could not be created: " +
                std::generic_category().message(file.Error) + ". Logging is off.";

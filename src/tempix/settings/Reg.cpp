@@ -68,15 +68,19 @@ void ReadText(Registry& reg, const char* name, std::string& field, bool& ok) {
 
 // The colour set is the live one: a colour is taken while no read so far
 // has failed, and only whole. Taking the low half alone when the high half
-// fails would leave a colour that was never chosen (a system colour such as
-// 0x8000000F would turn into near-black 0x0000000F).
+// fails would leave a colour that was never chosen (0x00FF00FF would turn
+// into near-black 0x000000FF). A colour is red, green and blue, 0x00000000
+// to 0x00FFFFFF: a half beyond that (a low half over 0xFFFF, a high half
+// over 0xFF, such as the 0xFFFF of 0xFFFFFFFF or the 0x8000 of a system
+// colour number) fails as a value of the wrong type does, since the
+// pictures and texts would be drawn in a colour nobody chose.
 void ReadColour(Registry& reg, const ColourNames& names, TColor& colour, bool& ok) {
     std::int32_t low = 0;
     std::int32_t high = 0;
-    if (!reg.ReadInteger(names.Low, low)) {
+    if (!reg.ReadInteger(names.Low, low) || static_cast<std::uint32_t>(low) > 0xFFFFu) {
         ok = false;
     }
-    if (!reg.ReadInteger(names.High, high)) {
+    if (!reg.ReadInteger(names.High, high) || static_cast<std::uint32_t>(high) > 0xFFu) {
         ok = false;
     }
     if (ok) {
