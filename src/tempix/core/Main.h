@@ -413,8 +413,12 @@ public:
     // the clock instead of the strict rule.
     TRobustDecoder* Robust = nullptr;
 
-    // The background colour of the quality-history group box.
+    // The background colour of the quality-history group box where no
+    // window shows one.
     static constexpr TColor RecQualColor = RGB(240, 240, 240);
+    // The pictures' default background: the colour the RecQual group box
+    // shows, which a window sets before FormCreate.
+    TColor RecQualBackground = RecQualColor;
 
 private:
     // The preferences command applies changed settings to the live state
