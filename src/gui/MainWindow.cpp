@@ -137,12 +137,18 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
         box->setPalette(palette);
     }
 
-    // The pictures' default background is what the quality-history group
-    // box shows in this style, taken before the model's start-up uses it.
-    const QColor recQual = ui_->RecQual->palette().color(ui_->RecQual->backgroundRole());
+    // The pictures' default background is the colour the quality-history
+    // group box shows, taken before the model's start-up uses it. It is
+    // read from the box as the style draws it: a style may fill a group
+    // box's inside with a shade of its own (Fusion: 236 grey on a 239
+    // palette), which the palette does not tell.
+    QImage recQual(ui_->RecQual->size(), QImage::Format_RGB32);
+    recQual.fill(ui_->RecQual->palette().color(ui_->RecQual->backgroundRole()));
+    ui_->RecQual->render(&recQual, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QColor inside = recQual.pixelColor(recQual.rect().center());
     model_.RecQualBackground =
-        RGB(static_cast<std::uint8_t>(recQual.red()), static_cast<std::uint8_t>(recQual.green()),
-            static_cast<std::uint8_t>(recQual.blue()));
+        RGB(static_cast<std::uint8_t>(inside.red()), static_cast<std::uint8_t>(inside.green()),
+            static_cast<std::uint8_t>(inside.blue()));
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);
     info_->setWindowIcon(windowIcon());

@@ -284,15 +284,15 @@ TEST(InfoWindow, TheLicenceWrapsAtSpacesInTheWindowsFontSize) {
 }
 
 // The pictures' default background is the colour the quality-history
-// group box shows, as the style draws it.
+// group box shows around them, as the style draws it.
 TEST(MainWindowControls, ThePicturesDefaultBackgroundIsTheRecQualGroupsColour) {
     GuiDriver d({"-NoReg"});
     d.model.FormCreate();
     auto* group = d.window->findChild<QGroupBox*>("RecQual");
-    const QColor shown = group->palette().color(group->backgroundRole());
-    EXPECT_EQ(ToQColor(d.model.Colors.BackColor), shown);
-    EXPECT_EQ(ToQColor(d.model.Colors.BackColor), group->grab().toImage().pixelColor(group->width() / 2, 1))
-        << "the group box as drawn";
+    const QImage drawn = group->grab().toImage();
+    const QRect picture = d.window->findChild<QLabel*>("Image1")->geometry();
+    // Inside the frame, just left of the picture.
+    EXPECT_EQ(ToQColor(d.model.Colors.BackColor), drawn.pixelColor(picture.left() - 1, picture.center().y()));
 }
 
 TEST(MainWindowFrame, WithoutANotificationAreaTheWindowMinimisesAsUsual) {
