@@ -162,19 +162,23 @@ TEST_F(WindowManagerOnXvfb, ClosingInfoWhileMinimisedLeavesTheDriverRunning) {
                         "QT_QPA_PLATFORM=xcb"},
                        dir.File("out"), dir.File("err"));
     const QString pid = QString::number(child.Pid());
-    // The program's shown window of that title; the tray icon's window,
-    // which the search finds too, is too small to be one.
-    const auto windowOf = [&](const QString& name) {
-        std::istringstream ids(
-            Xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "^" + name + "$"}));
+    // The shown windows of the program whose titles match the pattern; the
+    // tray icon's window, which the search finds too, is too small to be one.
+    const auto windowsMatching = [&](const QString& pattern) {
+        std::vector<unsigned long> found;
+        std::istringstream ids(Xdotool({"search", "--onlyvisible", "--pid", pid, "--name", pattern}));
         for (unsigned long id = 0; ids >> id;) {
             const std::string info = test::Capture("xwininfo -id " + std::to_string(id) + " 2>/dev/null");
             const std::size_t width = info.find("Width: ");
             if (width != std::string::npos && std::strtol(info.c_str() + width + 7, nullptr, 10) > 100) {
-                return id;
+                found.push_back(id);
             }
         }
-        return 0UL;
+        return found;
+    };
+    const auto windowOf = [&](const QString& name) {
+        const std::vector<unsigned long> found = windowsMatching("^" + name + "$");
+        return found.empty() ? 0UL : found.front();
     };
     unsigned long mainId = 0;
     ASSERT_TRUE(WaitUntil([&] { return (mainId = windowOf("The Orvik Skyvane driver")) != 0; }))
@@ -195,12 +199,13 @@ TEST_F(WindowManagerOnXvfb, ClosingInfoWhileMinimisedLeavesTheDriverRunning) {
         return QPoint(icon.X + icon.Width / 2, icon.Y + icon.Height / 2);
     };
     unsigned long infoId = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        ClickAt(iconCentre(), 3);
-        QTest::qWait(300);
-        Xdotool({"key", "i"});
-        return WaitUntil([&] { return (infoId = windowOf("Info")) != 0; }, 1000);
-    })) << "the tray menu showed no Info\n"
+    const std::vector<unsigned long> before = windowsMatching(".*");
+    ClickAt(iconCentre(), 3);
+    ASSERT_TRUE(WaitUntil([&] { return windowsMatching(".*") != before; })) << "no tray menu\n"
+                                                                            << child.Err();
+    Xdotool({"key", "i"});
+    ASSERT_TRUE(WaitUntil([&] { return (infoId = windowOf("Info")) != 0; }))
+        << "the tray menu showed no Info\n"
         << child.Err();
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == infoId; })) << "Info did not come to the front";
     Xdotool({"key", "alt+F4"});
