@@ -28,10 +28,26 @@ add_executable(test_gui_tray
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/TrayXvfbTest.cpp)
 target_include_directories(test_gui_tray PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
 target_link_libraries(test_gui_tray PRIVATE tempix_gui Qt6::Test GTest::gtest)
-target_compile_definitions(test_gui_tray PRIVATE TEMPIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_definitions(test_gui_tray PRIVATE TEMPIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEMPIX_TEST_WINDOW_MANAGER=0)
 # One process for the whole fixture: one X server for all its cases.
 add_test(NAME gui_tray_xvfb COMMAND test_gui_tray)
 set_tests_properties(gui_tray_xvfb PROPERTIES LABELS xvfb TIMEOUT 120
+  ENVIRONMENT "TZ=Europe/London;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gui/lsan.supp"
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+
+# The windows under a window manager: openbox on its own Xvfb with trayer,
+# the program itself run there too. Skipped, with the reason, where those
+# tools are missing.
+add_executable(test_gui_wm
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/TrayTestMain.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/WindowManagerXvfbTest.cpp)
+target_include_directories(test_gui_wm PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
+target_link_libraries(test_gui_wm PRIVATE tempix_gui Qt6::Test GTest::gtest)
+add_dependencies(test_gui_wm tempix)
+target_compile_definitions(test_gui_wm PRIVATE TEMPIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  TEMPIX_GUI_PATH="$<TARGET_FILE:tempix>" TEMPIX_TEST_WINDOW_MANAGER=1)
+add_test(NAME gui_window_manager_xvfb COMMAND test_gui_wm)
+set_tests_properties(gui_window_manager_xvfb PROPERTIES LABELS xvfb TIMEOUT 120
   ENVIRONMENT "TZ=Europe/London;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gui/lsan.supp"
   SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 

@@ -11,8 +11,9 @@ PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev 
   # F1 opens the help page in the desktop's browser through xdg-open.
   xdg-utils
   # The tray and screenshot tests: an X server, a notification area, input
-  # and window tools, and the desktop file check.
-  xvfb xauth trayer xdotool x11-utils imagemagick desktop-file-utils)
+  # and window tools, and the desktop file check; a window manager for the
+  # tests of focus, minimising and closing.
+  xvfb xauth trayer xdotool x11-utils imagemagick desktop-file-utils openbox)
 # The time-service tests and the Debian package: a real chronyd, systemd-analyze
 # for the unit, dpkg-shlibdeps for the dependencies, lintian for the check.
 PACKAGES+=(chrony systemd dpkg-dev lintian file)

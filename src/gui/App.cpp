@@ -170,6 +170,11 @@ int RunTempix(int argc, char** argv) {
     // closing block. Blocked before Qt starts any thread.
     TerminationSignals stopSignals;
     QApplication app(argc, argv);
+    // The driver ends through its own ways (Close Application, the main
+    // window's close box, the session's end, a signal), never because the
+    // last visible window closed: minimised to the tray, that is Info or a
+    // message box.
+    QApplication::setQuitOnLastWindowClosed(false);
     // The desktop shows the program as Skyvane through its desktop file
     // and window class; the display name would change the caption.
     QApplication::setApplicationName(QStringLiteral("tempix"));
@@ -253,6 +258,10 @@ int RunTempix(int argc, char** argv) {
             window.move(screen->availableGeometry().center() - window.rect().center());
         }
         window.show();
+        // What went wrong at start is said once, not passed over in silence.
+        for (const std::string& notice : model.StartNotices()) {
+            messages.Show(notice, TPrec1::NoticeCaption, MessageIcon::Error);
+        }
         QApplication::exec();
     }
     model.Close();

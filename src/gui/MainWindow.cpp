@@ -32,6 +32,23 @@ QFont PictureFont() {
     return font;
 }
 
+// A text that a word-wrapping label breaks only at its spaces: a word
+// joiner between any two other characters takes away the breaks that Qt
+// would also make after "/" or "-" (an address would break after
+// "licenses/").
+std::string WrappedAtSpaces(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        const bool inWord = text[i] != ' ' && i + 1 < text.size() && text[i + 1] != ' ';
+        // Only between whole UTF-8 characters: not before a continuation byte.
+        if (inWord && (static_cast<unsigned char>(text[i + 1]) & 0xC0U) != 0x80U) {
+            out += "\u2060";
+        }
+    }
+    return out;
+}
+
 void Centre(QWidget& window) {
     if (const QScreen* screen = window.screen()) {
         const QRect area = screen->availableGeometry();
@@ -50,9 +67,6 @@ InfoWindow::InfoWindow(TInfoForm& model, QWidget* parent)
     setObjectName("TInfoForm");
     setModal(false);
     setFixedSize(TInfoForm::ClientWidth, TInfoForm::ClientHeight);
-    QFont small = ui_->Label3->font();
-    small.setPixelSize(10);
-    ui_->Label3->setFont(small);
     Render();
 }
 
@@ -65,9 +79,9 @@ void InfoWindow::Render() {
     for (auto [label, control] :
          {std::pair{ui_->Label1, &model_.Label1}, std::pair{ui_->Label2, &model_.Label2},
           std::pair{ui_->Label3, &model_.Label3}}) {
-        SetText(*label, control->Caption);
+        SetText(*label, label == ui_->Label3 ? WrappedAtSpaces(control->Caption) : control->Caption);
         SetBold(*label, control->Bold);
-        SetColor(*label, QPalette::WindowText, control->FontColor);
+        SetColor(*label, QPalette::WindowText, control->FontColor, control->Enabled);
         SetHint(*label, control->Hint, control->ShowHint);
     }
     if (ui_->Image1->pixmap().isNull()) {
@@ -83,11 +97,16 @@ void InfoWindow::Render() {
             }
             show();
         }
-        raise();
-        activateWindow();
+        // Only a request (F2, a menu) brings it to the front: a render at
+        // every poll must leave the focus where the user put it.
+        if (requestsSeen_ != model_.ShowRequests) {
+            raise();
+            activateWindow();
+        }
     } else if (isVisible()) {
         hide();
     }
+    requestsSeen_ = model_.ShowRequests;
 }
 
 void InfoWindow::closeEvent(QCloseEvent* event) {
@@ -117,6 +136,19 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
         palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(112, 112, 112));
         box->setPalette(palette);
     }
+
+    // The pictures' default background is the colour the quality-history
+    // group box shows, taken before the model's start-up uses it. It is
+    // read from the box as the style draws it: a style may fill a group
+    // box's inside with a shade of its own (Fusion: 236 grey on a 239
+    // palette), which the palette does not tell.
+    QImage recQual(ui_->RecQual->size(), QImage::Format_RGB32);
+    recQual.fill(ui_->RecQual->palette().color(ui_->RecQual->backgroundRole()));
+    ui_->RecQual->render(&recQual, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QColor inside = recQual.pixelColor(recQual.rect().center());
+    model_.RecQualBackground =
+        RGB(static_cast<std::uint8_t>(inside.red()), static_cast<std::uint8_t>(inside.green()),
+            static_cast<std::uint8_t>(inside.blue()));
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);
     info_->setWindowIcon(windowIcon());
@@ -202,7 +234,7 @@ void MainWindow::Render() {
             widget->setText(ToQString(edit.Text));
             widget->setCursorPosition(0);
         }
-        SetColor(*widget, QPalette::Text, edit.FontColor);
+        SetColor(*widget, QPalette::Text, edit.FontColor, edit.Enabled);
         widget->setEnabled(edit.Enabled);
         widget->setVisible(edit.Visible);
         SetHint(*widget, edit.Hint, edit.ShowHint);

@@ -33,6 +33,7 @@ class InfoWindow final : public QDialog {
     TInfoForm& model_;
     std::unique_ptr<Ui::InfoForm> ui_;
     bool centred_ = false;
+    unsigned requestsSeen_ = 0;
 };
 
 // The main window. It renders every control of the model after each event

@@ -247,6 +247,14 @@ void PrefsDialog::Connect() {
 void PrefsDialog::ShowModal(TForm2& form) {
     (void)form; // the dialog shows the model it was made for
     Render();
+    // Centred on the main window each time: a position kept from the last
+    // use would be the client area's, and the window manager's frame would
+    // push it down by its title bar at every other opening.
+    if (const QWidget* owner = parentWidget()) {
+        QRect place(QPoint(), size());
+        place.moveCenter(owner->geometry().center());
+        setGeometry(place);
+    }
     exec();
     // A loop ended from outside (the program quitting) leaves the model's
     // result unset, which the model takes as Cancel.
@@ -279,7 +287,7 @@ void PrefsDialog::Render() {
             if (widget->text() != ToQString(button.Caption)) {
                 widget->setText(ToQString(button.Caption));
             }
-            SetColor(*widget, QPalette::ButtonText, button.FontColor);
+            SetColor(*widget, QPalette::ButtonText, button.FontColor, button.Enabled);
             ShowState(*widget, button.Enabled, button.Visible, button.Hint);
         }
     }

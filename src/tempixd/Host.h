@@ -29,6 +29,26 @@ inline bool IsDryReplay(const TDaemonOptions& options) {
     return options.HaveReplay && options.DryRun;
 }
 
+// The port of a dry-run replay: the bytes come from the file, so nothing is
+// opened, and the port the settings name counts as open. The settings
+// then stay what the user set up, and the preferences store a port only
+// when the user picks one. Their list is the machine's ports, as always.
+class DryRunPort final : public SerialPort {
+  public:
+    explicit DryRunPort(SerialPort& machine) : machine_(machine) {}
+    bool PortExists(const std::string& name) override { return machine_.PortExists(name); }
+    void OpenPort(std::uint32_t& /*handle*/, const std::string& /*name*/, std::int32_t /*baud*/,
+                  std::uint8_t& failed, bool /*raiseDtr*/) override {
+        failed = 0;
+    }
+    void ClosePort(std::uint32_t /*handle*/) override {}
+    std::uint32_t BytesWaiting(std::uint32_t /*handle*/) override { return 0; }
+    std::uint8_t ReadPortByte(std::uint32_t /*handle*/) override { return 0; }
+
+  private:
+    SerialPort& machine_;
+};
+
 // The machine's services, set up the same way for tempixd and tempix from
 // their shared options. Problems with the settings file are handed to warn,
 // one line each, as "path: problem".
@@ -51,8 +71,9 @@ class TDriverHost {
     SimulatedSystemClock* SimClock() { return simClock_.get(); }
     // The clock the driver sets while it feeds a time service, else null.
     ServiceClock* Service() { return serviceFed_ && !simClock_ ? &serviceClock_ : nullptr; }
-    // The port the driver is given: none for a dry-run replay.
-    SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(noPort_) : Port; }
+    // The port the driver and its preferences are given: for a dry-run
+    // replay one that opens nothing.
+    SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(dryPort_) : Port; }
     // With --robust the second decoder, allocated once (its windows are of
     // fixed size); else none.
     TRobustDecoder* Robust() const { return robust_.get(); }
@@ -67,7 +88,7 @@ class TDriverHost {
 
   private:
     bool dryReplay_;
-    NoSerialPort noPort_;
+    DryRunPort dryPort_{Port};
     LinuxSystemClock realClock_;
     bool serviceFed_;
     ServiceClock serviceClock_;

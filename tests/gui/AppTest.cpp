@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "GuiDriver.h"
+#include "platform/FileRegistry.h"
 #include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
+#include "tempix/settings/OptChange.h"
+#include "tempix/settings/Reg.h"
 #include "tempixd/Options.h"
 
 namespace tempix {
@@ -152,6 +155,56 @@ TEST(GuiProgram, AReplayRunsUntilStoppedAndClosesTheLog) {
     const std::string written = test::ReadFile(log);
     EXPECT_NE(written.find("Programm has closed !"), std::string::npos)
         << written.substr(written.size() > 400 ? written.size() - 400 : 0);
+}
+
+// How often text occurs in what.
+std::size_t Count(const std::string& what, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = what.find(text); at != std::string::npos; at = what.find(text, at + text.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// Stored settings ignored for their check value and a log that cannot be
+// created: the window says each once (a message box, and standard error)
+// instead of running on as if all were well.
+TEST(GuiProgram, IgnoredStoredSettingsAndALogThatCannotBeCreatedAreSaidOnce) {
+    TempDir dir("tempix-gui-notices");
+    const std::string settings = dir.File("registry.reg");
+    {
+        FileRegistry store(settings);
+        TOptRec stored;
+        SetDefaults(stored);
+        TColorSet colours;
+        InitColors(colours, TPrec1::RecQualColor);
+        ASSERT_TRUE(SaveSettings(store, stored, colours));
+        // A value edited by hand: the check value no longer matches.
+        ASSERT_TRUE(store.OpenKey("\\SOFTWARE\\Valdorn\\Tempix", false));
+        ASSERT_TRUE(store.WriteInteger("Diff", 5));
+        store.CloseKey();
+    }
+    const std::string log = dir.File("no-folder/run.mfs");
+    ChildProcess child({TEMPIX_GUI_PATH, "-PSet,1,28,0," + log + ",", "--replay",
+                        test::SamplePath("clean-2024-06-01.mfs"), "--dry-run"},
+                       ConsoleEnv(dir, "offscreen"), dir.File("out"), dir.File("err"));
+    const std::string ignored = "Tempix: " + std::string(TPrec1::CheckMismatchNotice) + "\n";
+    const std::string noLog = "Tempix: The log file \"" + log + "\" could not be created";
+    bool said = false;
+    for (int i = 0; i < 1000 && !said && child.Poll() == -1; ++i) {
+        const std::string err = child.Err();
+        said = err.find(ignored) != std::string::npos && err.find(noLog) != std::string::npos;
+        if (!said) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_TRUE(said) << child.Err();
+    EXPECT_EQ(child.Poll(), -1) << "still running";
+    child.Signal(SIGTERM);
+    const test::ChildResult result = child.Wait();
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(Count(result.Err, ignored), 1U) << result.Err;
+    EXPECT_EQ(Count(result.Err, noLog), 1U) << result.Err;
 }
 
 TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {

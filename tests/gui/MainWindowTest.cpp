@@ -1,6 +1,7 @@
 // The main window and the Info window on real widgets: size, caption, controls, menus, keys, hints.
 #include "gui/MainWindow.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -10,10 +11,13 @@
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "GuiDriver.h"
 #include "gui/Controls.h"
@@ -23,6 +27,9 @@
 
 namespace tempix {
 namespace {
+
+// What keeps the Info window's licence from breaking inside a word.
+const QChar WordJoiner(0x2060);
 
 using test::GuiDriver;
 
@@ -226,11 +233,66 @@ TEST(InfoWindow, F2ShowsItNotModalAndItsCloseBoxHidesIt) {
     EXPECT_EQ(info.size(), QSize(266, 135));
     EXPECT_EQ(info.minimumSize(), info.maximumSize());
     EXPECT_EQ(info.findChild<QLabel*>("Label1")->text().toStdString(), d.model.InfoForm.Label1.Caption);
-    EXPECT_EQ(info.findChild<QLabel*>("Label3")->text().toStdString(), d.model.InfoForm.Label3.Caption);
+    EXPECT_EQ(info.findChild<QLabel*>("Label3")->text().remove(WordJoiner).toStdString(),
+              d.model.InfoForm.Label3.Caption);
     EXPECT_FALSE(info.findChild<QLabel*>("Image1")->pixmap().isNull());
     info.close();
     EXPECT_FALSE(d.model.InfoForm.Visible);
     EXPECT_FALSE(info.isVisible());
+}
+
+// The licence line below the bevel is in the window's own font size and
+// breaks only at its spaces: its address stays whole, and every line fits.
+TEST(InfoWindow, TheLicenceWrapsAtSpacesInTheWindowsFontSize) {
+    GuiDriver d({"-NoReg"});
+    d.model.FormCreate();
+    d.model.Info3Click();
+    const QLabel& licence = *d.window->Info().findChild<QLabel*>("Label3");
+    EXPECT_EQ(licence.font().pixelSize(), QApplication::font().pixelSize());
+    ASSERT_TRUE(licence.wordWrap());
+    // The lines as the label lays them out.
+    QTextLayout layout(licence.text(), licence.font());
+    QTextOption option(licence.alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<std::string> lines;
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(licence.contentsRect().width());
+        height += line.height();
+        lines.push_back(licence.text()
+                            .mid(line.textStart(), line.textLength())
+                            .remove(WordJoiner)
+                            .trimmed()
+                            .toStdString());
+    }
+    layout.endLayout();
+    const std::string caption = d.model.InfoForm.Label3.Caption;
+    std::string joined;
+    for (const std::string& line : lines) {
+        joined += (joined.empty() ? "" : " ") + line;
+        // Each line ends where a word ends.
+        const std::size_t end = caption.find(line) + line.size();
+        EXPECT_TRUE(end == caption.size() || caption[end] == ' ') << "a line ends inside a word: " << line;
+    }
+    EXPECT_EQ(joined, caption);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "<https://www.gnu.org/licenses/gpl-3.0.html>"),
+              lines.end())
+        << "the address on a line of its own";
+    EXPECT_LE(height, licence.contentsRect().height()) << lines.size() << " lines";
+}
+
+// The pictures' default background is the colour the quality-history
+// group box shows around them, as the style draws it.
+TEST(MainWindowControls, ThePicturesDefaultBackgroundIsTheRecQualGroupsColour) {
+    GuiDriver d({"-NoReg"});
+    d.model.FormCreate();
+    auto* group = d.window->findChild<QGroupBox*>("RecQual");
+    const QImage drawn = group->grab().toImage();
+    const QRect picture = d.window->findChild<QLabel*>("Image1")->geometry();
+    // Inside the frame, just left of the picture.
+    EXPECT_EQ(ToQColor(d.model.Colors.BackColor), drawn.pixelColor(picture.left() - 1, picture.center().y()));
 }
 
 TEST(MainWindowFrame, WithoutANotificationAreaTheWindowMinimisesAsUsual) {

@@ -18,14 +18,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "GuiDriver.h"
+#include "gui/App.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtChoiceDialogs.h"
+#include "platform/FileRegistry.h"
+#include "platform/PortMap.h"
 #include "settings/Form2Driver.h"
+#include "support/TempDir.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
+#include "tempix/settings/Reg.h"
+#include "tempixd/Host.h"
+#include "tempixd/Options.h"
 
 namespace tempix {
 namespace {
@@ -208,6 +221,225 @@ TEST(PrefsDialogGui, WidgetsShowTheModelAndThePicturesAreItsDrawings) {
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(p.d.model.ComRec.ComPort, 1) << "cancelled";
+}
+
+int ColourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The colour text is drawn in: of the pixels inside margin, the one
+// farthest from the most frequent one, the background (antialiased edges
+// lie between the two).
+QColor InkOf(const QImage& image, int margin) {
+    std::map<QRgb, int> counts;
+    for (int y = margin; y < image.height() - margin; ++y) {
+        for (int x = margin; x < image.width() - margin; ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [rgb, n] : counts) {
+        if (n > most) {
+            most = n;
+            background = rgb;
+        }
+    }
+    QColor ink(background);
+    for (const auto& [rgb, n] : counts) {
+        if (ColourDistance(QColor(rgb), QColor(background)) > ColourDistance(ink, QColor(background))) {
+            ink = QColor(rgb);
+        }
+    }
+    return ink;
+}
+
+// A control the model disables is drawn as the style draws any disabled
+// control, not in the colour the model gives it when enabled; what the
+// model enables keeps its colour.
+TEST(PrefsDialogGui, ADisabledControlIsDrawnInTheStylesDisabledColour) {
+    PrefsDriver p;
+    const bool ran = p.WhileOpen([&](PrefsDialog& shown) {
+        auto& tabs = p.Widget<QTabWidget>(shown, "TabbedNotebook1");
+        tabs.setCurrentIndex(3);
+        struct Control {
+            const char* name;
+            QPalette::ColorRole role;
+            TColor enabledColour; // what the model gives it
+            int margin;           // of the frame around the text
+        };
+        const Control controls[] = {
+            {"ButtonFileName", QPalette::ButtonText, p.form.ButtonFileName.FontColor, 4},
+            {"DirectoryLab", QPalette::WindowText, p.form.DirectoryLab.FontColor, 0},
+        };
+        // Logging is off: both are disabled.
+        ASSERT_FALSE(p.form.CheckBoxLog.Checked);
+        for (const Control& c : controls) {
+            SCOPED_TRACE(c.name);
+            auto& widget = p.Widget<QWidget>(shown, c.name);
+            ASSERT_FALSE(widget.isEnabled());
+            const QColor styleDisabled = QApplication::palette(&widget).color(QPalette::Disabled, c.role);
+            const QColor modelColour = ToQColor(c.enabledColour);
+            ASSERT_NE(styleDisabled, modelColour) << "the case tells nothing";
+            EXPECT_EQ(widget.palette().color(QPalette::Disabled, c.role), styleDisabled);
+            // The text's darkest pixel, inside the frame a button has.
+            const QImage drawn = widget.grab().toImage();
+            const QColor ink = InkOf(drawn, c.margin);
+            EXPECT_LE(ColourDistance(ink, styleDisabled), 12)
+                << "ink " << ink.name().toStdString() << ", style's disabled "
+                << styleDisabled.name().toStdString();
+            EXPECT_GT(ColourDistance(ink, modelColour), 60) << "drawn in the model's colour";
+        }
+        // Ticked, the button reads in its own colour again.
+        p.Widget<QCheckBox>(shown, "CheckBoxLog").click();
+        auto& button = p.Widget<QPushButton>(shown, "ButtonFileName");
+        ASSERT_TRUE(button.isEnabled());
+        EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText),
+                  ToQColor(p.form.ButtonFileName.FontColor));
+        p.Widget<QPushButton>(shown, "BitBtn2").click();
+    });
+    ASSERT_TRUE(ran);
+}
+
+// The FIFO warning's three labels stand apart: the words never run
+// together, whatever the font makes of their widths.
+TEST(PrefsDialogGui, TheFifoWarningsWordsStandApart) {
+    PrefsDriver p;
+    const bool ran = p.WhileOpen([&](PrefsDialog& shown) {
+        p.Widget<QComboBox>(shown, "ComboBoxCOM").setEditText("COM2");
+        const char* names[] = {"Label15", "Label16", "Label17"};
+        for (int i = 0; i < 2; ++i) {
+            auto& left = p.Widget<QLabel>(shown, names[i]);
+            auto& right = p.Widget<QLabel>(shown, names[i + 1]);
+            ASSERT_TRUE(left.isVisibleTo(&shown) && right.isVisibleTo(&shown));
+            const int textEnd = left.x() + left.fontMetrics().horizontalAdvance(left.text());
+            const int space = left.fontMetrics().horizontalAdvance(' ');
+            EXPECT_GE(right.x() - textEnd, space - 1) << names[i] << " runs into " << names[i + 1];
+            EXPECT_EQ(left.y(), right.y());
+            EXPECT_GE(left.width(), left.fontMetrics().horizontalAdvance(left.text())) << names[i];
+        }
+        EXPECT_EQ(p.Widget<QLabel>(shown, "Label15").text(), QStringLiteral("Make sure that"));
+        EXPECT_EQ(p.Widget<QLabel>(shown, "Label17").text(), QStringLiteral("is deaktivated. Press Help."));
+        p.Widget<QPushButton>(shown, "BitBtn2").click();
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A pseudo-terminal pair: its slave is a port that a test-open finds.
+class PtyPort {
+  public:
+    PtyPort() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+            path_ = ::ptsname(master_);
+        }
+    }
+    ~PtyPort() {
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+    PtyPort(const PtyPort&) = delete;
+    PtyPort& operator=(const PtyPort&) = delete;
+    const std::string& Path() const { return path_; }
+
+  private:
+    int master_;
+    std::string path_;
+};
+
+// A dry-run replay opens no port, but its preferences list the machine's
+// ports as always, and an OK of a date format alone stores the format and
+// leaves the stored port as the user had set it: no port chosen, or COM1.
+TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
+    struct Case {
+        const char* name;
+        std::uint8_t state;
+        std::uint8_t comPort;
+    };
+    for (const Case c : {Case{"not selected", 2, 0}, Case{"COM1", 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir("tempix-gui-dry");
+        PtyPort pty;
+        ASSERT_FALSE(pty.Path().empty());
+        const std::string settings = dir / "registry.reg";
+        {
+            FileRegistry store(settings);
+            ASSERT_TRUE(store.OpenKey(PortMapKey, true));
+            ASSERT_TRUE(store.WriteString("COM1", pty.Path()));
+            store.CloseKey();
+            TOptRec stored;
+            SetDefaults(stored);
+            stored.State = c.state;
+            stored.ComPort = c.comPort;
+            TColorSet colours;
+            InitColors(colours, TPrec1::RecQualColor);
+            ASSERT_TRUE(SaveSettings(store, stored, colours));
+        }
+        const std::string sample = test::SamplePath("clean-2024-06-01.mfs");
+        TDaemonOptions options;
+        std::string error;
+        ASSERT_TRUE(
+            ParseGuiOptions({"--replay", sample, "--dry-run", "--registry", settings}, options, error))
+            << error;
+        // The driver and its dialog on the same services as tempix's.
+        ManualTickClock ticks(5000000);
+        std::vector<std::string> warnings;
+        TDriverHost host(options, ticks, [&](const std::string& w) { warnings.push_back(w); });
+        ASSERT_TRUE(warnings.empty()) << warnings.front();
+        FixedOpenDialog chosen(true, sample);
+        test::RecordingMessages messages;
+        TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, chosen, messages},
+                     options.DriverParams);
+        PrepareDriver(model, options, host);
+        MainWindow window(model, false);
+        MemoryRegistry portList;
+        test::ListInRegistry(portList, {"COM1"});
+        test::ScriptedSaveDialog saveDialog;
+        test::ScriptedColorDialog colorDialog;
+        TForm2 form(
+            {host.DriverPort(), portList, host.Files, host.Clock(), messages, saveDialog, colorDialog});
+        PrefsDialog dialog(form, &window);
+        BindPreferences(model, form);
+        model.FormCreate();
+        ASSERT_TRUE(model.ComRec.Replay.Active != 0);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        std::string portText;
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            auto* shown = dynamic_cast<PrefsDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            auto* box = shown->findChild<QComboBox*>("ComboBoxCOM");
+            portText = box->currentText().toStdString();
+            for (int i = 0; i < box->count(); ++i) {
+                listed << box->itemText(i);
+            }
+            shown->findChild<QTabWidget*>("TabbedNotebook1")->setCurrentIndex(1);
+            auto* format = shown->findChild<QComboBox*>("ComboBox2");
+            format->setCurrentIndex(3);
+            emit format->activated(3);
+            shown->findChild<QPushButton*>("BitBtn1")->click();
+        });
+        QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(listed, QStringList{"COM1"}) << "the machine's ports";
+        EXPECT_EQ(portText, c.state == 1 ? "COM1" : "Not Selected");
+
+        FileRegistry reread(settings);
+        TOptRec loaded;
+        SetDefaults(loaded);
+        TColorSet colours;
+        std::string help;
+        bool readOk = false;
+        bool checkOk = false;
+        LoadSettings(reread, host.Files, loaded, colours, help, readOk, checkOk);
+        ASSERT_TRUE(readOk && checkOk);
+        EXPECT_EQ(loaded.DateFormat, 3) << "the format was stored";
+        EXPECT_EQ(loaded.State, c.state);
+        EXPECT_EQ(loaded.ComPort, c.comPort);
+        model.Close();
+    }
 }
 
 TEST(PrefsDialogGui, TheSaveDialogsFiltersAsQtTakesThem) {

@@ -1,4 +1,5 @@
-// The tray tests' main: an Xvfb with trayer, then GoogleTest inside a QApplication on it.
+// The X tests' main: Xvfb with trayer (and openbox for the window manager's), then GoogleTest in a
+// QApplication.
 #include <QApplication>
 #include <QFont>
 #include <QSystemTrayIcon>
@@ -18,7 +19,8 @@ std::string TraySkipReason;
 
 int main(int argc, char** argv) {
     ::setenv("TZ", "Europe/London", 1);
-    auto session = std::make_unique<tempix::test::XvfbSession>();
+    // One binary runs on bare Xvfb, one with a window manager.
+    auto session = std::make_unique<tempix::test::XvfbSession>(TEMPIX_TEST_WINDOW_MANAGER != 0);
     tempix::test::TraySkipReason = session->Problem();
     // Without the X server the widgets still need a platform to exist on.
     ::setenv("QT_QPA_PLATFORM", session->Problem().empty() ? "xcb" : "offscreen", 1);

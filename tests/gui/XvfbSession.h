@@ -142,11 +142,17 @@ inline bool OnPath(const std::string& program) {
 
 // Starts Xvfb on a free display (it picks the number and says it) and
 // trayer on it, with DBUS_SESSION_BUS_ADDRESS unset so that the tray icon
-// takes the XEmbed notification area. Both are ended with the session.
+// takes the XEmbed notification area; with windowManager, openbox first,
+// so that focus, raising, minimising and closing go through a window
+// manager as on a desktop. All are ended with the session.
 class XvfbSession {
   public:
-    XvfbSession() {
-        for (const char* tool : {"Xvfb", "trayer", "xdotool", "xwininfo"}) {
+    explicit XvfbSession(bool windowManager = false) {
+        std::vector<const char*> tools = {"Xvfb", "trayer", "xdotool", "xwininfo"};
+        if (windowManager) {
+            tools.insert(tools.end(), {"openbox", "xprop"});
+        }
+        for (const char* tool : tools) {
             if (!OnPath(tool)) {
                 problem_ += std::string(problem_.empty() ? "" : ", ") + tool;
             }
@@ -172,19 +178,26 @@ class XvfbSession {
         }
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (windowManager) {
+            openbox_ = Spawn({"openbox", "--sm-disable"}, -1);
+            // Running once it has put its check window on the root window.
+            if (!WaitFor([] {
+                    return Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                           std::string::npos;
+                })) {
+                problem_ = "openbox did not start on " + display_;
+                return;
+            }
+        }
         trayer_ = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                          "200", "--height", "32", "--SetDockType", "true"},
                         -1);
-        for (int i = 0; i < 100; ++i) {
-            if (Tree().find("\"panel\"") != std::string::npos) {
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!WaitFor([] { return Tree().find("\"panel\"") != std::string::npos; })) {
+            problem_ = "trayer showed no panel on " + display_;
         }
-        problem_ = "trayer showed no panel on " + display_;
     }
     ~XvfbSession() {
-        for (pid_t pid : {trayer_, xvfb_}) {
+        for (pid_t pid : {trayer_, openbox_, xvfb_}) {
             if (pid > 0) {
                 ::kill(pid, SIGTERM);
                 ::waitpid(pid, nullptr, 0);
@@ -200,6 +213,16 @@ class XvfbSession {
     static std::string Tree() { return Capture("xwininfo -root -tree 2>/dev/null"); }
 
   private:
+    // Polls every 100 ms for up to 10 s.
+    template <typename F> static bool WaitFor(F&& ready) {
+        for (int i = 0; i < 100; ++i) {
+            if (ready()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     // The child ends with this process, even when a test run is killed.
     static pid_t Spawn(const std::vector<std::string>& argv, int keepFd) {
         std::vector<char*> args;
@@ -245,6 +268,7 @@ class XvfbSession {
     std::string problem_;
     std::string display_;
     pid_t xvfb_ = -1;
+    pid_t openbox_ = -1;
     pid_t trayer_ = -1;
 };
 

@@ -17,13 +17,19 @@ struct TInfoForm {
     TInfoForm();
 
     // Shows the window without making it modal (also when it is shown
-    // already: the front end brings it to the front).
-    void Show() { Visible = true; }
+    // already). Each request is counted: the front end brings the window
+    // to the front and gives it the focus once per request, never when it
+    // merely renders what is shown.
+    void Show() {
+        Visible = true;
+        ++ShowRequests;
+    }
     // The close box.
     void FormClose() { Visible = false; }
 
     std::string Caption;
     bool Visible = false;
+    unsigned ShowRequests = 0;
     TGroupBox Bevel1; // frames the picture and the two lines beside it
     TLabel Label1;    // the program and its version (bold)
     TLabel Label2;    // what it is

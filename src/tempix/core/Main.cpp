@@ -47,7 +47,7 @@ void TPrec1::FormCreate() {
     Label19.Caption = MainTexts.Label19;
     ComRec.Version = Label19.Caption;
     SetDefaults(ComRec);
-    InitColors(Colors, RecQualColor);
+    InitColors(Colors, RecQualBackground);
 
     ComRec.Log.LogFile.Keep = &KeptFiles;
     TOptRec work = ComRec;

@@ -326,8 +326,16 @@ public:
     // added when chosen), set by the front end before FormCreate.
     std::vector<TKeptFile> KeptFiles;
     // Why a log asked for at start-up could not be created, one sentence
-    // each, for a front end without windows; the window shows nothing.
+    // each; the front end says them (StartNotices).
     std::vector<std::string> LogProblems;
+    // What the window says once after start-up, in a message box with this
+    // caption and on standard error: stored settings that were ignored,
+    // then each log that could not be created. Empty when all went well.
+    static constexpr const char* NoticeCaption = "Tempix";
+    static constexpr const char* CheckMismatchNotice =
+        "The stored settings were ignored: their check value does not match (was a value edited by hand?). "
+        "The driver runs without them.";
+    std::vector<std::string> StartNotices() const;
 
     TTimer SecTimer;
     TTimer CloseTimer;
@@ -405,8 +413,12 @@ public:
     // the clock instead of the strict rule.
     TRobustDecoder* Robust = nullptr;
 
-    // The background colour of the quality-history group box.
+    // The background colour of the quality-history group box where no
+    // window shows one.
     static constexpr TColor RecQualColor = RGB(240, 240, 240);
+    // The pictures' default background: the colour the RecQual group box
+    // shows, which a window sets before FormCreate.
+    TColor RecQualBackground = RecQualColor;
 
 private:
     // The preferences command applies changed settings to the live state

@@ -161,6 +161,15 @@ TApplication& TPrec1::Application() {
     return App != nullptr ? *App : noApp_;
 }
 
+std::vector<std::string> TPrec1::StartNotices() const {
+    std::vector<std::string> notices;
+    if (StoredCheckMismatch) {
+        notices.emplace_back(CheckMismatchNotice);
+    }
+    notices.insert(notices.end(), LogProblems.begin(), LogProblems.end());
+    return notices;
+}
+
 void TPrec1::FormShow() {
     MainWnd = 0;
     if (Windows == nullptr) {
