@@ -1,7 +1,6 @@
 // INF files: the setup-information subset that tempix.inf is written in, read into a copy plan.
 #include "infinstall/InfFile.h"
 
-#include <cctype>
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
@@ -129,6 +128,17 @@ std::string Quoted(const std::string& text) {
     return "\"" + Printable(text) + "\"";
 }
 
+// How many bytes at i make a control character: 1 for a byte below 32 or
+// 127, 2 for U+0080 to U+009F in UTF-8 (C2 80 to C2 9F), 0 for none.
+std::size_t ControlWidth(const std::string& text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+        return 1;
+    }
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    return c == 0xC2 && next >= 0x80 && next <= 0x9F ? 2 : 0;
+}
+
 struct Destination {
     int Line = 0;
     int DirId = 0;
@@ -220,9 +230,7 @@ bool PathBelow(const std::string& path, const std::string& folder, std::string& 
 
 bool HasControlCharacter(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-        if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+        if (ControlWidth(text, i) > 0) {
             return true;
         }
     }
@@ -233,17 +241,17 @@ std::string Printable(const std::string& text) {
     static const char hex[] = "0123456789abcdef";
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-        if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
-            const unsigned shown = c == 0xC2 ? next : c;
-            out += "\\x";
-            out += hex[shown >> 4];
-            out += hex[shown & 15];
-            i += c == 0xC2 ? 1 : 0;
-        } else {
+        const std::size_t width = ControlWidth(text, i);
+        if (width == 0) {
             out += text[i];
+            continue;
         }
+        // The code point: the byte itself, or the second byte of C2 xx.
+        i += width - 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
     }
     return out;
 }

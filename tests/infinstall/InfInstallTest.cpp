@@ -68,8 +68,15 @@ class InfInstall : public ::testing::Test {
         test::WriteFile(Store(),
                         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix\\Drives]\n\"C:\"=\"" +
                             (dir_ / "c") + "\"\n");
+        good_ = test::ReadFile(Inf());
     }
     std::string Inf() const { return dir_ / "release/tempix.inf"; }
+    // Writes the INF with the first from of the one SetUp wrote replaced by to.
+    void InfWith(const std::string& from, const std::string& to) {
+        std::string text = good_;
+        text.replace(text.find(from), from.size(), to);
+        test::WriteFile(Inf(), text);
+    }
     std::string Store() const { return dir_ / "registry.reg"; }
     std::string Target() const { return dir_ / "c/opt/Tempix"; }
 
@@ -82,6 +89,7 @@ class InfInstall : public ::testing::Test {
     std::string Data() const { return ::geteuid() == 0 ? dir_ / "share" : dir_ / "home/.local/share"; }
 
     test::TempDir dir_{"tempix-infinstall"};
+    std::string good_; // the INF as SetUp wrote it
 };
 
 TEST_F(InfInstall, CopiesEverythingWithItsModeAndPlacesTheDesktopEntry) {
@@ -127,11 +135,8 @@ TEST_F(InfInstall, FailuresOfTheReaderNameFileAndLine) {
         {"Files=16422,Tempix", "Files=16423,Tempix", ":6: unknown directory id 16423"},
         {"Signature=\"$Windows NT$\"", "", ":1: the signature is not \"$Windows NT$\""},
     };
-    const std::string good = test::ReadFile(Inf());
     for (const auto& c : cases) {
-        std::string text = good;
-        text.replace(text.find(c.From), c.From.size(), c.To);
-        test::WriteFile(Inf(), text);
+        InfWith(c.From, c.To);
         const test::ProgramRun run = Install(Inf());
         EXPECT_EQ(run.Status, 1);
         EXPECT_NE(run.Err.find("tempix-inf-install: " + Inf() + c.Err), std::string::npos) << run.Err;
@@ -189,13 +194,10 @@ TEST_F(InfInstall, NoTargetLeavesTheInstallFolder) {
         "\"..\"\\..\\..\\outside",
         "\\outside",
     };
-    const std::string good = test::ReadFile(Inf());
     Install("--version"); // the run's own files are there before
     const std::vector<std::string> before = Tree(dir_.Path());
     for (const std::string& form : forms) {
-        std::string text = good;
-        text.replace(text.find("Files=16422,Tempix\n"), 19, "Files=16422," + form + "\n");
-        test::WriteFile(Inf(), text);
+        InfWith("Files=16422,Tempix\n", "Files=16422," + form + "\n");
         const test::ProgramRun run = Install(Inf());
         EXPECT_EQ(run.Status, 1) << form;
         EXPECT_NE(run.Err.find(Inf() + ":6: subfolder "), std::string::npos) << run.Err;
@@ -222,11 +224,8 @@ TEST_F(InfInstall, NoSourceOutsideTheInfsFolderIsRead) {
         {"1=\"r\",,,", "1=\"r\",,,\"x\"\"\\..\\..\"", ":15: disk path "},
         {"1=\"r\",,,", "1=\"r\",,,..", ":15: disk path "},
     };
-    const std::string good = test::ReadFile(Inf());
     for (const auto& c : cases) {
-        std::string text = good;
-        text.replace(text.find(c.From), c.From.size(), c.To);
-        test::WriteFile(Inf(), text);
+        InfWith(c.From, c.To);
         const test::ProgramRun run = Install(Inf());
         EXPECT_EQ(run.Status, 1) << c.To;
         EXPECT_NE(run.Err.find(Inf() + c.Err), std::string::npos) << run.Err;
@@ -234,7 +233,7 @@ TEST_F(InfInstall, NoSourceOutsideTheInfsFolderIsRead) {
         EXPECT_TRUE(Tree(dir_ / "c").empty()) << c.To;
     }
     // A link to the secret is refused; a link inside the folder is read.
-    test::WriteFile(Inf(), good);
+    test::WriteFile(Inf(), good_);
     fs::remove(dir_ / "release/HTML/index.htm");
     fs::create_symlink(dir_ / "index.htm", dir_ / "release/HTML/index.htm");
     const test::ProgramRun run = Install(Inf());
@@ -262,9 +261,7 @@ TEST_F(InfInstall, NoFileIsWrittenThroughALinkedFolder) {
 }
 
 TEST_F(InfInstall, ControlCharactersNeverReachTheTerminal) {
-    std::string text = test::ReadFile(Inf());
-    text.replace(text.find("[Files]\ntempix\n"), 15, "[Files]\ntempix\x1b[2J\x07\n");
-    test::WriteFile(Inf(), text);
+    InfWith("[Files]\ntempix\n", "[Files]\ntempix\x1b[2J\x07\n");
     const test::ProgramRun run = Install(Inf());
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "tempix-inf-install: " + Inf() +
@@ -273,9 +270,8 @@ TEST_F(InfInstall, ControlCharactersNeverReachTheTerminal) {
 }
 
 TEST_F(InfInstall, AnInfOverOneMebibyteIsRefused) {
-    const std::string good = test::ReadFile(Inf());
     // Exactly 1 MiB is read; one byte more is refused before anything else.
-    std::string text = good + std::string(MaxInfBytes - good.size() - 1, ';') + "\n";
+    const std::string text = good_ + std::string(MaxInfBytes - good_.size() - 1, ';') + "\n";
     test::WriteFile(Inf(), text);
     EXPECT_EQ(Install(Inf()).Status, 0);
     fs::remove_all(dir_ / "c");
