@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -120,6 +121,8 @@ bool StoreShellVerbs::Execute(const std::string& verb, const std::string& file, 
     std::string argument = file;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
+    // What this program wrote comes before what the child writes.
+    std::fflush(nullptr);
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(errors[1]);
