@@ -105,6 +105,12 @@ bool InstallPlan(const std::vector<InfCopy>& plan, const std::string& dataDir, s
     }
     StagedInstall staged;
     for (const InfCopy& c : plan) {
+        if (!staged.PrepareFolder(c.Base, c.Sub, why)) {
+            error = {c.Line, why};
+            return false;
+        }
+    }
+    for (const InfCopy& c : plan) {
         SourceFile file;
         if (!Open(sources, c, file, error)) {
             return false;

@@ -9,7 +9,8 @@
 
 namespace tempix {
 
-// Checks that every source is there before anything is written, then
+// Checks that every source is there and every target folder can be
+// reached (made when missing) before any file is written, then
 // installs the whole plan or nothing: each file is copied in blocks, with
 // its source's permission bits, to a temporary name in its folder (made
 // when missing; no folder below the directory id's folder is reached

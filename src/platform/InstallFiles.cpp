@@ -259,6 +259,11 @@ bool StagedInstall::OpenFolder(const std::string& base, const std::string& sub, 
     return true;
 }
 
+bool StagedInstall::PrepareFolder(const std::string& base, const std::string& sub, std::string& error) {
+    std::size_t index = 0;
+    return OpenFolder(base, sub, index, error);
+}
+
 int StagedInstall::CreateTemp(std::size_t folder, const std::string& name, std::string& temp,
                               std::string& error) {
     const Folder& f = folders_[folder];

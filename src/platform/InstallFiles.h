@@ -66,6 +66,10 @@ class StagedInstall {
     StagedInstall& operator=(const StagedInstall&) = delete;
     ~StagedInstall();
 
+    // Walks to base/sub as StageCopy does, making what is missing, so that
+    // a folder that cannot be reached is found before any file is written.
+    bool PrepareFolder(const std::string& base, const std::string& sub, std::string& error);
+
     // Stages a copy of source, read in blocks, or of content, as
     // base/sub/name with the permission bits of mode (set-id and sticky
     // bits dropped). base is an absolute folder taken as the system names
