@@ -70,14 +70,14 @@ struct InfCopy {
     std::string Name;
 };
 
-// The path without empty and "." parts, and each ".."
-// taking the part before it away (at the root of an absolute path it stays
-// at the root; a relative path keeps the ".." it cannot take away). "." for
+// The path ("/" between its parts) without empty and "." parts, each ".."
+// taking the part before it away: at the root of an absolute path it stays
+// at the root, a relative path keeps the ".." it cannot take away. "." for
 // an empty relative result.
 std::string NormalPath(const std::string& path);
 
-// Below: whether path is folder or lies inside it, both normalised; rest
-// is what follows folder ("" for folder itself).
+// Whether path is folder or lies inside it, both normalised; rest is what
+// follows folder ("" for folder itself).
 bool PathBelow(const std::string& path, const std::string& folder, std::string& rest);
 
 // Whether the text holds a control character (below 32, 127, or U+0080 to
@@ -97,7 +97,10 @@ using InfDirIds = std::map<int, std::string>;
 // and per list: dir id, subfolder), the file lists (destination name,
 // source name), [SourceDisksNames] (disk id = description, tag, unused,
 // path) and [SourceDisksFiles] (name = disk id, subfolder, size). Anything
-// else is an error naming its line.
+// else is an error naming its line. So is every target folder that, with
+// its quotes, dots, doubled separators and backslashes resolved, leaves the
+// folder of its directory id, every source that leaves sourceFolder, and
+// every file name that is no plain name or holds a control character.
 bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirIds& dirIds,
              const DriveMap& drives, std::vector<InfCopy>& plan, InfError& error);
 
