@@ -13,7 +13,8 @@ target_compile_definitions(test_setup PRIVATE
   TEMPIX_RELEASE_DIR="${TEMPIX_RELEASE_DIR}"
   SETUP_PATH="$<TARGET_FILE:setup>"
   INF_INSTALL_PATH="$<TARGET_FILE:tempix-inf-install>"
-  TEMPIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  TEMPIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  TEMPIX_VERSION_TEXT="${PROJECT_VERSION}")
 if(TARGET tempix-setup-qt)
   add_dependencies(test_setup tempix-setup-qt)
   target_compile_definitions(test_setup PRIVATE SETUP_QT_PATH="$<TARGET_FILE:tempix-setup-qt>")

@@ -1,8 +1,9 @@
 // INF files: the setup-information subset that tempix.inf is written in, read into a copy plan.
 #include "infinstall/InfFile.h"
 
-#include <cctype>
 #include <charconv>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/Registry.h"
 
@@ -116,22 +117,26 @@ bool PlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
 }
 
-// A relative subfolder that stays below its base.
-bool PlainSubfolder(const std::string& sub) {
-    if (sub.empty()) {
-        return true;
+// A subfolder to put below a folder: relative, on no drive. Where it ends
+// up is checked on the joined and normalised path.
+bool RelativeSubfolder(const std::string& sub) {
+    return sub.empty() || (sub[0] != '\\' && sub[0] != '/' && sub.find(':') == std::string::npos);
+}
+
+// The text of a field as shown in a message, in quotes.
+std::string Quoted(const std::string& text) {
+    return "\"" + Printable(text) + "\"";
+}
+
+// How many bytes at i make a control character: 1 for a byte below 32 or
+// 127, 2 for U+0080 to U+009F in UTF-8 (C2 80 to C2 9F), 0 for none.
+std::size_t ControlWidth(const std::string& text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+        return 1;
     }
-    if (sub[0] == '\\' || sub[0] == '/' || sub.find(':') != std::string::npos) {
-        return false;
-    }
-    std::vector<std::string> parts;
-    SplitOutsideQuotes(Slashes(sub), '/', parts, false);
-    for (const std::string& p : parts) {
-        if (p == "..") {
-            return false;
-        }
-    }
-    return true;
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    return c == 0xC2 && next >= 0x80 && next <= 0x9F ? 2 : 0;
 }
 
 struct Destination {
@@ -142,14 +147,17 @@ struct Destination {
 
 bool ReadDestination(const InfEntry& e, Destination& d, InfError& error) {
     if (!ToInt(Field(e, 0), d.DirId)) {
-        return Fail(error, e.Line, "\"" + Field(e, 0) + "\" is no directory id");
+        return Fail(error, e.Line, Quoted(Field(e, 0)) + " is no directory id");
     }
     if (e.Fields.size() > 2) {
         return Fail(error, e.Line, "a destination is a directory id and a subfolder, no more");
     }
     d.Sub = Field(e, 1);
-    if (!PlainSubfolder(d.Sub)) {
-        return Fail(error, e.Line, "subfolder \"" + d.Sub + "\" does not stay below its directory");
+    if (HasControlCharacter(d.Sub)) {
+        return Fail(error, e.Line, "subfolder " + Quoted(d.Sub) + " holds a control character");
+    }
+    if (!RelativeSubfolder(d.Sub)) {
+        return Fail(error, e.Line, "subfolder " + Quoted(d.Sub) + " does not stay below its directory");
     }
     d.Line = e.Line;
     return true;
@@ -157,17 +165,100 @@ bool ReadDestination(const InfEntry& e, Destination& d, InfError& error) {
 
 } // namespace
 
-const InfSection* InfFile::Find(const std::string& name) const {
-    for (const InfSection& s : Sections) {
-        if (SameRegName(s.Name, name)) {
-            return &s;
+std::string FoldedInfName(std::string name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
         }
     }
-    return nullptr;
+    return name;
+}
+
+const InfSection* InfFile::Find(const std::string& name) const {
+    const auto found = Index.find(FoldedInfName(name));
+    return found == Index.end() ? nullptr : &Sections[found->second];
+}
+
+std::string NormalPath(const std::string& path) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string_view part(path.data() + at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part != "..") {
+            parts.push_back(part);
+        } else if (!parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (!absolute) {
+            parts.push_back(part);
+        }
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            out += '/';
+        }
+        out += parts[i];
+    }
+    return out.empty() ? "." : out;
+}
+
+bool PathBelow(const std::string& path, const std::string& folder, std::string& rest) {
+    if (path == folder) {
+        rest.clear();
+        return true;
+    }
+    if (folder == ".") {
+        rest = path;
+    } else {
+        const std::string prefix = folder == "/" ? folder : folder + "/";
+        if (path.compare(0, prefix.size(), prefix) != 0) {
+            return false;
+        }
+        rest = path.substr(prefix.size());
+    }
+    return !rest.empty() && rest[0] != '/' && rest != ".." && rest.compare(0, 3, "../") != 0;
+}
+
+bool HasControlCharacter(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (ControlWidth(text, i) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Printable(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t width = ControlWidth(text, i);
+        if (width == 0) {
+            out += text[i];
+            continue;
+        }
+        // The code point: the byte itself, or the second byte of C2 xx.
+        i += width - 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
 }
 
 bool ParseInf(const std::string& text, InfFile& inf, InfError& error) {
     inf.Sections.clear();
+    inf.Index.clear();
     InfSection* current = nullptr;
     int number = 0;
     std::size_t at = 0;
@@ -200,16 +291,11 @@ bool ParseInf(const std::string& text, InfFile& inf, InfError& error) {
             const std::string name = Trim(line.substr(1, line.size() - 2));
             // A section given twice is one section, as the installer on the
             // original system takes it.
-            current = nullptr;
-            for (InfSection& s : inf.Sections) {
-                if (SameRegName(s.Name, name)) {
-                    current = &s;
-                }
-            }
-            if (current == nullptr) {
+            const auto [found, added] = inf.Index.try_emplace(FoldedInfName(name), inf.Sections.size());
+            if (added) {
                 inf.Sections.push_back({name, number, {}});
-                current = &inf.Sections.back();
             }
+            current = &inf.Sections[found->second];
             continue;
         }
         if (current == nullptr) {
@@ -260,14 +346,19 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
     }
     struct ListRef {
         int Line;
-        std::string Name;
+        const InfSection* List;
     };
     std::vector<ListRef> lists;
+    std::unordered_map<std::string, bool> known; // folded section names
+    for (const char* n :
+         {"Version", "DefaultInstall", "DestinationDirs", "SourceDisksNames", "SourceDisksFiles"}) {
+        known[FoldedInfName(n)] = true;
+    }
     for (const InfEntry& e : install->Entries) {
         if (!e.HasKey || !SameRegName(e.Key, "CopyFiles")) {
             return Fail(error, e.Line,
-                        "[DefaultInstall] \"" + (e.HasKey ? e.Key : Field(e, 0)) +
-                            "\" is not supported (only CopyFiles)");
+                        "[DefaultInstall] " + Quoted(e.HasKey ? e.Key : Field(e, 0)) +
+                            " is not supported (only CopyFiles)");
         }
         for (const std::string& name : e.Fields) {
             if (name.empty()) {
@@ -275,33 +366,27 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
             }
             if (name[0] == '@') {
                 return Fail(error, e.Line,
-                            "single files (\"" + name + "\") are not supported, only file lists");
+                            "single files (" + Quoted(name) + ") are not supported, only file lists");
             }
-            if (inf.Find(name) == nullptr) {
-                return Fail(error, e.Line, "no section [" + name + "]");
+            const InfSection* list = inf.Find(name);
+            if (list == nullptr) {
+                return Fail(error, e.Line, "no section [" + Printable(name) + "]");
             }
-            lists.push_back({e.Line, name});
+            lists.push_back({e.Line, list});
+            known[FoldedInfName(name)] = true;
         }
     }
 
     // Every section is one of the known ones or a file list that CopyFiles names.
     for (const InfSection& s : inf.Sections) {
-        bool known = false;
-        for (const char* n :
-             {"Version", "DefaultInstall", "DestinationDirs", "SourceDisksNames", "SourceDisksFiles"}) {
-            known = known || SameRegName(s.Name, n);
-        }
-        for (const ListRef& l : lists) {
-            known = known || SameRegName(s.Name, l.Name);
-        }
-        if (!known) {
-            return Fail(error, s.Line, "unknown section [" + s.Name + "]");
+        if (known.find(FoldedInfName(s.Name)) == known.end()) {
+            return Fail(error, s.Line, "unknown section [" + Printable(s.Name) + "]");
         }
     }
 
     Destination fallback;
     bool haveFallback = false;
-    std::vector<std::pair<std::string, Destination>> destinations;
+    std::unordered_map<std::string, Destination> destinations; // by folded list name; the last line wins
     if (const InfSection* dirs = inf.Find("DestinationDirs")) {
         for (const InfEntry& e : dirs->Entries) {
             if (!e.HasKey) {
@@ -318,12 +403,13 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
                 fallback = d;
                 haveFallback = true;
             } else {
-                destinations.emplace_back(e.Key, d);
+                destinations[FoldedInfName(e.Key)] = d;
             }
         }
     }
 
-    std::map<std::string, std::string> diskPaths; // by disk id as written
+    const std::string sourceRoot = NormalPath(sourceFolder);
+    std::map<int, std::string> diskPaths; // by disk id
     const InfSection* disks = inf.Find("SourceDisksNames");
     if (disks != nullptr) {
         for (const InfEntry& e : disks->Entries) {
@@ -331,37 +417,64 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
             if (!e.HasKey || !ToInt(e.Key, id)) {
                 return Fail(error, e.Line, "a source disk is \"number = description, tag, unused, path\"");
             }
-            if (!PlainSubfolder(Field(e, 3))) {
-                return Fail(error, e.Line,
-                            "disk path \"" + Field(e, 3) + "\" does not stay below the INF's folder");
+            const std::string& path = Field(e, 3);
+            std::string below;
+            if (HasControlCharacter(path)) {
+                return Fail(error, e.Line, "disk path " + Quoted(path) + " holds a control character");
             }
-            diskPaths[std::to_string(id)] = Slashes(Field(e, 3));
+            if (!RelativeSubfolder(path) ||
+                !PathBelow(NormalPath(LinuxJoin(sourceRoot, Slashes(path))), sourceRoot, below)) {
+                return Fail(error, e.Line,
+                            "disk path " + Quoted(path) + " does not stay below the INF's folder");
+            }
+            diskPaths[id] = Slashes(path);
         }
     }
-    const InfSection* sourceFiles = inf.Find("SourceDisksFiles");
-
-    for (const ListRef& ref : lists) {
-        const InfSection* list = inf.Find(ref.Name);
-        Destination d = fallback;
-        bool found = haveFallback;
-        for (const auto& [name, dest] : destinations) {
-            if (SameRegName(name, list->Name)) {
-                d = dest;
-                found = true;
+    std::unordered_map<std::string, const InfEntry*> sourceFiles; // by folded name; the last line wins
+    if (const InfSection* files = inf.Find("SourceDisksFiles")) {
+        for (const InfEntry& s : files->Entries) {
+            if (s.HasKey) {
+                sourceFiles[FoldedInfName(s.Key)] = &s;
             }
         }
+    }
+
+    for (const ListRef& ref : lists) {
+        const InfSection* list = ref.List;
+        Destination d = fallback;
+        bool found = haveFallback;
+        if (auto own = destinations.find(FoldedInfName(list->Name)); own != destinations.end()) {
+            d = own->second;
+            found = true;
+        }
         if (!found) {
-            return Fail(error, list->Line, "[DestinationDirs] names no folder for [" + list->Name + "]");
+            return Fail(error, list->Line,
+                        "[DestinationDirs] names no folder for [" + Printable(list->Name) + "]");
         }
         const std::string& base = dirIds.at(d.DirId);
         if (base.empty()) {
             return Fail(error, d.Line,
                         "the folder of directory id " + std::to_string(d.DirId) + " cannot be found out");
         }
+        // Where the files land is decided on the normalised Linux path, not
+        // on the text: the folder must lie in the directory id's folder.
         const std::string windowsFolder = WindowsJoin(base, d.Sub);
-        const std::string folder = drives.ToLinux(windowsFolder);
-        if (folder.empty()) {
-            return Fail(error, d.Line, "\"" + windowsFolder + "\" lies on a drive without a folder");
+        const std::string baseFolder = NormalPath(drives.ToLinux(base));
+        const std::string mapped = drives.ToLinux(windowsFolder);
+        if (mapped.empty()) {
+            return Fail(error, d.Line, Quoted(windowsFolder) + " lies on a drive without a folder");
+        }
+        if (baseFolder.empty() || baseFolder[0] != '/') {
+            return Fail(error, d.Line,
+                        "the folder of directory id " + std::to_string(d.DirId) + ", " + Quoted(base) +
+                            ", is no absolute folder");
+        }
+        const std::string folder = NormalPath(mapped);
+        std::string sub;
+        if (!PathBelow(folder, baseFolder, sub)) {
+            return Fail(error, d.Line,
+                        "subfolder " + Quoted(d.Sub) + " does not stay below its directory (it leads to " +
+                            Printable(folder) + ", outside " + Printable(baseFolder) + ")");
         }
 
         for (const InfEntry& e : list->Entries) {
@@ -375,40 +488,45 @@ bool PlanInf(const InfFile& inf, const std::string& sourceFolder, const InfDirId
             }
             const std::string name = Field(e, 0);
             const std::string source = Field(e, 1).empty() ? name : Field(e, 1);
-            if (!PlainName(name) || !PlainName(source)) {
-                return Fail(error, e.Line, "\"" + name + "\" is no plain file name");
-            }
-            const InfEntry* where = nullptr;
-            if (sourceFiles != nullptr) {
-                for (const InfEntry& s : sourceFiles->Entries) {
-                    if (s.HasKey && SameRegName(s.Key, source)) {
-                        where = &s;
-                    }
+            for (const std::string* n : {&name, &source}) {
+                if (HasControlCharacter(*n)) {
+                    return Fail(error, e.Line, "file name " + Quoted(*n) + " holds a control character");
+                }
+                if (!PlainName(*n)) {
+                    return Fail(error, e.Line, Quoted(*n) + " is no plain file name");
                 }
             }
-            if (where == nullptr) {
-                return Fail(error, e.Line, "\"" + source + "\" is not listed in [SourceDisksFiles]");
+            const auto where = sourceFiles.find(FoldedInfName(source));
+            if (where == sourceFiles.end()) {
+                return Fail(error, e.Line, Quoted(source) + " is not listed in [SourceDisksFiles]");
             }
+            const InfEntry& s = *where->second;
             int diskId = 0;
-            if (!ToInt(Field(*where, 0), diskId)) {
-                return Fail(error, where->Line, "\"" + Field(*where, 0) + "\" is no disk number");
+            if (!ToInt(Field(s, 0), diskId)) {
+                return Fail(error, s.Line, Quoted(Field(s, 0)) + " is no disk number");
             }
             std::string diskPath;
             if (disks != nullptr) {
-                auto disk = diskPaths.find(std::to_string(diskId));
+                auto disk = diskPaths.find(diskId);
                 if (disk == diskPaths.end()) {
-                    return Fail(error, where->Line,
+                    return Fail(error, s.Line,
                                 "disk " + std::to_string(diskId) + " is not in [SourceDisksNames]");
                 }
                 diskPath = disk->second;
             }
-            if (!PlainSubfolder(Field(*where, 1))) {
-                return Fail(error, where->Line,
-                            "subfolder \"" + Field(*where, 1) + "\" does not stay below the INF's folder");
+            const std::string& subfolder = Field(s, 1);
+            if (HasControlCharacter(subfolder)) {
+                return Fail(error, s.Line, "subfolder " + Quoted(subfolder) + " holds a control character");
             }
             const std::string from =
-                LinuxJoin(LinuxJoin(LinuxJoin(sourceFolder, diskPath), Slashes(Field(*where, 1))), source);
-            plan.push_back({e.Line, from, folder, windowsFolder, name});
+                NormalPath(LinuxJoin(LinuxJoin(LinuxJoin(sourceRoot, diskPath), Slashes(subfolder)), source));
+            std::string below;
+            if (!RelativeSubfolder(subfolder) || !PathBelow(from, sourceRoot, below) || below.empty()) {
+                return Fail(error, s.Line,
+                            "subfolder " + Quoted(subfolder) + " does not stay below the INF's folder (" +
+                                Quoted(source) + " would be read from " + Printable(from) + ")");
+            }
+            plan.push_back({e.Line, from, sourceRoot, below, folder, baseFolder, sub, windowsFolder, name});
         }
     }
     return true;

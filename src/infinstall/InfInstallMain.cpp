@@ -1,5 +1,8 @@
 // tempix-inf-install: installs what an INF file lists, as the system's installer for setup information files.
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "infinstall/InfFile.h"
@@ -13,32 +16,57 @@ using namespace tempix;
 
 namespace {
 
+constexpr const char* Usage = "usage: tempix-inf-install FILE.inf\n";
+
+// Nothing from the file goes to the terminal as it is: control characters
+// are shown as \xNN.
 int Fail(const std::string& file, const InfError& error) {
-    if (error.Line > 0) {
-        std::fprintf(stderr, "tempix-inf-install: %s:%d: %s\n", file.c_str(), error.Line, error.Text.c_str());
-    } else {
-        std::fprintf(stderr, "tempix-inf-install: %s: %s\n", file.c_str(), error.Text.c_str());
-    }
+    const std::string where = Printable(file) + (error.Line > 0 ? ":" + std::to_string(error.Line) : "");
+    std::fprintf(stderr, "tempix-inf-install: %s: %s\n", where.c_str(), Printable(error.Text).c_str());
     return 1;
+}
+
+// The folder the INF file lies in, with its links resolved.
+bool InfFolder(const std::string& file, std::string& folder, std::string& error) {
+    const std::size_t slash = file.find_last_of('/');
+    const std::string given = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
+    char real[PATH_MAX];
+    if (::realpath(given.c_str(), real) == nullptr) {
+        error = given + ": " + std::strerror(errno);
+        return false;
+    }
+    folder = real;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%sInstalls the files that FILE.inf lists into the program-files folder.\n"
+                    "  --help     show this help and exit\n"
+                    "  --version  show the version and exit\n",
+                    Usage);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tempix-inf-install %s\n", TEMPIX_SETUP_VERSION);
+        return 0;
+    }
     if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
-        std::fputs("usage: tempix-inf-install FILE.inf\n", stderr);
+        std::fputs(Usage, stderr);
         return 2;
     }
     const std::string file = argv[1];
     std::string text;
-    unsigned mode = 0;
+    std::string sourceFolder;
+    InfError error;
     std::string why;
-    if (!ReadWholeFile(file, text, mode, why)) {
-        std::fprintf(stderr, "tempix-inf-install: %s\n", why.c_str());
+    if (!ReadFileUpTo(file, MaxInfBytes, text, why) || !InfFolder(file, sourceFolder, why)) {
+        std::fprintf(stderr, "tempix-inf-install: %s\n", Printable(why).c_str());
         return 1;
     }
     InfFile inf;
-    InfError error;
     if (!ParseInf(text, inf, error)) {
         return Fail(file, error);
     }
@@ -57,9 +85,6 @@ int main(int argc, char** argv) {
     dirIds[ProgramFilesDirId] =
         ReadProgramFilesDir(reg, programFiles) && programFiles.size() >= 3 ? programFiles : "";
 
-    const std::size_t slash = file.find_last_of('/');
-    const std::string sourceFolder =
-        slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
     std::vector<InfCopy> plan;
     if (!PlanInf(inf, sourceFolder, dirIds, drives, plan, error)) {
         return Fail(file, error);
@@ -67,6 +92,6 @@ int main(int argc, char** argv) {
     if (!InstallPlan(plan, DesktopDataDir(DataDirEnv::Current()), stdout, error)) {
         return Fail(file, error);
     }
-    std::printf("installed %zu files from %s\n", plan.size(), file.c_str());
+    std::printf("installed %zu files from %s\n", plan.size(), Printable(file).c_str());
     return 0;
 }

@@ -3,9 +3,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/WriteAll.h"
 
 extern char** environ;
 
@@ -23,12 +30,60 @@ std::string FileClass(const std::string& file) {
     return SameRegName(file.substr(dot), ".inf") ? "inffile" : std::string();
 }
 
+// What a child writes to standard error, passed on to ours; the last
+// KeptErrorBytes are kept.
+constexpr std::size_t KeptErrorBytes = 4096;
+
+bool Executable(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 } // namespace
 
-std::string StoreShellVerbs::Command(const std::string& verb, const std::string& file) {
+std::string UnsafeProgram(const std::string& path, unsigned uid) {
+    if (path.empty() || path[0] != '/') {
+        return "\"" + path + "\" is no absolute path";
+    }
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real) == nullptr) {
+        return path + ": " + std::strerror(errno);
+    }
+    std::string at = real;
+    struct stat info {};
+    if (::stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return at + ": not a regular file";
+    }
+    for (;;) {
+        if (::stat(at.c_str(), &info) != 0) {
+            return at + ": " + std::strerror(errno);
+        }
+        if (info.st_uid != 0 && info.st_uid != uid) {
+            return at + " belongs to another user";
+        }
+        // In a sticky folder (/tmp) others may add names but not take
+        // away or replace one of ours.
+        const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky) {
+            return at + " may be changed by other users";
+        }
+        if (at == "/") {
+            return {};
+        }
+        const std::size_t slash = at.find_last_of('/');
+        at = slash == 0 ? std::string("/") : at.substr(0, slash);
+    }
+}
+
+std::string StoreShellVerbs::Command(const std::string& verb, const std::string& file, std::string& why) {
     const std::string fileClass = FileClass(file);
     if (fileClass.empty()) {
+        why = "no program is registered for \"" + file + "\"";
         return {};
+    }
+    const bool infInstall = fileClass == "inffile" && SameRegName(verb, "install");
+    if (infInstall && !installer_.empty() && Executable(installer_)) {
+        return installer_;
     }
     std::string command;
     if (store_.OpenKey("\\SOFTWARE\\Classes\\" + fileClass + "\\shell\\" + verb + "\\command", false)) {
@@ -37,32 +92,85 @@ std::string StoreShellVerbs::Command(const std::string& verb, const std::string&
         }
         store_.CloseKey();
     }
-    if (command.empty() && fileClass == "inffile" && SameRegName(verb, "install")) {
-        command = defaultInfInstaller_;
+    if (command.empty()) {
+        why = infInstall ? "no installer: " + installer_ + " is missing and the store names none"
+                         : "no program is registered for \"" + verb + "\" on \"" + file + "\"";
+        return {};
     }
-    return command;
+    if (const std::string unsafe = UnsafeProgram(command, ::geteuid()); !unsafe.empty()) {
+        why = "the installer \"" + command + "\" in the store is not taken: " + unsafe;
+        return {};
+    }
+    char real[PATH_MAX];
+    return ::realpath(command.c_str(), real) != nullptr ? std::string(real) : command;
 }
 
-bool StoreShellVerbs::Execute(const std::string& verb, const std::string& file) {
-    std::string program = Command(verb, file);
+bool StoreShellVerbs::Execute(const std::string& verb, const std::string& file, std::string& error) {
+    std::string program = Command(verb, file, error);
     if (program.empty()) {
         return false;
     }
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
+        error = std::string("no pipe: ") + std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
     std::string argument = file;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    // What this program wrote comes before what the child writes.
+    std::fflush(nullptr);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errors[1]);
+    if (spawned != 0) {
+        ::close(errors[0]);
+        error = program + ": " + std::strerror(spawned);
         return false;
     }
+    std::string said;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(errors[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        WriteAll(STDERR_FILENO, std::string_view(buffer, static_cast<std::size_t>(n)));
+        said.append(buffer, static_cast<std::size_t>(n));
+        if (said.size() > KeptErrorBytes) {
+            said.erase(0, said.size() - KeptErrorBytes);
+        }
+    }
+    ::close(errors[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return true;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return true;
+    }
+    error = program + (WIFEXITED(status) ? " ended with exit status " + std::to_string(WEXITSTATUS(status))
+                                         : " was ended by signal " + std::to_string(WTERMSIG(status)));
+    while (!said.empty() && said.back() == '\n') {
+        said.pop_back();
+    }
+    if (!said.empty()) {
+        error += ":\n" + said;
+    }
+    return false;
 }
 
-bool RecordingShellVerbs::Execute(const std::string& verb, const std::string& file) {
+bool RecordingShellVerbs::Execute(const std::string& verb, const std::string& file, std::string& error) {
     Calls.push_back({verb, file});
-    return true;
+    if (!Succeeds) {
+        error = Failure;
+    }
+    return Succeeds;
 }
 
 std::string ProgramFolder() {

@@ -38,6 +38,32 @@ std::string SetupTextD(const std::string& targetPath) {
     return "You will now install the Tempix Software to \"" + targetPath + "\" !";
 }
 
+std::string SetupTextE(const std::string& targetPath, const std::string& inf) {
+    return "The Tempix Software was installed to \"" + targetPath + "\" from \"" + inf + "\" !";
+}
+
+std::string SetupTextF(const std::string& targetPath, const std::string& inf, const std::string& reason) {
+    std::string reasonLines = reason;
+    for (std::size_t at = reasonLines.find('\n'); at != std::string::npos;
+         at = reasonLines.find('\n', at + 2)) {
+        reasonLines.replace(at, 1, LfCr);
+    }
+    return "The Tempix Software could not be installed to \"" + targetPath + "\" from \"" + inf + "\" !" +
+           LfCr + reasonLines;
+}
+
+std::string SetupHelpText() {
+    return "usage: setup\n"
+           "Installs Tempix into the program-files folder from tempix.inf beside setup,\n"
+           "asking in message boxes on a display, else on the terminal.\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n";
+}
+
+std::string SetupVersionText(const std::string& version) {
+    return "setup " + version + "\n";
+}
+
 std::string SetupTargetPath(const std::string& programFiles) {
     return programFiles + (programFiles.size() == 3 ? "Tempix" : "\\Tempix");
 }
@@ -48,7 +74,7 @@ int RunSetup(TSetupSystem& sys) {
     // drive and a folder all mean the same: no place to install to.
     if (!ReadProgramFilesDir(sys.Reg, programFiles) || programFiles.size() < 3) {
         sys.Boxes.Ask(SetupTextA(), SetupCaption, MessageIcon::Error, MessageButtons::Ok);
-        return 0;
+        return SetupFailed;
     }
     const std::string target = SetupTargetPath(programFiles);
 
@@ -57,7 +83,7 @@ int RunSetup(TSetupSystem& sys) {
     const int drive = static_cast<unsigned char>(target[0]) - 64;
     if (sys.Disks.FreeBytes(drive) <= NeededSpace) {
         sys.Boxes.Ask(SetupTextB(target[0]), SetupCaption, MessageIcon::Error, MessageButtons::Ok);
-        return 0;
+        return SetupFailed;
     }
 
     // The store commits a write when its key is closed: a failing commit is
@@ -67,16 +93,22 @@ int RunSetup(TSetupSystem& sys) {
     sys.Reg.CloseKey();
     if (!recorded && sys.Boxes.Ask(SetupTextC(), SetupCaption, MessageIcon::Error, MessageButtons::YesNo) !=
                          MessageAnswer::Yes) {
-        return 0;
+        return SetupDone;
     }
 
     if (sys.Boxes.Ask(SetupTextD(target), SetupCaption, MessageIcon::Information, MessageButtons::OkCancel) !=
         MessageAnswer::Ok) {
-        return 0;
+        return SetupDone;
     }
-    // Whether the installer started is not looked at: it reports for itself.
-    sys.Verbs.Execute("install", SetupInfFile);
-    return 0;
+    // The user hears how it went, also on a display where no terminal
+    // shows what the installer said.
+    std::string why;
+    if (!sys.Verbs.Execute("install", sys.Inf, why)) {
+        sys.Boxes.Ask(SetupTextF(target, sys.Inf, why), SetupCaption, MessageIcon::Error, MessageButtons::Ok);
+        return SetupFailed;
+    }
+    sys.Boxes.Ask(SetupTextE(target, sys.Inf), SetupCaption, MessageIcon::Information, MessageButtons::Ok);
+    return SetupDone;
 }
 
 } // namespace tempix

@@ -15,13 +15,21 @@ inline constexpr const char* InstallPathKey = "\\SOFTWARE\\Valdorn";
 inline constexpr const char* InstallPathValue = "TEMPIX_InstPath";
 inline constexpr const char* SetupInfFile = "tempix.inf";
 
+// Setup's exit codes: installed, or the user said No or Cancel; or the
+// installation failed (also when setup found no place or no room for it).
+inline constexpr int SetupDone = 0;
+inline constexpr int SetupFailed = 1;
+
 // What setup reaches the system through. Reg answers the system's own keys
-// (the program-files folder) as well as the store's.
+// (the program-files folder) as well as the store's. Inf is the
+// installation file handed to the installer: tempix.inf in setup's own
+// folder, never one in whatever folder setup was started from.
 struct TSetupSystem {
     Registry& Reg;
     DiskSpace& Disks;
     MessageDialog& Boxes;
     ShellVerbs& Verbs;
+    std::string Inf = SetupInfFile;
 };
 
 // The texts of the boxes. A: the program-files folder cannot be read; B:
@@ -31,13 +39,23 @@ std::string SetupTextA();
 std::string SetupTextB(char drive);
 std::string SetupTextC();
 std::string SetupTextD(const std::string& targetPath);
+// After the installer: E when it installed from inf, F when it failed, with
+// its reason.
+std::string SetupTextE(const std::string& targetPath, const std::string& inf);
+std::string SetupTextF(const std::string& targetPath, const std::string& inf, const std::string& reason);
 
 // The installation folder below a program-files folder of at least three
 // characters: "Tempix" straight after a drive root such as "D:\", after a
 // "\" otherwise.
 std::string SetupTargetPath(const std::string& programFiles);
 
-// One run of setup, start to end. Always 0, the program's exit code.
+// One run of setup, start to end; the program's exit code, SetupDone or
+// SetupFailed.
 int RunSetup(TSetupSystem& sys);
+
+// setup's answers to "--help" and "--version"; the program writes nothing
+// else for them.
+std::string SetupHelpText();
+std::string SetupVersionText(const std::string& version);
 
 } // namespace tempix

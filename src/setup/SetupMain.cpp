@@ -1,7 +1,6 @@
 // setup: the setup launcher, talking to the user in message boxes (or on the terminal without a display).
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "platform/DiskSpace.h"
 #include "platform/DriveMap.h"
@@ -13,18 +12,19 @@
 
 using namespace tempix;
 
-namespace {
-
-// A helper shipped beside setup, else one found on PATH.
-std::string Beside(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "/" + name;
-    return !folder.empty() && ::access(path.c_str(), X_OK) == 0 ? path : name;
-}
-
-} // namespace
-
-int main() {
-    // No arguments are taken: the store is where the driver finds it.
+int main(int argc, char** argv) {
+    // Only these two are answered, before anything is read or written;
+    // every other argument is ignored, as setup has always done.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "--version") {
+            const std::string text =
+                arg == "--help" ? SetupHelpText() : SetupVersionText(TEMPIX_SETUP_VERSION);
+            std::fputs(text.c_str(), stdout);
+            return SetupDone;
+        }
+    }
+    // The store is where the driver finds it.
     const std::string storePath = RegistryPath("", RegistryPathEnv::Current());
     FileRegistry store(storePath);
     DriveMap drives;
@@ -37,14 +37,23 @@ int main() {
     SystemRegistry reg(store);
     DriveDiskSpace disks(drives);
 
+    // Everything setup hands on comes from its own folder: the INF file
+    // and the installer shipped with it, not what lies in the folder it was
+    // started from.
     const std::string folder = ProgramFolder();
+    if (folder.empty()) {
+        std::fputs("setup: the folder of this program cannot be found out\n", stderr);
+        return SetupFailed;
+    }
     PluginMessageDialog windowBoxes;
     ConsoleMessageDialog terminalBoxes(stdin, stdout);
     MessageDialog& boxes = windowBoxes.Load(folder + "/libtempix-setup-qt.so")
                                ? static_cast<MessageDialog&>(windowBoxes)
                                : static_cast<MessageDialog&>(terminalBoxes);
-    StoreShellVerbs verbs(store, Beside(folder, "tempix-inf-install"));
+    StoreShellVerbs verbs(store, folder + "/tempix-inf-install");
 
-    TSetupSystem sys{reg, disks, boxes, verbs};
+    TSetupSystem sys{reg, disks, boxes, verbs, folder + "/" + SetupInfFile};
+    std::printf("setup: the installation file is %s\n", sys.Inf.c_str());
+    std::fflush(stdout);
     return RunSetup(sys);
 }

@@ -135,6 +135,159 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"ContinuedLine", With("tempixd\r\n", "tempixd \\\r\n"), Known, 15, "continued"}),
     [](const auto& p) { return std::string(p.param.Name); });
 
+// Each way of writing a subfolder that leaves its folder, on the target
+// side ([DestinationDirs]) and on the source side ([SourceDisksNames] disk
+// paths, [SourceDisksFiles] subfolders): refused with the line, whatever
+// the quotes, dots, doubled separators and slashes.
+struct Traversal {
+    const char* Name;
+    std::string Written; // as the INF holds it
+};
+
+const Traversal Traversals[] = {
+    {"Parent", "..\\etc"},
+    {"QuoteThenParents", "\"x\"\"\\..\\..\\..\\outside\""},
+    {"QuotedParents", "\"..\\..\\etc\""},
+    {"InsideThenOut", "Tempix\\..\\..\\..\\etc"},
+    {"ForwardSlashes", "Tempix/../../../etc"},
+    {"DotsAndDoubles", ".\\\\Tempix\\\\.\\..\\\\..\\\\..\\etc"},
+    {"TrailingParents", "a\\..\\..\\..\\..\\.."},
+    {"MixedSlashes", "a/..\\../..\\../x"},
+    {"QuotedHalf", "Tem\"pix\\..\"\\..\\..\\..\\etc"},
+    {"Backslash", "\\etc"},
+    {"Slash", "/etc"},
+    {"Drive", "C:\\etc"},
+    {"DriveRelative", "D:etc"},
+};
+
+class InfTraversal : public ::testing::TestWithParam<Traversal> {};
+
+TEST_P(InfTraversal, TargetSubfolder) {
+    const Planned p = PlanText(With("16422,Tempix\r\n", "16422," + GetParam().Written + "\r\n"));
+    EXPECT_FALSE(p.Ok);
+    EXPECT_EQ(p.Error.Line, 10);
+    EXPECT_NE(p.Error.Text.find("does not stay below its directory"), std::string::npos) << p.Error.Text;
+}
+
+TEST_P(InfTraversal, SourceDiskPath) {
+    const Planned p = PlanText(With("1=\"Tempix; release\",,,", "1=\"d\",,," + GetParam().Written));
+    EXPECT_FALSE(p.Ok);
+    EXPECT_EQ(p.Error.Line, 13);
+    EXPECT_NE(p.Error.Text.find("does not stay below the INF's folder"), std::string::npos) << p.Error.Text;
+}
+
+TEST_P(InfTraversal, SourceSubfolder) {
+    const Planned p = PlanText(With("index.htm=1,HTML", "index.htm=1," + GetParam().Written));
+    EXPECT_FALSE(p.Ok);
+    EXPECT_EQ(p.Error.Line, 22);
+    EXPECT_NE(p.Error.Text.find("does not stay below the INF's folder"), std::string::npos) << p.Error.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, InfTraversal, ::testing::ValuesIn(Traversals),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+TEST(InfFile, SubfoldersThatStayInsideAreNormalised) {
+    const struct {
+        std::string Written;
+        std::string Folder;
+        std::string Sub;
+    } cases[] = {
+        {"Tempix", "/srv/c/opt/Tempix", "Tempix"},
+        {"\".\\Tempix\\\\HTML\\\"", "/srv/c/opt/Tempix/HTML", "Tempix/HTML"},
+        {"x\\..\\Tempix", "/srv/c/opt/Tempix", "Tempix"},
+        {"Tempix//HTML/", "/srv/c/opt/Tempix/HTML", "Tempix/HTML"},
+        {"Tempix\\..", "/srv/c/opt", ""},
+        {"", "/srv/c/opt", ""},
+    };
+    for (const auto& c : cases) {
+        const Planned p = PlanText(With("16422,Tempix\r\n", "16422," + c.Written + "\r\n"));
+        ASSERT_TRUE(p.Ok) << c.Written << ": " << p.Error.Text;
+        EXPECT_EQ(p.Plan[0].Folder, c.Folder) << c.Written;
+        EXPECT_EQ(p.Plan[0].Base, "/srv/c/opt");
+        EXPECT_EQ(p.Plan[0].Sub, c.Sub) << c.Written;
+    }
+    const Planned p = PlanText(With("index.htm=1,HTML", "index.htm=1,.\\x\\..\\\\HTML\\."));
+    ASSERT_TRUE(p.Ok) << p.Error.Text;
+    EXPECT_EQ(p.Plan[2].Source, "/media/release/HTML/index.htm");
+    EXPECT_EQ(p.Plan[2].SourceFolder, "/media/release");
+    EXPECT_EQ(p.Plan[2].SourceBelow, "HTML/index.htm");
+}
+
+TEST(InfFile, APathOfTheProgramFilesFolderIsCheckedToo) {
+    // The folder of the directory id, from the store, is normalised before
+    // the target is held against it.
+    const Planned p =
+        PlanText(With("16422,Tempix\r\n", "16422,..\\Tempix\r\n"), {{ProgramFilesDirId, "C:\\opt\\x\\.."}});
+    EXPECT_FALSE(p.Ok);
+    EXPECT_EQ(p.Error.Line, 10);
+    EXPECT_NE(p.Error.Text.find("outside /srv/c/opt)"), std::string::npos) << p.Error.Text;
+    const Planned relative = PlanText(Good, {{ProgramFilesDirId, "opt"}});
+    EXPECT_FALSE(relative.Ok);
+    EXPECT_NE(relative.Error.Text.find("is no absolute folder"), std::string::npos) << relative.Error.Text;
+}
+
+// Names with control characters are refused, and messages never carry one.
+TEST(InfFile, ControlCharactersAreRefused) {
+    const struct {
+        std::string From;
+        std::string To;
+        int Line;
+        std::string Says;
+    } cases[] = {
+        {"tempixd\r\n", "temp\x1b[2Jixd\r\n", 15, "file name \"temp\\x1b[2Jixd\" holds a control character"},
+        {"tempixd\r\n", "a\rb\r\n", 15, "file name \"a\\x0db\" holds a control character"},
+        {"tempixd\r\n", "tempixd,src\x7f\r\n", 15, "file name \"src\\x7f\" holds a control character"},
+        {"tempixd\r\n",
+         "x\xc2\x9b"
+         "31m\r\n",
+         15, "file name \"x\\x9b31m\" holds a control character"},
+        {"16422,Tempix\r\n", "16422,Tem\x1bpix\r\n", 10,
+         "subfolder \"Tem\\x1bpix\" holds a control character"},
+        {"index.htm=1,HTML", "index.htm=1,HT\x07ML", 22, "subfolder \"HT\\x07ML\" holds a control character"},
+        {"1=\"Tempix; release\",,,", "1=\"d\",,,d\x1b", 13, "disk path \"d\\x1b\" holds a control character"},
+        {"16422,Tempix\r\n",
+         "\x1b"
+         "16422,Tempix\r\n",
+         10, "\"\\x1b16422\" is no directory id"},
+    };
+    for (const auto& c : cases) {
+        const Planned p = PlanText(With(c.From, c.To));
+        EXPECT_FALSE(p.Ok) << c.Says;
+        EXPECT_EQ(p.Error.Line, c.Line) << c.Says;
+        EXPECT_EQ(p.Error.Text, c.Says);
+    }
+    // UTF-8 that is no control character is a name like any other.
+    const Planned p = PlanText(With("tempixd\r\n", "temp\xc3\xa9ixd, tempixd\r\n"));
+    ASSERT_TRUE(p.Ok) << p.Error.Text;
+    EXPECT_EQ(p.Plan[0].Name, "temp\xc3\xa9ixd");
+}
+
+TEST(InfFile, NormalPathAndPathBelow) {
+    const struct {
+        std::string Path;
+        std::string Normal;
+    } paths[] = {
+        {"/a//b/./c/", "/a/b/c"}, {"/a/../../b", "/b"},  {"/..", "/"},
+        {"a/../..", ".."},        {"./a/./", "a"},       {"", "."},
+        {"a/b/../../", "."},      {"../a/../b", "../b"},
+    };
+    for (const auto& c : paths) {
+        EXPECT_EQ(NormalPath(c.Path), c.Normal) << c.Path;
+    }
+    std::string rest;
+    EXPECT_TRUE(PathBelow("/a/b", "/a", rest));
+    EXPECT_EQ(rest, "b");
+    EXPECT_TRUE(PathBelow("/a", "/a", rest));
+    EXPECT_EQ(rest, "");
+    EXPECT_TRUE(PathBelow("/a", "/", rest));
+    EXPECT_EQ(rest, "a");
+    EXPECT_FALSE(PathBelow("/ab", "/a", rest));
+    EXPECT_FALSE(PathBelow("/", "/a", rest));
+    EXPECT_TRUE(PathBelow("x/y", ".", rest));
+    EXPECT_FALSE(PathBelow("../y", ".", rest));
+    EXPECT_FALSE(PathBelow("/y", ".", rest));
+}
+
 TEST(InfFile, ParsesFieldsAndQuotes) {
     InfFile inf;
     InfError error;

@@ -97,9 +97,17 @@ class SetupOnADisplay : public ::testing::Test {
         return test::RunIn(dir_, dir_.Path(), argv, "", {"DISPLAY=" + x.Name()}).Out;
     }
 
-    // Starts setup on the display, waits for its box and presses key on it;
-    // the box's window title and setup's result.
-    std::pair<std::string, test::ChildResult> AnswerWith(const std::string& key) {
+    // The visible window named "Tempix Setup" other than gone; empty when
+    // there is none.
+    std::string Box(const XServer& x, const std::string& gone) {
+        std::string found = XDo(x, {"search", "--onlyvisible", "--name", "^Tempix Setup$"});
+        found = found.substr(0, found.find('\n'));
+        return found == gone ? std::string() : found;
+    }
+
+    // Starts setup on the display and answers its boxes, one key each, as
+    // each comes up; the boxes' window titles and setup's result.
+    std::pair<std::vector<std::string>, test::ChildResult> AnswerWith(const std::vector<std::string>& keys) {
         XServer x(dir_);
         EXPECT_TRUE(x.Ready());
         test::WriteFile(dir_ / "stdin", "");
@@ -112,24 +120,31 @@ class SetupOnADisplay : public ::testing::Test {
                                   "XDG_DATA_DIRS=" + (dir_ / "share"), "XDG_DATA_HOME=" + (dir_ / "home"),
                                   "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp")},
                                  dir_ / "setup.out", dir_ / "setup.err", dir_ / "stdin", dir_ / "release");
-        std::string window;
-        for (int i = 0; i < 200 && window.empty() && setup.Poll() < 0; ++i) {
-            window = XDo(x, {"search", "--name", "^Tempix Setup$"});
-            if (window.empty()) {
-                std::this_thread::sleep_for(50ms);
+        std::vector<std::string> titles;
+        std::string last;
+        for (const std::string& key : keys) {
+            std::string window;
+            for (int i = 0; i < 200 && window.empty() && setup.Poll() < 0; ++i) {
+                window = Box(x, last);
+                if (window.empty()) {
+                    std::this_thread::sleep_for(50ms);
+                }
             }
-        }
-        window = window.substr(0, window.find('\n'));
-        std::string title;
-        if (!window.empty()) {
-            title = XDo(x, {"getwindowname", window});
+            if (window.empty()) {
+                break;
+            }
+            titles.push_back(XDo(x, {"getwindowname", window}));
             XDo(x, {"windowfocus", "--sync", window});
             XDo(x, {"key", key});
+            last = window;
         }
         for (int i = 0; i < 400 && setup.Poll() < 0; ++i) {
             std::this_thread::sleep_for(50ms);
         }
-        return {title, setup.Wait()};
+        if (setup.Poll() < 0) {
+            setup.Signal(SIGTERM); // a box nobody answered
+        }
+        return {titles, setup.Wait()};
     }
 
     std::string InstPath() {
@@ -145,8 +160,9 @@ class SetupOnADisplay : public ::testing::Test {
 };
 
 TEST_F(SetupOnADisplay, ReturnTakesOkAndTheReleaseIsInstalled) {
-    const auto [title, run] = AnswerWith("Return");
-    EXPECT_EQ(title, "Tempix Setup\n");
+    // The question, then the word that the install succeeded.
+    const auto [titles, run] = AnswerWith({"Return", "Return"});
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tempix Setup\n", "Tempix Setup\n"}));
     EXPECT_EQ(run.Status, 0) << run.Err;
     // No question went to the terminal.
     EXPECT_EQ(run.Out.find("[OK/Cancel]"), std::string::npos) << run.Out;
@@ -154,9 +170,17 @@ TEST_F(SetupOnADisplay, ReturnTakesOkAndTheReleaseIsInstalled) {
     EXPECT_TRUE(fs::exists(dir_ / "c/opt/Tempix/tempixd"));
 }
 
+TEST_F(SetupOnADisplay, AFailedInstallIsSaidInABox) {
+    fs::remove(dir_ / "release/tempixd");
+    const auto [titles, run] = AnswerWith({"Return", "Return"});
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tempix Setup\n", "Tempix Setup\n"}));
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_FALSE(fs::exists(dir_ / "c/opt/Tempix"));
+}
+
 TEST_F(SetupOnADisplay, EscapeCancels) {
-    const auto [title, run] = AnswerWith("Escape");
-    EXPECT_EQ(title, "Tempix Setup\n");
+    const auto [titles, run] = AnswerWith({"Escape", "Return"});
+    EXPECT_EQ(titles, std::vector<std::string>{"Tempix Setup\n"});
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(InstPath(), "C:\\opt\\Tempix");
     EXPECT_FALSE(fs::exists(dir_ / "c/opt"));

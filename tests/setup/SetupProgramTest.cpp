@@ -46,8 +46,15 @@ class SetupProgram : public ::testing::Test {
         fs::copy(from, to, fs::copy_options::recursive);
         return to;
     }
-    test::ProgramRun Setup(const std::string& release, const std::string& answers) {
-        return test::RunIn(dir_, release, {release + "/setup"}, answers,
+    // The first line of setup's output.
+    static std::string Says(const std::string& release) {
+        return "setup: the installation file is " + release + "/tempix.inf\n";
+    }
+    test::ProgramRun Setup(const std::string& release, const std::string& answers,
+                           const std::vector<std::string>& args = {}, const std::string& folder = {}) {
+        std::vector<std::string> argv = {release + "/setup"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test::RunIn(dir_, folder.empty() ? release : folder, argv, answers,
                            {"TEMPIX_REGISTRY=" + Store(), "DISPLAY", "WAYLAND_DISPLAY",
                             "XDG_DATA_DIRS=" + (dir_ / "share"),
                             "XDG_DATA_HOME=" + (dir_ / "home/.local/share"), "HOME=" + (dir_ / "home")});
@@ -89,7 +96,14 @@ TEST_F(SetupProgram, InstallsTheReleaseWhereTheDriverLooks) {
     const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
     const test::ProgramRun run = Setup(release, "ok\n");
     EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("setup: the installation file is " + release + "/tempix.inf\n", 0), 0u)
+        << run.Out;
     EXPECT_NE(run.Out.find("Tempix Setup [information]\n" + SetupTextD("C:\\opt\\Tempix") + "\n[OK/Cancel] "),
+              std::string::npos)
+        << run.Out;
+    // After the installer, the word how it went.
+    EXPECT_NE(run.Out.find("Tempix Setup [information]\n" +
+                           SetupTextE("C:\\opt\\Tempix", release + "/tempix.inf") + "\n[OK] "),
               std::string::npos)
         << run.Out;
     EXPECT_EQ(InstPath(), "C:\\opt\\Tempix");
@@ -111,7 +125,9 @@ TEST_F(SetupProgram, InstallsTheReleaseWhereTheDriverLooks) {
     }
     EXPECT_GE(files, 2); // at least tempixd and tempix-sim
     EXPECT_EQ(Mode(Installed() + "/tempixd"), 0755u);
-    EXPECT_NE(run.Out.find("copied ./tempixd to " + Installed() + "/tempixd"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("copied " + release + "/tempixd to " + Installed() + "/tempixd"),
+              std::string::npos)
+        << run.Out;
 
     // The driver finds the help page through the value setup wrote, when
     // the release has one.
@@ -152,8 +168,8 @@ TEST_F(SetupProgram, AnUnreadableProgramFilesFolderShowsMessageA) {
     const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
     StoreProgramFiles("C:");
     const test::ProgramRun run = Setup(release, "ok\n");
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, "Tempix Setup [error]\n" + SetupTextA() + "\n[OK] ok\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, Says(release) + "Tempix Setup [error]\n" + SetupTextA() + "\n[OK] ok\n");
     EXPECT_EQ(InstPath(), "(no key)");
     EXPECT_FALSE(fs::exists(dir_ / "c/opt"));
 }
@@ -173,9 +189,91 @@ TEST_F(SetupProgram, AnUnmappedDriveHasNoFreeSpace) {
     const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
     StoreProgramFiles("Q:\\\\Apps");
     const test::ProgramRun run = Setup(release, "ok\n");
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, "Tempix Setup [error]\n" + SetupTextB('Q') + "\n[OK] ok\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, Says(release) + "Tempix Setup [error]\n" + SetupTextB('Q') + "\n[OK] ok\n");
     EXPECT_EQ(InstPath(), "(no key)");
+}
+
+TEST_F(SetupProgram, StartedFromAnotherFolderItUsesTheInfBesideItself) {
+    const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
+    // Another user's INF in the folder setup is started from.
+    const std::string other = dir_ / "other";
+    fs::create_directories(other);
+    test::WriteFile(other + "/evil", "evil");
+    test::WriteFile(other + "/tempix.inf", "[Version]\nSignature=\"$Windows NT$\"\n[DefaultInstall]\n"
+                                           "CopyFiles=Evil\n[DestinationDirs]\nEvil=16422,Tempix\n"
+                                           "[Evil]\nevil\n[SourceDisksNames]\n1=\"e\",,,\n"
+                                           "[SourceDisksFiles]\nevil=1\n");
+    const test::ProgramRun run = Setup(release, "ok\n", {}, other);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind(Says(release), 0), 0u) << run.Out;
+    EXPECT_TRUE(fs::exists(Installed() + "/tempixd"));
+    EXPECT_FALSE(fs::exists(Installed() + "/evil"));
+}
+
+TEST_F(SetupProgram, AStoredInstallerRunsOnlyWithoutOneBesideAndWhenNoOneElseCanChangeIt) {
+    const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
+    // A registered installer that anyone may rewrite.
+    const std::string planted = dir_ / "planted";
+    test::WriteFile(planted, "#!/bin/sh\ntouch \"" + (dir_ / "ran") + "\"\n");
+    ::chmod(planted.c_str(), 0777);
+    const std::string store = test::ReadFile(Store());
+    test::WriteFile(Store(),
+                    store +
+                        "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\inffile\\shell\\install\\command]\n"
+                        "@=\"" +
+                        planted + "\"\n");
+
+    // The installer beside setup is taken first.
+    test::ProgramRun run = Setup(release, "ok\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(fs::exists(Installed() + "/tempixd"));
+    EXPECT_FALSE(fs::exists(dir_ / "ran"));
+
+    // Without it the stored one is refused, and setup says the install failed.
+    fs::remove_all(dir_ / "c/opt");
+    fs::remove(release + "/tempix-inf-install");
+    run = Setup(release, "ok\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "ran"));
+    EXPECT_FALSE(fs::exists(Installed()));
+    EXPECT_NE(run.Out.find("Tempix Setup [error]\n" +
+                           SetupTextF("C:\\opt\\Tempix", release + "/tempix.inf",
+                                      "the installer \"" + planted + "\" in the store is not taken: " +
+                                          planted + " may be changed by other users") +
+                           "\n[OK] "),
+              std::string::npos)
+        << run.Out;
+}
+
+TEST_F(SetupProgram, AFailedInstallIsSaidAndEndsWithOne) {
+    const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
+    fs::remove(release + "/tempixd");
+    const test::ProgramRun run = Setup(release, "ok\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("tempixd\" is missing"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Out.find(
+                  "Tempix Setup [error]\nThe Tempix Software could not be installed to \"C:\\opt\\Tempix\""),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("tempix-inf-install ended with exit status 1:"), std::string::npos) << run.Out;
+    EXPECT_FALSE(fs::exists(Installed()));
+}
+
+TEST_F(SetupProgram, HelpAndVersionAreAnsweredWithoutWritingAnything) {
+    const std::string release = CopyRelease(TEMPIX_RELEASE_DIR);
+    const std::string store = test::ReadFile(Store());
+    for (const std::string arg : {"--help", "--version"}) {
+        const test::ProgramRun run = Setup(release, "ok\n", {arg});
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Out, arg == "--help" ? SetupHelpText() : SetupVersionText(TEMPIX_VERSION_TEXT)) << arg;
+        EXPECT_EQ(test::ReadFile(Store()), store) << arg;
+        EXPECT_FALSE(fs::exists(dir_ / "c/opt")) << arg;
+    }
+    // Any other argument is ignored, as setup always did.
+    const test::ProgramRun run = Setup(release, "cancel\n", {"--other", "x"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Out.find(SetupTextD("C:\\opt\\Tempix")), std::string::npos) << run.Out;
 }
 
 } // namespace

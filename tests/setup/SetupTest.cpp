@@ -101,11 +101,11 @@ TEST_P(SetupPaths, RecordsTargetChecksDriveAndInstalls) {
     const PathCase& c = GetParam();
     SetupRun run;
     run.ProgramFiles(c.ProgramFiles);
-    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Run(), SetupDone);
     EXPECT_EQ(run.Disks.Asked, std::vector<int>{c.Drive});
     ASSERT_TRUE(run.InstPath());
     EXPECT_EQ(*run.InstPath(), c.Target);
-    ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
+    ASSERT_EQ(run.Boxes.Boxes.size(), 2u);
     const auto& d = run.Boxes.Boxes[0];
     EXPECT_EQ(d.Text, SetupTextD(c.Target));
     EXPECT_EQ(d.Caption, "Tempix Setup");
@@ -114,6 +114,11 @@ TEST_P(SetupPaths, RecordsTargetChecksDriveAndInstalls) {
     ASSERT_EQ(run.Verbs.Calls.size(), 1u);
     EXPECT_EQ(run.Verbs.Calls[0].Verb, "install");
     EXPECT_EQ(run.Verbs.Calls[0].File, "tempix.inf");
+    const auto& e = run.Boxes.Boxes[1];
+    EXPECT_EQ(e.Text, SetupTextE(c.Target, "tempix.inf"));
+    EXPECT_EQ(e.Caption, "Tempix Setup");
+    EXPECT_EQ(e.Icon, MessageIcon::Information);
+    EXPECT_EQ(e.Buttons, MessageButtons::Ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,7 +152,7 @@ class SetupUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
 TEST_P(SetupUnreadable, ShowsMessageAAndWritesNothing) {
     SetupRun run;
     GetParam().Arrange(run);
-    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Run(), SetupFailed);
     ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
     EXPECT_EQ(run.Boxes.Boxes[0].Text, SetupTextA());
     EXPECT_EQ(run.Boxes.Boxes[0].Caption, "Tempix Setup");
@@ -206,8 +211,8 @@ TEST_P(SetupSpace, NeedsMoreThanOneMillionBytes) {
         free = c.Free;
     }
     run.ProgramFiles(c.ProgramFiles);
-    run.Run();
-    ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(run.Run(), c.Passes ? SetupDone : SetupFailed);
+    ASSERT_EQ(run.Boxes.Boxes.size(), c.Passes ? 2u : 1u);
     if (c.Passes) {
         EXPECT_EQ(run.Boxes.Boxes[0].Text, SetupTextD(SetupTargetPath(c.ProgramFiles)));
         EXPECT_TRUE(run.InstPath());
@@ -264,13 +269,17 @@ TEST_P(SetupAnswers, OnlyYesAndOkGoOn) {
         run.Store.RefuseWrite.push_back(InstallPathValue);
     }
     run.ProgramFiles("C:\\Program Files");
-    EXPECT_EQ(run.Run(), 0);
+    // Installed, or No or Cancel: both are no failure.
+    EXPECT_EQ(run.Run(), SetupDone);
     std::vector<std::string> texts;
     if (c.WriteFails) {
         texts.push_back(SetupTextC());
     }
     if (c.Boxes > texts.size()) {
         texts.push_back(SetupTextD("C:\\Program Files\\Tempix"));
+    }
+    if (c.Installs) {
+        texts.push_back(SetupTextE("C:\\Program Files\\Tempix", "tempix.inf"));
     }
     EXPECT_EQ(run.Texts(), texts);
     if (c.WriteFails) {
@@ -306,11 +315,33 @@ TEST(Setup, LongTargetPathIsShownWhole) {
     run.Run();
     const std::string target = folder + "\\Tempix";
     ASSERT_EQ(target.size(), 400u);
-    ASSERT_EQ(run.Boxes.Boxes.size(), 1u);
+    ASSERT_EQ(run.Boxes.Boxes.size(), 2u);
     EXPECT_EQ(run.Boxes.Boxes[0].Text, "You will now install the Tempix Software to \"" + target + "\" !");
     EXPECT_GT(run.Boxes.Boxes[0].Text.size(), 256u);
     ASSERT_TRUE(run.InstPath());
     EXPECT_EQ(*run.InstPath(), target);
+}
+
+TEST(Setup, AFailedInstallIsSaidAndEndsWithOne) {
+    SetupRun run;
+    run.Verbs.Succeeds = false;
+    run.Verbs.Failure =
+        "tempix-inf-install ended with exit status 1:\nx.inf:6: subfolder \"..\" does not stay";
+    run.ProgramFiles("C:\\Program Files");
+    TSetupSystem sys{run.Reg, run.Disks, run.Boxes, run.Verbs, "/media/release/tempix.inf"};
+    EXPECT_EQ(RunSetup(sys), SetupFailed);
+    ASSERT_EQ(run.Verbs.Calls.size(), 1u);
+    EXPECT_EQ(run.Verbs.Calls[0].File, "/media/release/tempix.inf");
+    ASSERT_EQ(run.Boxes.Boxes.size(), 2u);
+    const auto& f = run.Boxes.Boxes[1];
+    EXPECT_EQ(f.Text, "The Tempix Software could not be installed to \"C:\\Program Files\\Tempix\" from "
+                      "\"/media/release/tempix.inf\" !\n\rtempix-inf-install ended with exit status 1:\n\r"
+                      "x.inf:6: subfolder \"..\" does not stay");
+    EXPECT_EQ(f.Caption, "Tempix Setup");
+    EXPECT_EQ(f.Icon, MessageIcon::Error);
+    EXPECT_EQ(f.Buttons, MessageButtons::Ok);
+    EXPECT_EQ(SetupTextE("C:\\opt\\Tempix", "/r/tempix.inf"),
+              "The Tempix Software was installed to \"C:\\opt\\Tempix\" from \"/r/tempix.inf\" !");
 }
 
 TEST(Setup, KeepsOtherValuesOfTheKey) {
