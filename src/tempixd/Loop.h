@@ -56,6 +56,19 @@ private:
         return WaitReal(due);
     }
     bool CheckSignals();
+    // The replay's read gave way to a termination signal: no value came, so
+    // the run stops here and the driver closes, the signal taken. Asked
+    // after every poll or run of polls: a plain flag of the reader, which
+    // looks at the signals whenever its buffer runs dry.
+    bool CloseIfReadInterrupted(TPrec1& model) {
+        if (!model.Replay.Interrupted()) [[likely]] {
+            return false;
+        }
+        CheckSignals();
+        interrupted_ = true;
+        model.Close();
+        return true;
+    }
     // Runs the poll with the poll timer's notices held back: the poll stops
     // its timer at its start and restarts it at its end, and the loop reads
     // the outcome once afterwards instead of rescheduling twice a poll.
@@ -160,7 +173,9 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
         }
         if (next == SecSlot) {
             RunPoll(model);
-            afterPoll();
+            if (!CloseIfReadInterrupted(model)) {
+                afterPoll();
+            }
         } else {
             // A periodic timer's next period starts now; a handler that
             // changes the timer reschedules it itself.
@@ -197,6 +212,9 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             if (!everyPoll_) {
                 SkipIdlePolls(model);
             }
+        }
+        if (CloseIfReadInterrupted(model)) {
+            return;
         }
         afterPoll();
     }
