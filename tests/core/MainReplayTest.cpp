@@ -112,7 +112,8 @@ TEST(MainReplay, AReadThatGivesWayToASignalTakesNoByte) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ASSERT_EQ(::write(fds[1], "7,8,\r\n", 6), 6);
-    Driver d({"-NoReg", "-PSet,2,28,0," + log + ",", "-ReFile"}, true, "/proc/self/fd/" + std::to_string(fds[0]));
+    Driver d({"-NoReg", "-PSet,2,28,0," + log + ",", "-ReFile"}, true,
+             "/proc/self/fd/" + std::to_string(fds[0]));
     d.model.FormCreate();
     ASSERT_TRUE(d.model.ComRec.Log.Active);
     d.PollAfter(3000);
@@ -139,7 +140,8 @@ TEST(MainReplay, AReadThatGivesWayToASignalTakesNoByte) {
     ::close(fds[0]);
 
     const std::string written = test::ReadFile(log);
-    const std::string closing = "\r\n7,8,\r\n* \r\n* -------------------------------\r\n* --- Programm has closed !---\r\n";
+    const std::string closing =
+        "\r\n7,8,\r\n* \r\n* -------------------------------\r\n* --- Programm has closed !---\r\n";
     EXPECT_NE(written.find(closing), std::string::npos) << written;
 }
 

@@ -184,8 +184,8 @@ TEST(GuiProgram, ASignalEndsTheProgramWhileABoxWaitsBeforeTheMainLoop) {
         const std::string log = dir.File("run.mfs");
         const std::vector<std::string> argv =
             c.secondInstance ? std::vector<std::string>{TEMPIX_GUI_PATH, "-NoReg"}
-                             : std::vector<std::string>{TEMPIX_GUI_PATH, "-NoReg", "-PSet,1,28,0," + log + ",",
-                                                        "-ReFile", "--dry-run"};
+                             : std::vector<std::string>{TEMPIX_GUI_PATH, "-NoReg",
+                                                        "-PSet,1,28,0," + log + ",", "-ReFile", "--dry-run"};
         ChildProcess child(argv, ConsoleEnv(dir, "offscreen"), dir.File("out"), dir.File("err"));
         // The message goes to the console just before its box opens; the
         // log is made by the command line, just before the file is asked

@@ -683,8 +683,8 @@ TEST(TempixdHostile, ATerminationSignalEndsEveryModeAtOnceAndMakesUpNoValue) {
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const std::string feed = "while cat '" + LondonRecording + "'; do :; done > '" + fifo + "'";
         ChildProcess writer = dir.Start({"/bin/sh", "-c", c.writer ? feed : "exit 0"});
-        std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", fifo,
-                                         "--dry-run", "--json"};
+        std::vector<std::string> argv = {
+            TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", fifo, "--dry-run", "--json"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         ChildProcess child = dir.Start(argv);
         ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
@@ -717,8 +717,9 @@ TEST(TempixdHostile, ATerminationSignalEndsEveryModeAtOnceAndMakesUpNoValue) {
         while (same < values.size() && values[same] == recording[same % recording.size()]) {
             ++same;
         }
-        EXPECT_EQ(same, values.size()) << values.size() << " values logged, the first that the source did not give "
-                                       << "is number " << same;
+        EXPECT_EQ(same, values.size())
+            << values.size() << " values logged, the first that the source did not give "
+            << "is number " << same;
         if (!c.writer) {
             EXPECT_TRUE(values.empty());
         }
