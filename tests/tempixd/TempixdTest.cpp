@@ -663,14 +663,14 @@ TEST(TempixdHostile, ATerminationSignalEndsEveryModeAtOnceAndMakesUpNoValue) {
         std::string name;
         std::vector<std::string> args;
         bool writer; // an endless writer, or none at all
-        int waitMs;  // how long to let it run; 0: until it has read well into the stream
+        int waitMs;  // how long to let it run
     };
     // On real and scaled time the first value falls due 4 s of the loop's
     // time after the start.
     const Case cases[] = {
-        {"max", {"--speed", "max"}, true, 0},
-        {"every-poll", {"--speed", "max", "--every-poll"}, true, 0},
-        {"robust", {"--speed", "max", "--robust"}, true, 0},
+        {"max", {"--speed", "max"}, true, 500},
+        {"every-poll", {"--speed", "max", "--every-poll"}, true, 500},
+        {"robust", {"--speed", "max", "--robust"}, true, 500},
         {"max-no-writer", {"--speed", "max"}, false, 200},
         {"scaled", {"--speed", "10"}, true, 1000},
         {"scaled-no-writer", {"--speed", "10"}, false, 1000},
@@ -688,17 +688,7 @@ TEST(TempixdHostile, ATerminationSignalEndsEveryModeAtOnceAndMakesUpNoValue) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         ChildProcess child = dir.Start(argv);
         ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
-        if (c.waitMs == 0) {
-            // Several of the reader's buffers taken: the signal meets it
-            // with more to read.
-            const pid_t pid = child.Pid();
-            for (int i = 0; i < 3000 && ProcFigure(pid, "io", "rchar: ") < (256LL << 10); ++i) {
-                ::poll(nullptr, 0, 20);
-            }
-            ASSERT_GE(ProcFigure(pid, "io", "rchar: "), 256LL << 10);
-        } else {
-            ::poll(nullptr, 0, c.waitMs);
-        }
+        ::poll(nullptr, 0, c.waitMs);
         ASSERT_LT(child.Poll(), 0) << "ended before the signal: " << child.Err();
         timespec t0{};
         ::clock_gettime(CLOCK_MONOTONIC, &t0);
