@@ -2,6 +2,7 @@
 #include "gui/App.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "gui/Hints.h"
 #include "gui/MainWindow.h"
@@ -182,6 +184,31 @@ int RunTempix(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
+    // A termination signal ends the program from wherever it is. A box
+    // that waits for its answer (a second instance's message, the choice of
+    // the replay file) is answered as cancelled, and so is any box that
+    // opens after the signal, so the program leaves the way it then would;
+    // once the main loop runs, the window closes the normal way.
+    bool stopped = false;
+    std::function<void()> closeMain;
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &app, [&] {
+        stopped = stopped || stopSignals.Pending();
+        if (!stopped) {
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* box = qobject_cast<QDialog*>(modal)) {
+                box->reject();
+            } else {
+                modal->close();
+            }
+        }
+        if (closeMain) {
+            closeMain();
+        }
+    });
+    stopWatch.start(200);
     if (lockNeeded) {
         WaitingMessageBox waiting;
         BothMessageBox messages(waiting);
@@ -243,27 +270,27 @@ int RunTempix(int argc, char** argv) {
         quit = true;
         QApplication::quit();
     };
-    QTimer stopWatch;
-    QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
-        if (stopSignals.Pending()) {
-            window.close();
-        }
-    });
-    stopWatch.start(200);
     timers.RunAsTick([&] { model.FormCreate(); });
-    if (!quit && !model.Closed()) {
+    if (!quit && !model.Closed() && !stopped) {
         window.Render();
         window.adjustSize();
         if (const QScreen* screen = window.screen()) {
             window.move(screen->availableGeometry().center() - window.rect().center());
         }
         window.show();
+        // Not before: closing the window inside FormCreate would close the
+        // driver in the middle of its start.
+        closeMain = [&] { window.close(); };
         // What went wrong at start is said once, not passed over in silence.
         for (const std::string& notice : model.StartNotices()) {
             messages.Show(notice, TPrec1::NoticeCaption, MessageIcon::Error);
         }
-        QApplication::exec();
+        // A signal while a notice waited has closed the window already.
+        if (!quit && !stopped) {
+            QApplication::exec();
+        }
     }
+    closeMain = nullptr;
     model.Close();
     return 0;
 }

@@ -41,6 +41,15 @@ void TDaemonLoop::TimerChanged(TTimer& timer) {
 
 bool TDaemonLoop::CheckSignals() { return signals_.Pending(); }
 
+bool TDaemonLoop::SignalTimeCame() {
+    const std::int64_t now = MonotonicNs();
+    if (now < nextCheckNs_) {
+        return false;
+    }
+    nextCheckNs_ = now + SignalCheckNs;
+    return true;
+}
+
 bool TDaemonLoop::WaitReal(std::int64_t due) {
     std::int64_t deadline = Never;
     if (due != Never) {

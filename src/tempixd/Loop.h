@@ -51,11 +51,31 @@ private:
             // Virtual time: jump to the moment, and now and then look
             // whether a termination signal came.
             virtualNow_ = due > virtualNow_ ? due : virtualNow_;
-            return (++checkCount_ % SignalCheckEvery) == 0 && CheckSignals();
+            return SignalsDue() && CheckSignals();
         }
         return WaitReal(due);
     }
     bool CheckSignals();
+    // On virtual time the signals are looked at every SignalCheckNs of real
+    // time, whatever a pass (a run of polls, one poll, another timer) costs:
+    // a poll of the second decoder costs a hundred times a plain one. The
+    // clock is read every ClockCheckEvery passes, next to nothing beside
+    // them, and the signals, a system call, only when that time has passed.
+    bool SignalsDue() { return (++checkCount_ % ClockCheckEvery) == 0 && SignalTimeCame(); }
+    bool SignalTimeCame();
+    // The replay's read gave way to a termination signal: no value came, so
+    // the run stops here and the driver closes, the signal taken. Asked
+    // after every poll or run of polls: a plain flag of the reader, which
+    // looks at the signals whenever its buffer runs dry.
+    bool CloseIfReadInterrupted(TPrec1& model) {
+        if (!model.Replay.Interrupted()) [[likely]] {
+            return false;
+        }
+        CheckSignals();
+        interrupted_ = true;
+        model.Close();
+        return true;
+    }
     // Runs the poll with the poll timer's notices held back: the poll stops
     // its timer at its start and restarts it at its end, and the loop reads
     // the outcome once afterwards instead of rescheduling twice a poll.
@@ -111,7 +131,8 @@ private:
     static constexpr std::int64_t RunSpanMs = 1024 * 1000;
     bool WaitReal(std::int64_t due);
     std::int64_t ScaledNow();
-    static constexpr std::uint32_t SignalCheckEvery = 4096;
+    static constexpr std::uint32_t ClockCheckEvery = 16;
+    static constexpr std::int64_t SignalCheckNs = 10 * 1000 * 1000;
 
     // The bound timers, their handlers and when each is due next; slot 0
     // is the poll.
@@ -129,6 +150,7 @@ private:
     std::int64_t startNs_;
     bool interrupted_ = false;
     std::uint32_t checkCount_ = 0;
+    std::int64_t nextCheckNs_ = 0;
 };
 
 template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) {
@@ -160,7 +182,9 @@ template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) 
         }
         if (next == SecSlot) {
             RunPoll(model);
-            afterPoll();
+            if (!CloseIfReadInterrupted(model)) {
+                afterPoll();
+            }
         } else {
             // A periodic timer's next period starts now; a handler that
             // changes the timer reschedules it itself.
@@ -177,7 +201,7 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             return;
         }
         virtualNow_ = due > virtualNow_ ? due : virtualNow_;
-        if ((++checkCount_ % SignalCheckEvery) == 0 && CheckSignals()) {
+        if (SignalsDue() && CheckSignals()) {
             interrupted_ = true;
             model.Close();
             return;
@@ -197,6 +221,9 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             if (!everyPoll_) {
                 SkipIdlePolls(model);
             }
+        }
+        if (CloseIfReadInterrupted(model)) {
+            return;
         }
         afterPoll();
     }

@@ -3,8 +3,13 @@
 
 #include <string>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "core/MainDriver.h"
 #include "platform/LondonTime.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "tempix/decode/SQArr.h"
 #include "tempix/view/RasterCanvas.h"
 
@@ -95,6 +100,49 @@ TEST(MainReplay, CleanHourLeavesTheWindowItShows) {
     EXPECT_EQ(history.Pixel(7, 88), WindowColor) << "a bar of 1 is two pixels high";
     // The last minute that set the clock: 10:59 UTC on Saturday, 1 June 2024.
     EXPECT_EQ(d.clock.LastSet(), test::MakeTime(2024, 6, 1, 10, 59, 0, 150, 6));
+}
+
+// A termination signal that comes while the replay waits for more of its
+// file: the poll takes no byte for the seconds it could not read, so the
+// decoder and the log get only what the file gave, and the driver closes
+// with the log's closing block after the last real value.
+TEST(MainReplay, AReadThatGivesWayToASignalTakesNoByte) {
+    test::TempDir dir("tempix-replay-signal");
+    const std::string log = dir / "run.log";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "7,8,\r\n", 6), 6);
+    Driver d({"-NoReg", "-PSet,2,28,0," + log + ",", "-ReFile"}, true,
+             "/proc/self/fd/" + std::to_string(fds[0]));
+    d.model.FormCreate();
+    ASSERT_TRUE(d.model.ComRec.Log.Active);
+    d.PollAfter(3000);
+    d.PollAfter(2000); // two values due: all the file has given so far
+    EXPECT_EQ(d.model.Decoder.Pulse.RxByte, 8);
+    EXPECT_FALSE(d.model.Replay.Interrupted());
+
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigset_t old;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &old), 0);
+    ::kill(::getpid(), SIGTERM);
+    const std::uint32_t stamp = d.model.Decoder.Pulse.Stamp0;
+    d.PollAfter(2000); // two more due, and the pipe has nothing yet
+    EXPECT_TRUE(d.model.Replay.Interrupted());
+    EXPECT_EQ(d.model.Decoder.Pulse.RxByte, 8);
+    EXPECT_EQ(d.model.Decoder.Pulse.Stamp0, stamp) << "a byte was decoded";
+    d.model.Close();
+    const timespec zero{};
+    EXPECT_EQ(::sigtimedwait(&term, nullptr, &zero), SIGTERM);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(fds[1]);
+    ::close(fds[0]);
+
+    const std::string written = test::ReadFile(log);
+    const std::string closing =
+        "\r\n7,8,\r\n* \r\n* -------------------------------\r\n* --- Programm has closed !---\r\n";
+    EXPECT_NE(written.find(closing), std::string::npos) << written;
 }
 
 } // namespace

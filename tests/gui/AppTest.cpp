@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GuiDriver.h"
@@ -205,6 +208,67 @@ TEST(GuiProgram, IgnoredStoredSettingsAndALogThatCannotBeCreatedAreSaidOnce) {
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(Count(result.Err, ignored), 1U) << result.Err;
     EXPECT_EQ(Count(result.Err, noLog), 1U) << result.Err;
+}
+
+// A termination signal ends the program while a box waits for its answer
+// before the main loop (the second instance's message, the choice of the
+// replay file), as it does once the window is up: the box is answered as
+// cancelled and the program leaves the way it then would, at once.
+TEST(GuiProgram, ASignalEndsTheProgramWhileABoxWaitsBeforeTheMainLoop) {
+    struct Case {
+        std::string name;
+        bool secondInstance; // else the replay file is asked for
+        int signal;
+        int status;
+    };
+    const Case cases[] = {
+        {"already running, SIGTERM", true, SIGTERM, 255},
+        {"already running, SIGINT", true, SIGINT, 255},
+        {"already running, SIGHUP", true, SIGHUP, 255},
+        {"replay file choice, SIGTERM", false, SIGTERM, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("tempix-gui-box");
+        InstanceLock held(dir.Path(), "Tempix");
+        if (c.secondInstance) {
+            ASSERT_TRUE(held.Acquire());
+        }
+        const std::string log = dir.File("run.mfs");
+        const std::vector<std::string> argv =
+            c.secondInstance ? std::vector<std::string>{TEMPIX_GUI_PATH, "-NoReg"}
+                             : std::vector<std::string>{TEMPIX_GUI_PATH, "-NoReg",
+                                                        "-PSet,1,28,0," + log + ",", "-ReFile", "--dry-run"};
+        ChildProcess child(argv, ConsoleEnv(dir, "offscreen"), dir.File("out"), dir.File("err"));
+        // The message goes to the console just before its box opens; the
+        // log is made by the command line, just before the file is asked
+        // for. A signal that comes before the box is up closes it as well.
+        bool waiting = false;
+        for (int i = 0; i < 1000 && !waiting && child.Poll() < 0; ++i) {
+            waiting = c.secondInstance ? child.Err().find("already running") != std::string::npos
+                                       : std::ifstream(log).good();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(waiting) << child.Err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(child.Poll(), -1) << "the box did not wait: " << child.Err();
+        const auto sent = std::chrono::steady_clock::now();
+        child.Signal(c.signal);
+        for (int i = 0; i < 1000 && child.Poll() < 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+        if (child.Poll() == -1) {
+            ADD_FAILURE() << "still running 10 s after the signal"; // killed as the case ends
+            continue;
+        }
+        EXPECT_LT(took.count(), 2.0);
+        const test::ChildResult result = child.Wait();
+        EXPECT_EQ(result.Status, c.status) << result.Err;
+        if (!c.secondInstance) {
+            EXPECT_NE(test::ReadFile(log).find("Programm has closed !"), std::string::npos);
+        }
+    }
 }
 
 TEST(GuiProgram, HelpAndVersionNeedNoDisplay) {

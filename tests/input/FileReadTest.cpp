@@ -417,19 +417,25 @@ TEST(ReplayLongLines, AnInterruptedLineGoesOnWhereItStopped) {
         ::usleep(50000);
         ::kill(::getpid(), SIGTERM);
     });
-    // The wait for the rest of the line gave way; what was queued is given.
+    // The wait for the rest of the line gave way; what was queued is given,
+    // as a value of the file.
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 1);
+    EXPECT_FALSE(source.Interrupted());
     sender.join();
     EXPECT_EQ(settings.Replay.EndOfFile, 0);
     EXPECT_EQ(settings.Replay.BadFormat, 0);
-    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255); // still giving way
+    // Still giving way: the byte is no value of the file, and says so.
+    EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+    EXPECT_TRUE(source.Interrupted());
     const timespec zero{};
     EXPECT_EQ(sigtimedwait(&set, nullptr, &zero), SIGTERM);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ASSERT_EQ(::write(fds[1], "4,\r\n", 4), 4);
     ::close(fds[1]);
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 24);
+    EXPECT_FALSE(source.Interrupted());
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
+    EXPECT_FALSE(source.Interrupted()); // the end of the file, which is no signal
     EXPECT_EQ(settings.Replay.EndOfFile, 1);
     ::close(fds[0]);
 }

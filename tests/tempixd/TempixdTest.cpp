@@ -632,6 +632,91 @@ TEST(TempixdHostile, ATerminationSignalClosesAFastReplayWithoutMarkers) {
     writer.Signal(SIGKILL);
 }
 
+// The values of a log or a recording, in order, its text lines skipped.
+std::vector<int> LoggedValues(const std::string& text) {
+    std::vector<int> values;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty() || line[0] == '*') {
+            continue;
+        }
+        std::size_t at = 0;
+        for (std::size_t comma = line.find(','); comma != std::string::npos; comma = line.find(',', at)) {
+            values.push_back(std::atoi(line.c_str() + at));
+            at = comma + 1;
+        }
+    }
+    return values;
+}
+
+// A termination signal ends the driver within half a second whatever it is
+// doing (a fast replay, every poll run, the second decoder, a wait for a
+// FIFO's writer on virtual or scaled time) with the log's closing block, and
+// the log holds only values the source gave, in order: never a byte made up
+// for a read that gave way to the signal. The source is a FIFO that a
+// writer fills with the recording again and again, so the replay is still
+// running when the signal comes, however fast the machine is.
+TEST(TempixdHostile, ATerminationSignalEndsEveryModeAtOnceAndMakesUpNoValue) {
+    RunDir dir;
+    const std::vector<int> recording = LoggedValues(ReadFile(LondonRecording));
+    ASSERT_GT(recording.size(), 20000U);
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        bool writer; // an endless writer, or none at all
+        int waitMs;  // how long to let it run
+    };
+    // On real and scaled time the first value falls due 4 s of the loop's
+    // time after the start.
+    const Case cases[] = {
+        {"max", {"--speed", "max"}, true, 500},
+        {"every-poll", {"--speed", "max", "--every-poll"}, true, 500},
+        {"robust", {"--speed", "max", "--robust"}, true, 500},
+        {"max-no-writer", {"--speed", "max"}, false, 200},
+        {"scaled", {"--speed", "10"}, true, 1000},
+        {"scaled-no-writer", {"--speed", "10"}, false, 1000},
+        {"real-no-writer", {}, false, 4500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fifo = dir / (c.name + ".fifo");
+        const std::string log = dir / (c.name + ".log");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string feed = "while cat '" + LondonRecording + "'; do :; done > '" + fifo + "'";
+        ChildProcess writer = dir.Start({"/bin/sh", "-c", c.writer ? feed : "exit 0"});
+        std::vector<std::string> argv = {
+            TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", fifo, "--dry-run", "--json"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ChildProcess child = dir.Start(argv);
+        ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
+        ::poll(nullptr, 0, c.waitMs);
+        ASSERT_LT(child.Poll(), 0) << "ended before the signal: " << child.Err();
+        timespec t0{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t0);
+        child.Signal(SIGTERM);
+        const ChildResult r = WaitForEnd(child);
+        timespec t1{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t1);
+        const double seconds =
+            static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e9;
+        EXPECT_LT(seconds, 0.5);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const std::string written = ReadFile(log);
+        EXPECT_TRUE(EndsWith(written, ClosingBlock));
+        const std::vector<int> values = LoggedValues(written);
+        std::size_t same = 0;
+        while (same < values.size() && values[same] == recording[same % recording.size()]) {
+            ++same;
+        }
+        EXPECT_EQ(same, values.size())
+            << values.size() << " values logged, the first that the source did not give "
+            << "is number " << same;
+        if (!c.writer) {
+            EXPECT_TRUE(values.empty());
+        }
+        writer.Signal(SIGKILL);
+    }
+}
+
 TEST(TempixdHostile, ReplayFromAPipeGivesWhatTheFileGives) {
     RunDir dir;
     const std::string file = Simulate(dir, "pipe.mfs", "2024-06-01T10:00Z", 5, {"--seed", "2"});

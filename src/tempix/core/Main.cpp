@@ -174,7 +174,8 @@ std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit) {
         // The run began steady, and a poll's work changes neither the view
         // nor the poll's interval: it may stop the poll's timer or start
         // the close (StopSelf, FormClose), which is all there is to ask.
-        if (Decoder.Pulse.Marker || ReplayDone() || !SecTimer.Enabled || CloseTimer.Enabled) {
+        if (Decoder.Pulse.Marker || ReplayDone() || !SecTimer.Enabled || CloseTimer.Enabled ||
+            Replay.Interrupted()) {
             return NextPollDue(clock);
         }
         // Still steady: the timer runs at PollMs. Mostly this poll took the
@@ -206,7 +207,18 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
     const std::uint32_t n =
         FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
     for (std::uint32_t i = 0; i < n; ++i) {
-        pulse.RxByte = FromReplay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
+        if constexpr (FromReplay) {
+            const std::uint8_t value = Replay.NextReplayByte(ComRec.Replay);
+            if (Replay.Interrupted()) [[unlikely]] {
+                // The read gave way to a termination signal: the driver is
+                // to close, and no byte the file did not give is decoded or
+                // logged.
+                break;
+            }
+            pulse.RxByte = value;
+        } else {
+            pulse.RxByte = sys_.Port.ReadPortByte(ComRec.PortHandle);
+        }
         ReceiveStep(Decoder, ComRec.NormCheck);
         if (MayRobust && Robust != nullptr) {
             // A live port's arrival times put the bytes on the second grid;

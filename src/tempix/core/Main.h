@@ -226,11 +226,12 @@ public:
     // Steady replay polls back to back, for a loop on virtual time that
     // jumps over idle polls: the poll due at clock and those after it,
     // each at the tick such a loop gives it, up to the first that takes a
-    // minute marker, ends the replay or leaves the poll unsteady, and never
-    // past limit. With the second decoder, whose findings may come at any
-    // byte, just the one poll. clock is the loop's clock, moved to each
-    // poll before it runs, so that the poll reads the tick and the system
-    // time it would read run alone. Returns when the next poll is due.
+    // minute marker, ends the replay, leaves the poll unsteady or whose read
+    // gave way to a termination signal, and never past limit. With the
+    // second decoder, whose findings may come at any byte, just the one
+    // poll. clock is the loop's clock, moved to each poll before it runs, so
+    // that the poll reads the tick and the system time it would read run
+    // alone. Returns when the next poll is due.
     // Compiled as hot code of its own: inlined into a loop that a program's
     // main runs once, it would be taken for code that runs once.
     [[gnu::hot, gnu::noinline]] std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit);

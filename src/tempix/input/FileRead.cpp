@@ -30,6 +30,7 @@ bool TReplaySource::OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickCl
     replay.BadFormat = 0;
     head_ = 0;
     count_ = 0;
+    interrupted_ = false;
     inLine_ = false;
     lineNo_ = 0;
     lineBad_ = false;
@@ -47,8 +48,13 @@ bool TReplaySource::OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickCl
 
 std::uint8_t TReplaySource::RefillValue(TReadFile& replay) {
     std::uint8_t value = 0;
-    FillQueue(replay);
-    if (TakeValue(value)) {
+    // Values queued before a read gave way are the file's own: given. Only
+    // a refill that queued nothing can have been interrupted, and the next
+    // one, which comes through here again, says anew.
+    const bool read = FillQueue(replay);
+    const bool taken = TakeValue(value);
+    interrupted_ = !taken && !read;
+    if (taken) {
         return value;
     }
     // The line read held no complete value (an empty line, digits without
@@ -57,30 +63,32 @@ std::uint8_t TReplaySource::RefillValue(TReadFile& replay) {
     return NoValue;
 }
 
-void TReplaySource::FillQueue(TReadFile& replay) {
+bool TReplaySource::FillQueue(TReadFile& replay) {
     if (!inLine_) {
         // Tested once only: a comment line at the very end makes the loop
         // below read one empty line past the end; the next call then finds
         // the end.
         const ReadState state = file_.More();
         if (state == ReadState::Interrupted) {
-            return;
+            return false;
         }
         if (state == ReadState::End) {
             replay.EndOfFile = 1;
-            return;
+            return true;
         }
         StartLine(replay);
     }
     for (;;) {
-        if (ScanLine(replay) != LineEnd::Done) {
-            return; // the queue is full, or the driver is closing: go on later
+        const LineEnd end = ScanLine(replay);
+        if (end != LineEnd::Done) {
+            // The queue is full, or the driver is closing: go on later.
+            return end != LineEnd::Interrupted;
         }
         inLine_ = false;
         // Comment lines are skipped; reading stops after any other line and
         // after any line that queued a value.
         if (!endedOnComment_ || !QueueEmpty()) {
-            return;
+            return true;
         }
         StartLine(replay);
     }

@@ -47,10 +47,19 @@ public:
         return value;
     }
     // The queue is empty: fills it from the file and takes its first value
-    // (NoValue when the line read held none).
+    // (NoValue when the line read held none, or when the read gave way to a
+    // termination signal: see Interrupted).
     std::uint8_t RefillValue(TReadFile& replay);
-    void FillQueue(TReadFile& replay);
+    // Reads lines until a value is queued or a data line ended; false when
+    // a termination signal stopped the read first (it goes on where it
+    // stopped at the next call).
+    bool FillQueue(TReadFile& replay);
     bool QueueEmpty() const { return head_ == count_; }
+    // The byte NextReplayByte gave last is no value of the file: the read
+    // gave way to a termination signal before a value came. The poll must
+    // then take no byte: the driver is to close, and nothing the file does
+    // not hold may reach the decoder or the log.
+    bool Interrupted() const { return interrupted_; }
     TextReader& ReplayFile() { return file_; }
 
     // Lines that would set BadFormat, counted also after it was set; the
@@ -87,6 +96,7 @@ private:
     std::array<std::uint8_t, QueueSize> queue_{};
     std::size_t head_ = 0;
     std::size_t count_ = 0;
+    bool interrupted_ = false;
 
     // The line being scanned, kept across calls.
     bool inLine_ = false;
