@@ -37,7 +37,7 @@ TEST(Service, NotifiesReadyOnceThePortIsOpenAndStoppingAtTheClose) {
                          "--chrony-sock", dir / "chrony.sock"},
                         {"XDG_RUNTIME_DIR=" + dir.Path(), "NOTIFY_SOCKET=" + (dir / "notify")}, dir / "out",
                         dir / "err");
-    EXPECT_EQ(manager.NextText(10000), "READY=1") << driver.Err();
+    EXPECT_EQ(manager.NextText(10000), "READY=1\nSTATUS=Receiver open on COM1 (" + slave + ")") << driver.Err();
     // A receiver byte arrives and is taken while the driver waits.
     const unsigned char pulse = 0xFC;
     ASSERT_EQ(::write(master, &pulse, 1), 1);
