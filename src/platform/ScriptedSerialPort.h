@@ -58,7 +58,13 @@ public:
         error_ = OpenName + ": the device is gone";
     }
     std::uint8_t ReadPortByte(std::uint32_t) override {
-        if (Queue.empty()) {
+        if (VanishAfterReads == 0) {
+            Unplug();
+        }
+        if (VanishAfterReads >= 0) {
+            --VanishAfterReads;
+        }
+        if (Gone || Queue.empty()) {
             return 0;
         }
         const std::uint8_t b = Queue.front();
@@ -89,6 +95,8 @@ public:
     int Closes = 0;
     std::uint32_t ClosedHandle = 0;
     bool Gone = false;
+    // The device goes away at the read after this many (-1: it stays).
+    int VanishAfterReads = -1;
 
 private:
     std::optional<std::int64_t> last_;

@@ -189,6 +189,20 @@ TEST(MainPort, APortThatVanishesBeforeAByteBacksOffOneThatWorkedStartsAgain) {
     EXPECT_EQ(sayings.Count(TPortNotice::Awaited), 0);
 }
 
+// The device goes between the count of waiting bytes and their reads: the
+// bytes it did not give are not made up (as 0, each would be a marker).
+TEST(MainPort, BytesCountedBeforeTheDeviceWentAreNotMadeUp) {
+    OnAir run({"-NoReg", "-PSet,1,28,"});
+    Driver& d = run.d;
+    d.port.Arrive({0xFC, 0xFC, 0xFC});
+    d.port.VanishAfterReads = 1;
+    d.PollAfter(1000);
+    EXPECT_EQ(run.settings.Bytes, 1U);
+    EXPECT_TRUE(run.settings.Minutes.empty());
+    EXPECT_TRUE(d.model.PortRetry.Awaited);
+    EXPECT_EQ(d.port.Closes, 1);
+}
+
 // Nothing is awaited where no port could ever be read: no port chosen, a
 // port number that names none, a replay (it does not read the port).
 TEST(MainPort, NothingIsAwaitedWithoutAPortToRead) {

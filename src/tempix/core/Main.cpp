@@ -322,6 +322,12 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
         FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = FromReplay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
+        if (!FromReplay && sys_.Port.Vanished(ComRec.PortHandle)) [[unlikely]] {
+            // The device went between the count and the read: the byte
+            // read is none the receiver sent (a 0 would be a marker).
+            PortLost(now);
+            return;
+        }
         ReceiveStep(Decoder, ComRec.NormCheck);
         if (MayRobust && Robust != nullptr) {
             // A live port's arrival times put the bytes on the second grid;
