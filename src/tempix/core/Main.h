@@ -434,6 +434,8 @@ private:
     friend void EditPreferences(TPrec1& main, TForm2& form);
 
     template <typename F> void Logged(F&& record);
+    // The settings block of the live settings in the log.
+    void LogCurrentSettings();
     void LogError(const EInOutError& error);
     void SetUpControls();
     void SetUpMenus();
