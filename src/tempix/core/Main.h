@@ -333,6 +333,12 @@ public:
     // match, so they were ignored; a front end may say so.
     bool StoredCheckMismatch = false;
     TWindowHandle MainWnd = 0;
+    // Reopening the receiver's port after it went away or did not open.
+    TPortRetry PortRetry;
+    // Told once each time the port is awaited, gone or back, with a
+    // sentence saying so, for a front end without windows; the window shows
+    // the port state and its hint.
+    std::function<void(TPortNotice, const std::string&)> PortNotices;
 
     // The preferences command; until it is bound the command does nothing.
     std::function<void()> EditPreferences;
@@ -342,12 +348,6 @@ public:
     // Why a log asked for at start-up could not be created, one sentence
     // each, for a front end without windows; the window shows nothing.
     std::vector<std::string> LogProblems;
-    // Reopening the receiver's port after it went away or did not open.
-    TPortRetry PortRetry;
-    // Told once each time the port is awaited, gone or back, with a
-    // sentence saying so, for a front end without windows; the window shows
-    // the port state and its hint.
-    std::function<void(TPortNotice, const std::string&)> PortNotices;
 
     TTimer SecTimer;
     TTimer CloseTimer;
