@@ -123,6 +123,11 @@ bool LinuxSerialPort::PortExists(const std::string& name) {
     return true;
 }
 
+std::string LinuxSerialPort::PortLabel(const std::string& name) const {
+    const std::string path = map_.DevicePath(name);
+    return path.empty() ? name : name + " (" + path + ")";
+}
+
 void LinuxSerialPort::OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud,
                                std::uint8_t& failed, bool raiseDtr) {
     failed = 1;
@@ -131,7 +136,7 @@ void LinuxSerialPort::OpenPort(std::uint32_t& handle, const std::string& name, s
         lastError_ = "\"" + name + "\" is no port name (COM1 to COM20)";
         return;
     }
-    const std::string label = name + " (" + path + ")";
+    const std::string label = PortLabel(name);
     const std::string driver = DriverOf(sysRoot_, TtyNameOf(path));
     if (const char* why = ClampingDriverReason(driver)) {
         lastError_ = label + ": refused: the adapter's driver " + driver + " " + why +

@@ -29,9 +29,8 @@ namespace tempix {
 // and ReadPortByte are counted in Failures(); a device that went away (a USB
 // adapter pulled out) marks its handle as vanished, and from then on that
 // handle reports 0 bytes waiting without asking the system again, so the
-// poll neither spins nor crashes. The front end shows Vanished(); closing
-// and opening the port again (after a change of the port settings) starts
-// afresh.
+// poll neither spins nor crashes. The driver closes a vanished handle and
+// opens the port again when its device is back.
 //
 // Arrival times: a loop that waits on WaitFd() calls TakeArrived() when the
 // port is readable; the bytes go into the handle's own queue, stamped with
@@ -59,12 +58,14 @@ class LinuxSerialPort final : public SerialPort, public ReadableSource {
 
     // Why the last open, test-open or run-time call failed ("" before any
     // failure); names the port, its device and the cause.
-    const std::string& LastError() const { return lastError_; }
+    const std::string& LastError() const override { return lastError_; }
     // Run-time failures (bytes waiting, reading) since construction.
     std::uint32_t Failures() const { return failures_; }
     // True when an open handle has lost its device.
     bool Vanished() const;
-    bool Vanished(std::uint32_t handle) const;
+    bool Vanished(std::uint32_t handle) const override;
+    // "COM1 (/dev/ttyS0)".
+    std::string PortLabel(const std::string& name) const override;
 
     const PortMap& Map() const { return map_; }
 

@@ -25,6 +25,17 @@ public:
     // When the byte read last arrived (CLOCK_REALTIME nanoseconds), where
     // the backend knows it.
     virtual std::optional<std::int64_t> LastArrival() const { return std::nullopt; }
+    // True when the open handle has lost its device (an adapter pulled out,
+    // a terminal hung up): it gives no byte any more and is to be closed.
+    virtual bool Vanished(std::uint32_t /*handle*/) const { return false; }
+    // Why the last open or run-time call failed, naming the port; "" when
+    // the backend does not say.
+    virtual const std::string& LastError() const {
+        static const std::string none;
+        return none;
+    }
+    // The port as messages name it, e.g. with its device.
+    virtual std::string PortLabel(const std::string& name) const { return name; }
 };
 
 // A port that does not exist: every open fails.

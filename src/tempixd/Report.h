@@ -23,6 +23,8 @@ class TDaemonReport final : public TDriverEvents {
         MarkersOnly = robust == nullptr;
     }
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
+    // A marker line still waiting for the second decoder's word gets none.
+    void Restarted() override { Flush(); }
     // Writes the line of a marker still waiting for the robust decoder's word.
     void Flush();
     std::uint64_t Markers() const { return markers_; }

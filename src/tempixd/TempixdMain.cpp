@@ -141,6 +141,15 @@ int main(int argc, char** argv) {
     };
     loop.Bind(model);
     loop.SetHookEveryPoll(timeService);
+    // A receiver that is awaited, gone or back is said once each time, and
+    // the service manager's status line follows it once the driver runs.
+    bool ready = false;
+    model.PortNotices = [&](TPortNotice, const std::string& text) {
+        std::fprintf(stderr, "tempixd: %s\n", text.c_str());
+        if (ready) {
+            SdNotify("STATUS=" + model.ReceiverStatus());
+        }
+    };
 
     int status = 0;
     TOutputCheck output;
@@ -156,7 +165,7 @@ int main(int argc, char** argv) {
             model.Close();
             return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
         }
-        if (model.ComRec.State == 4 && !port.LastError().empty()) {
+        if (model.ComRec.State == 4 && !model.PortRetry.Awaited && !port.LastError().empty()) {
             std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
             SdNotify("STATUS=" + port.LastError());
         }
@@ -168,8 +177,10 @@ int main(int argc, char** argv) {
             chrony->Connect();
         }
         sayNotices();
-        if (model.ComRec.State == 1 || model.ComRec.Replay.Active != 0) {
-            SdNotify("READY=1");
+        // The driver runs: it reads the port, replays, or awaits its port.
+        if (model.ComRec.State == 1 || model.ComRec.Replay.Active != 0 || model.PortRetry.Awaited) {
+            SdNotify("READY=1\nSTATUS=" + model.ReceiverStatus());
+            ready = true;
         }
         TReplaySource& replay = model.Replay;
         if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
@@ -178,16 +189,9 @@ int main(int argc, char** argv) {
                               "cannot open replay file");
         }
         std::uint32_t polls = 0;
-        bool vanishedShown = false;
-        // Now and then, not at every poll: a receiver that went away (an
-        // adapter pulled out) is said once, and the driver goes on with its
-        // timing level showing the silence; the simulated clock follows the
+        // Now and then, not at every poll: the simulated clock follows the
         // 32-bit tick count, and reading it keeps it right across tick wraps.
         auto housekeeping = [&]() __attribute__((noinline)) {
-            if (!vanishedShown && port.Vanished()) {
-                vanishedShown = true;
-                std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
-            }
             if (simClock) {
                 simClock->NowMs();
             }

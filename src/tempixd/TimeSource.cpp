@@ -69,6 +69,14 @@ void TTimeSource::ByteDone(const TDecoderState& state, TClockOutcome clock) {
     }
 }
 
+void TTimeSource::Restarted() {
+    if (next_ != nullptr) {
+        next_->Restarted();
+    }
+    rule_.Anchored = false;
+    rule_.HaveOffset = false;
+}
+
 std::vector<std::string> TTimeSource::TakeNotices() {
     std::vector<std::string> notices;
     for (SampleOutput* out : outputs_) {

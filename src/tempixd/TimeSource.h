@@ -26,6 +26,8 @@ class TTimeSource final : public TDriverEvents {
                 double receiverDelayMs, ServiceClock* clock, std::FILE* json);
     void SetBaud(std::int32_t baud) { rule_.LeadNs = PulseLeadNs(baud, receiverDelayMs_); }
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
+    // No pulse has a known true time until a minute is accepted again.
+    void Restarted() override;
     // The outputs' notices, to be said once each; empty when none.
     std::vector<std::string> TakeNotices();
     std::uint64_t Samples() const { return samples_; }

@@ -1,10 +1,12 @@
 // The main window model on test doubles, shared by the tests of the core.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "decode/MsfFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedSerialPort.h"
@@ -68,6 +70,65 @@ struct Driver {
         model.Poll();
         model.Render();
     }
+};
+
+struct Broadcast {
+    std::uint32_t Sent = 0; // seconds sent so far
+
+    std::uint8_t Next() {
+        const std::uint32_t second = Sent++;
+        const unsigned minute = second / 60 + 1; // the minute at the next marker
+        const auto bytes = FrameBytes(Frame(2024, 6, 1, 6, 11, minute, true));
+        return bytes[second % 60];
+    }
+    std::vector<std::uint8_t> Next(std::uint32_t count) {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            bytes.push_back(Next());
+        }
+        return bytes;
+    }
+    // The UTC minute the latest byte sent belongs to.
+    SYSTEMTIME Now() const { return Utc(2024, 6, 1, 10, static_cast<int>((Sent - 1) / 60)); }
+};
+
+// Every clock setting, with the minute that was on air when it was made,
+// and every minute a marker closed.
+struct SettingLog final : TDriverEvents {
+    explicit SettingLog(const Broadcast& air) : Air(air) {}
+    void ByteDone(const TDecoderState& state, TClockOutcome clock) override {
+        ++Bytes;
+        if (clock == TClockOutcome::Set) {
+            Set.push_back({state.Previous.UtcTime, Air.Now()});
+        }
+        if (state.Pulse.Marker) {
+            Minutes.push_back(state.Previous);
+        }
+    }
+    void Restarted() override { ++Restarts; }
+    const Broadcast& Air;
+    std::uint32_t Bytes = 0;
+    std::vector<std::pair<SYSTEMTIME, SYSTEMTIME>> Set; // set to, on air
+    std::vector<TMinuteRec> Minutes;
+    int Restarts = 0;
+};
+
+// A driver on the port that the broadcast feeds, its settings recorded,
+// three seconds after start-up.
+struct OnAir {
+    explicit OnAir(std::vector<std::string> params) : d(std::move(params)) {
+        d.model.Events = &settings;
+        d.model.FormCreate();
+        d.ticks.Advance(3000);
+    }
+    // One second of the signal: its byte arrives and the driver polls.
+    void Second() {
+        d.port.Arrive({air.Next()});
+        d.PollAfter(1000);
+    }
+    Driver d;
+    Broadcast air;
+    SettingLog settings{air};
 };
 
 } // namespace tempix::test

@@ -18,7 +18,10 @@
 namespace tempix {
 namespace {
 
+using test::Broadcast;
 using test::Driver;
+using test::OnAir;
+using test::SettingLog;
 using test::Utc;
 
 TEST(MainStartUp, PortStateDecidesWhetherPollingStarts) {
@@ -27,20 +30,22 @@ TEST(MainStartUp, PortStateDecidesWhetherPollingStarts) {
         std::vector<std::string> missing;
         std::uint8_t state;
         bool polling;
+        bool awaited; // the poll's timer tries the port again instead
     };
     const Case cases[] = {
-        {{"-NoReg"}, {}, 2, false},
-        {{"-NoReg", "-PSet,3,28,"}, {}, 1, true},
-        {{"-NoReg", "-PSet,3,28,"}, {"COM3"}, 4, false},
-        {{"-NoReg", "-PSet,0,28,"}, {}, 4, false},  // no port 0: not openable
-        {{"-NoReg", "-PSet,21,28,"}, {}, 4, false}, // beyond COM20
+        {{"-NoReg"}, {}, 2, false, false},
+        {{"-NoReg", "-PSet,3,28,"}, {}, 1, true, false},
+        {{"-NoReg", "-PSet,3,28,"}, {"COM3"}, 4, false, true},
+        {{"-NoReg", "-PSet,0,28,"}, {}, 4, false, false},  // no port 0: not openable
+        {{"-NoReg", "-PSet,21,28,"}, {}, 4, false, false}, // beyond COM20
     };
     for (const Case& c : cases) {
         Driver d(c.params);
         d.port.Missing = c.missing;
         d.model.FormCreate();
         EXPECT_EQ(d.model.ComRec.State, c.state) << c.params.back();
-        EXPECT_EQ(d.model.SecTimer.Enabled, c.polling) << c.params.back();
+        EXPECT_EQ(d.model.SecTimer.Enabled, c.polling || c.awaited) << c.params.back();
+        EXPECT_EQ(d.model.PortRetry.Awaited, c.awaited) << c.params.back();
         if (c.polling) {
             EXPECT_EQ(d.model.SecTimer.Interval, 3000U);
             EXPECT_EQ(d.port.OpenName, "COM3");
@@ -222,58 +227,6 @@ TEST(MainPoll, DueSecondsPacesWholeSecondsWithWrapAndTheWholeCount) {
 // The signal on air from the marker of 10:00:00 UTC on Saturday 1 June
 // 2024 (British Summer Time) on, one byte a second: the 59 seconds before
 // each marker carry the minute that begins there.
-struct Broadcast {
-    std::uint32_t Sent = 0; // seconds sent so far
-
-    std::uint8_t Next() {
-        const std::uint32_t second = Sent++;
-        const unsigned minute = second / 60 + 1; // the minute at the next marker
-        const auto bytes = test::FrameBytes(test::Frame(2024, 6, 1, 6, 11, minute, true));
-        return bytes[second % 60];
-    }
-    std::vector<std::uint8_t> Next(std::uint32_t count) {
-        std::vector<std::uint8_t> bytes;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            bytes.push_back(Next());
-        }
-        return bytes;
-    }
-    // The UTC minute the latest byte sent belongs to.
-    SYSTEMTIME Now() const { return Utc(2024, 6, 1, 10, static_cast<int>((Sent - 1) / 60)); }
-};
-
-// Every clock setting, with the minute that was on air when it was made.
-struct SettingLog final : TDriverEvents {
-    explicit SettingLog(const Broadcast& air) : Air(air) {}
-    void ByteDone(const TDecoderState& state, TClockOutcome clock) override {
-        ++Bytes;
-        if (clock == TClockOutcome::Set) {
-            Set.push_back({state.Previous.UtcTime, Air.Now()});
-        }
-    }
-    const Broadcast& Air;
-    std::uint32_t Bytes = 0;
-    std::vector<std::pair<SYSTEMTIME, SYSTEMTIME>> Set; // set to, on air
-};
-
-// A driver on the port that the broadcast feeds, its settings recorded,
-// three seconds after start-up.
-struct OnAir {
-    explicit OnAir(std::vector<std::string> params) : d(std::move(params)) {
-        d.model.Events = &settings;
-        d.model.FormCreate();
-        d.ticks.Advance(3000);
-    }
-    // One second of the signal: its byte arrives and the driver polls.
-    void Second() {
-        d.port.Arrive({air.Next()});
-        d.PollAfter(1000);
-    }
-    Driver d;
-    Broadcast air;
-    SettingLog settings{air};
-};
-
 // The driver held up for 300 s while the receiver goes on sending: the
 // backlog is drained in one poll, its bytes share one tick so no minute of it
 // sets the clock, and every later setting is the time on air. A count kept

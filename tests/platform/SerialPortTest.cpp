@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -424,6 +425,46 @@ TEST_F(SerialPortTest, VanishedDeviceIsCountedOnceAndReportsNoBytes) {
         p.ClosePort(handle);
         EXPECT_FALSE(p.Vanished()) << c.What;
     }
+}
+
+// A receiver pulled out and plugged in again, as the driver sees it through
+// the port interface: the handle says it lost its device, the port behind
+// the link that named it cannot be opened while it is away, and opens and
+// reads again once the link names the new device.
+TEST(SerialPortReplug, AVanishedPortOpensAgainOnceItsLinkNamesADevice) {
+    const test::TempDir dir("tempix-platform");
+    const std::string link = dir / "receiver";
+    auto pointAt = [&](const std::string& device) {
+        fs::remove(link);
+        fs::create_symlink(device, link);
+    };
+    LinuxSerialPort backend(MapCom1To(link));
+    SerialPort& port = backend;
+    EXPECT_EQ(port.PortLabel("COM1"), "COM1 (" + link + ")");
+    auto first = std::make_unique<Pty>();
+    pointAt(first->Path());
+    const std::uint32_t handle = OpenCom1(backend);
+    first->CloseMaster();
+    EXPECT_EQ(port.BytesWaiting(handle), 0U);
+    EXPECT_TRUE(port.Vanished(handle));
+    EXPECT_EQ(port.LastError().rfind("COM1 (" + link + "): the device is gone", 0), 0U) << port.LastError();
+    port.ClosePort(handle);
+    first.reset();
+
+    std::uint32_t again = 0;
+    std::uint8_t failed = 0;
+    port.OpenPort(again, "COM1", 28, failed, true);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(port.LastError(), "COM1 (" + link + "): cannot open: No such file or directory");
+
+    Pty second;
+    pointAt(second.Path());
+    port.OpenPort(again, "COM1", 28, failed, true);
+    ASSERT_EQ(failed, 0) << port.LastError();
+    EXPECT_FALSE(port.Vanished(again));
+    second.Send({0xF0});
+    ASSERT_TRUE(second.WaitQueued(1));
+    EXPECT_EQ(ReadWaiting(backend, again), std::vector<std::uint8_t>{0xF0});
 }
 
 TEST_F(SerialPortTest, ReadWithoutAByteAnswersZeroAndCounts) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/MainDriver.h"
 #include "settings/Form2Driver.h"
 #include "support/Files.h"
@@ -188,6 +190,66 @@ TEST(EditPreferences, APortThatFailsToOpenIsSavedAsCouldNotBeOpened) {
     EXPECT_EQ(p.d.model.Label11.Caption, "Could not be opened");
     EXPECT_EQ(p.Stored("State"), 4);
     EXPECT_EQ(p.Stored("ComPort"), 3);
+}
+
+// A port that went away or was missing at start shows as "Could not be
+// opened", yet it is still the port asked for: left as it was, it stays
+// awaited and is stored as chosen (a stored State 4 would never be opened
+// at the next start), also when a colour restarts reception or the poll
+// opened it while the dialog was open; chosen away, it is awaited no more.
+TEST(EditPreferences, AnAwaitedPortLeftAsItWasStaysAskedFor) {
+    struct Case {
+        const char* What;
+        std::function<void(Prefs&, TForm2&)> Script;
+        std::uint8_t State;
+        bool Awaited;
+        int Attempts; // opens tried by the dialog's change
+    };
+    const Case cases[] = {
+        {"date format changed",
+         [](Prefs&, TForm2& f) {
+             f.ComboBox2.ItemIndex = 4;
+             f.ComboBox2Change();
+         },
+         4, true, 0},
+        {"a colour changed",
+         [](Prefs&, TForm2& f) {
+             f.ListBox1.ItemIndex = 2;
+             f.Button1Click();
+         },
+         4, true, 1},
+        {"opened by the poll meanwhile",
+         [](Prefs& p, TForm2& f) {
+             p.d.port.Missing.clear();
+             p.d.PollAfter(3000);
+             f.ComboBox2.ItemIndex = 4;
+             f.ComboBox2Change();
+         },
+         1, false, 1},
+        {"no port chosen",
+         [](Prefs&, TForm2& f) {
+             f.ComboBoxCOM.Text = "Not Selected";
+             f.ComboBoxCOMChange();
+         },
+         2, false, 0},
+    };
+    for (const Case& c : cases) {
+        Prefs p({"-NoReg", "-PSet,1,28,"});
+        p.d.port.Missing = {"COM1"};
+        p.d.model.FormCreate();
+        ASSERT_TRUE(p.d.model.PortRetry.Awaited);
+        p.Edit([&](TForm2& f) {
+            c.Script(p, f);
+            f.BitBtn1Click();
+        });
+        EXPECT_EQ(p.d.model.ComRec.State, c.State) << c.What;
+        EXPECT_EQ(p.d.model.PortRetry.Awaited, c.Awaited) << c.What;
+        EXPECT_EQ(p.d.port.Attempts, 1 + c.Attempts) << c.What;
+        EXPECT_EQ(p.d.port.Closes, 0) << c.What;
+        EXPECT_EQ(p.d.model.SecTimer.Enabled, c.State != 2) << c.What;
+        EXPECT_EQ(p.Stored("State"), c.State == 2 ? 2 : 1) << c.What;
+        EXPECT_EQ(p.Stored("ComPort"), 1) << c.What;
+    }
 }
 
 TEST(EditPreferences, SettingsChangedWithNoRegAreStillStored) {

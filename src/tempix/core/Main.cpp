@@ -81,6 +81,7 @@ void TPrec1::FormCreate() {
     } catch (const EInOutError& error) {
         LogError(error);
     }
+    WatchPort(work.State == 1);
     if (work.Log.Active) {
         NoteLogProblem(ComRec);
     }
@@ -90,7 +91,7 @@ void TPrec1::FormCreate() {
     } else {
         MsgTimer.SetEnabled(false);
     }
-    Logged([&] { LogSettings(ComRec); });
+    LogCurrentSettings();
     InitPulseState(Decoder.Pulse);
     ResetHistory(History);
     ResetWindow();
@@ -105,8 +106,14 @@ void TPrec1::FormCreate() {
 void TPrec1::StartPolling(std::uint32_t firstInterval) {
     // Replay takes its bytes from the file, so it polls without a port. A
     // program that is closing polls no more.
-    if ((ComRec.State == 1 || ComRec.Replay.Active != 0) && !CloseTimer.Enabled) {
+    if (CloseTimer.Enabled) {
+        return;
+    }
+    if (ComRec.State == 1 || ComRec.Replay.Active != 0) {
         SecTimer.SetInterval(firstInterval);
+        SecTimer.SetEnabled(true);
+    } else if (PortRetry.Awaited) {
+        SecTimer.SetInterval(RetryWait(PortRetry, sys_.Ticks.GetTickCount()));
         SecTimer.SetEnabled(true);
     }
 }
@@ -143,11 +150,21 @@ void TPrec1::DropLevel() {
 
 void TPrec1::Poll() {
     SecTimer.SetEnabled(false);
-    PollWork(sys_.Ticks.GetTickCount());
+    const std::uint32_t now = sys_.Ticks.GetTickCount();
+    std::uint32_t next = PollMs;
+    if (PortRetry.Awaited) {
+        // No port to read: the poll is the attempt to open it again.
+        next = TryPortAgain(now);
+    } else {
+        PollWork(now);
+        if (PortRetry.Awaited) {
+            next = RetryWait(PortRetry, now); // lost in this poll
+        }
+    }
     // Once the program is closing (one-sync after a good setting) the poll
     // runs no more: no byte after the setting is read, decoded or logged.
     if (!CloseTimer.Enabled) {
-        SecTimer.SetInterval(PollMs);
+        SecTimer.SetInterval(next);
         SecTimer.SetEnabled(true);
     }
 }
@@ -218,6 +235,12 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
             pulse.RxByte = value;
         } else {
             pulse.RxByte = sys_.Port.ReadPortByte(ComRec.PortHandle);
+            if (sys_.Port.Vanished(ComRec.PortHandle)) [[unlikely]] {
+                // The device went between the count and the read: the byte
+                // read is none the receiver sent (a 0 would be a marker).
+                PortLost(now);
+                return;
+            }
         }
         ReceiveStep(Decoder, ComRec.NormCheck);
         if (MayRobust && Robust != nullptr) {
@@ -242,6 +265,14 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
         AskImpulse(true, pulse.RxByte);
         if (pulse.Marker) {
             ++Tips.Minutes;
+        }
+    }
+    if (!FromReplay) {
+        if (n != 0) {
+            PortRetry.Heard = true;
+        } else if (sys_.Port.Vanished(ComRec.PortHandle)) {
+            PortLost(now);
+            return;
         }
     }
     // A poll that took a byte stamped it with its own tick: no silence.
@@ -343,6 +374,10 @@ void TPrec1::NoteLogProblem(const TOptRec& rec) {
             LogProblems.push_back(std::move(problem));
         }
     }
+}
+
+void TPrec1::LogCurrentSettings() {
+    Logged([&] { LogSettings(ComRec); });
 }
 
 template <typename F> void TPrec1::Logged(F&& record) {

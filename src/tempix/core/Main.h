@@ -14,6 +14,7 @@
 #include "tempix/core/About.h"
 #include "tempix/core/FrontEnd.h"
 #include "tempix/core/Info.h"
+#include "tempix/core/PortRetry.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/RobustDecoder.h"
@@ -46,6 +47,9 @@ class TDriverEvents {
 public:
     virtual ~TDriverEvents() = default;
     virtual void ByteDone(const TDecoderState& /*state*/, TClockOutcome /*clock*/) {}
+    // Reception starts afresh (the port was lost, or opened again): what
+    // was learnt from the bytes before is void.
+    virtual void Restarted() {}
     // Set by an observer that looks only at the bytes that are minute
     // markers: it is then told of those alone (the clock is set only at
     // them without the second decoder).
@@ -169,8 +173,9 @@ public:
         if (ComRec.Replay.Active != 0) {
             return ReplayIdleSpan(tick);
         }
-        if (ComRec.State == 1) {
-            // Bytes from the port come when they come.
+        if (ComRec.State == 1 || PortRetry.Awaited) {
+            // Bytes from the port come when they come; an awaited port is
+            // tried at its own times.
             return 0;
         }
         return SilenceSpan(tick, INT32_MAX);
@@ -235,7 +240,16 @@ public:
     // Compiled as hot code of its own: inlined into a loop that a program's
     // main runs once, it would be taken for code that runs once.
     [[gnu::hot, gnu::noinline]] std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit);
+    // Starts the poll's timer: a port that is open or a replay polls after
+    // firstInterval; a port that is awaited is tried when its wait is over.
     void StartPolling(std::uint32_t firstInterval);
+    // The port settings just came into force; asked: they ask for a port
+    // (State 1). Such a port that did not open is awaited: tried again and
+    // again until it opens.
+    void WatchPort(bool asked);
+    // The receiver as a service manager's status line shows it: open,
+    // awaited (and why), replaying, or no port.
+    std::string ReceiverStatus() const;
     // The whole seconds due at the tick now; nextTick moves on by them.
     std::uint32_t DueSeconds(std::uint32_t now, std::uint32_t& nextTick);
     void StepLevel();
@@ -320,6 +334,12 @@ public:
     // match, so they were ignored; a front end may say so.
     bool StoredCheckMismatch = false;
     TWindowHandle MainWnd = 0;
+    // Reopening the receiver's port after it went away or did not open.
+    TPortRetry PortRetry;
+    // Told once each time the port is awaited, gone or back, with a
+    // sentence saying so, for a front end without windows; the window shows
+    // the port state and its hint.
+    std::function<void(TPortNotice, const std::string&)> PortNotices;
 
     // The preferences command; until it is bound the command does nothing.
     std::function<void()> EditPreferences;
@@ -427,6 +447,8 @@ private:
     friend void EditPreferences(TPrec1& main, TForm2& form);
 
     template <typename F> void Logged(F&& record);
+    // The settings block of the live settings in the log.
+    void LogCurrentSettings();
     void LogError(const EInOutError& error);
     void SetUpControls();
     void SetUpMenus();
@@ -458,6 +480,20 @@ private:
         display_.Impulse = true;
     }
     void NoteLogProblem(const TOptRec& rec);
+    // The open port lost its device at tick now: it is closed, and awaited.
+    void PortLost(std::uint32_t now);
+    // The awaited port's attempt, when due at tick now; the milliseconds
+    // to the next poll.
+    std::uint32_t TryPortAgain(std::uint32_t now);
+    void SayPort(TPortNotice notice);
+    // Reception restarts after a change of the port settings: the history,
+    // the pulse state and both minutes' results go, and the window shows
+    // the port state anew; the count of the minute goes on.
+    void RestartReception();
+    // Reception starts as at program start, after the port was lost or
+    // opened again: the minute in progress and all that was learnt from
+    // the bytes before (the second decoder's too) are gone.
+    void ReceptionAfresh();
     // The poll's work with what is read fixed: from the replay file or
     // from the port; without MayRobust, for a driver without the second
     // decoder. eachByte: Events is there and wants every byte, not just the

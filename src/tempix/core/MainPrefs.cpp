@@ -13,6 +13,21 @@
 
 namespace tempix {
 
+namespace {
+
+// The settings as the user chose them: an awaited port (gone, or missing
+// at start) shows as one that could not be opened, yet it is still the
+// port asked for.
+TOptRec AskedPort(const TOptRec& rec, bool awaited) {
+    TOptRec asked = rec;
+    if (awaited && asked.State == 4) {
+        asked.State = 1;
+    }
+    return asked;
+}
+
+} // namespace
+
 void EditPreferences(TPrec1& main, TForm2& form) {
     if (form.Visible) {
         return; // the dialog is open already
@@ -20,6 +35,7 @@ void EditPreferences(TPrec1& main, TForm2& form) {
     main.Enabled = false;
     main.Changed();
     const TOptRec shown = main.ComRec;
+    const bool awaitedShown = main.PortRetry.Awaited;
     const TColorSet shownColors = main.Colors;
     TOptRec edited = shown;
     TColorSet colors = shownColors;
@@ -40,12 +56,22 @@ void EditPreferences(TPrec1& main, TForm2& form) {
         }
     };
     TOptRec& live = main.ComRec;
+    // A port the user left as it was shown is reopened when it goes away
+    // or does not open; one chosen just now that does not open stays
+    // closed, "Could not be opened", as the dialog shows it. An awaited port
+    // left as it was is still the port asked for, also when the poll opened
+    // it meanwhile.
+    const bool portKept = edited.State == shown.State && edited.ComPort == shown.ComPort;
+    if (awaitedShown && portKept) {
+        edited.State = 1;
+    }
     // Only what the user changed: the poll may have changed the live
-    // record meanwhile (a log that failed is off), and the copy's old
-    // state must not undo that - the failed log would be emptied and
-    // started again.
-    const std::uint8_t flags = CompareSettings(live, edited, main.Colors, colors) &
-                               CompareSettings(shown, edited, shownColors, colors);
+    // record meanwhile (a log that failed is off, a port went or came
+    // back), and the copy's old state must not undo that - the failed log
+    // would be emptied and started again.
+    const std::uint8_t flags =
+        CompareSettings(AskedPort(live, main.PortRetry.Awaited), edited, main.Colors, colors) &
+        CompareSettings(AskedPort(shown, awaitedShown), edited, shownColors, colors);
     if (flags != 0) {
         if ((flags & ChangePopUp) != 0) {
             ApplyPopUp(live, edited);
@@ -64,19 +90,15 @@ void EditPreferences(TPrec1& main, TForm2& form) {
         if ((flags & ChangePort) != 0) {
             main.SecTimer.SetEnabled(false);
             ApplyPort(live, edited, main.sys_.Port);
+            main.WatchPort(portKept && edited.State == 1);
             logged([&] { LogSettings(live); });
             main.Colors = colors;
-            ResetHistory(main.History);
-            InitPulseState(main.Decoder.Pulse);
             DrawTimingFrame(*main.Image2.Canvas, main.TimingLayout, main.Colors);
-            main.ResetWindow();
-            main.ShowSystemTime();
-            ClearMinute(main.Decoder.Current);
-            ClearMinute(main.Decoder.Previous);
+            main.RestartReception();
             main.StartPolling(3000);
         }
         logged([&] { LogOptionChanged(live, main.sys_.Clock); });
-        SaveSettings(main.sys_.Store, live, main.Colors);
+        SaveSettings(main.sys_.Store, AskedPort(live, main.PortRetry.Awaited), main.Colors);
     }
     main.Enabled = true;
     main.Changed();
