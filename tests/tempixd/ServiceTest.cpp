@@ -165,6 +165,10 @@ TEST(Service, APulledAndRepluggedReceiverIsReadAgain) {
     ASSERT_TRUE(first.Send(0x00));
     ASSERT_TRUE(WaitFor([&] { return Markers(*run.Driver) == 1; }, 10000)) << run.Driver->Err();
 
+    // Pulled: the device's name goes with it, as udev removes an adapter's
+    // link. A link left behind would name the next terminal that takes the
+    // freed number, perhaps another test's receiver.
+    ASSERT_EQ(::unlink(run.Link.c_str()), 0);
     first.Pull();
     const std::string gone = label + ": the device is gone";
     ASSERT_TRUE(WaitFor([&] { return run.Said(gone); }, 10000)) << run.Driver->Err();
