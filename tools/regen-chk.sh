@@ -3,12 +3,15 @@
 # samples/ and tests/data/, NAME.json.chk holds what `tempixd --json` prints
 # for it and NAME.robust.json.chk what `tempixd --json --robust` prints, on
 # virtual time from a fixed start (see tools/replay-env.sh). A test compares
-# them, so that a change in any output shows as a diff in review.
+# them, so that a change in any output shows as a diff in review. The
+# snapshot of the main window's fixed texts (tests/core/data/fixed-texts.txt,
+# compared by test_core) is written with them.
 #
 # Usage:
 #   tools/regen-chk.sh BUILD_DIR
 #       writes every .chk anew from BUILD_DIR/src/tempixd (or $TEMPIXD),
-#       and removes a .chk whose recording is gone
+#       removes a .chk whose recording is gone, and writes the fixed texts'
+#       snapshot through BUILD_DIR/tests/test_core
 #   tools/regen-chk.sh --check BUILD_DIR [RECORDING...]
 #       compares the outputs of the recordings given (default: all) with
 #       their .chk, prints the differences, and exits 1 when there are any
@@ -19,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/replay-env.sh"
 
 usage() {
-    sed -n '9,13s/^#   \(tools\)/usage: \1/p' "$0" >&2
+    sed -n 's|^#   \(tools/regen-chk\.sh\)|usage: \1|p' "$0" >&2
     exit 2
 }
 
@@ -110,5 +113,13 @@ if [ "$check" = 0 ]; then
             echo "removed ${chk#"$root"/}: its recording is gone"
         fi
     done
+    testCore="$build/tests/test_core"
+    if [ ! -x "$testCore" ]; then
+        echo "regen-chk.sh: $testCore not found: build the tests to write the fixed texts' snapshot" >&2
+        exit 1
+    fi
+    TEMPIX_REGEN=1 "$testCore" --gtest_filter=MainWindow.FixedTextsMatchTheSnapshot > "$work/core.txt" ||
+        { cat "$work/core.txt" >&2; exit 1; }
+    echo "wrote tests/core/data/fixed-texts.txt ($(wc -l < "$root/tests/core/data/fixed-texts.txt") lines)"
 fi
 exit "$differ"
