@@ -147,23 +147,24 @@ void Dump(Snapshot& s, const std::string& name, const TGroupBox& box) {
     s.Flag(name + ".Visible", box.Visible);
 }
 
+// What a label and an edit field share, after their text.
+template <typename T> void DumpTextControl(Snapshot& s, const std::string& name, const T& control) {
+    s.Color(name + ".FontColor", control.FontColor);
+    s.Flag(name + ".Enabled", control.Enabled);
+    s.Flag(name + ".Visible", control.Visible);
+    s.Text(name + ".Hint", control.Hint);
+    s.Flag(name + ".ShowHint", control.ShowHint);
+}
+
 void Dump(Snapshot& s, const std::string& name, const TLabel& label) {
     s.Text(name + ".Caption", label.Caption);
-    s.Color(name + ".FontColor", label.FontColor);
     s.Flag(name + ".Bold", label.Bold);
-    s.Flag(name + ".Visible", label.Visible);
-    s.Flag(name + ".Enabled", label.Enabled);
-    s.Text(name + ".Hint", label.Hint);
-    s.Flag(name + ".ShowHint", label.ShowHint);
+    DumpTextControl(s, name, label);
 }
 
 void Dump(Snapshot& s, const std::string& name, const TEdit& edit) {
     s.Text(name + ".Text", edit.Text);
-    s.Color(name + ".FontColor", edit.FontColor);
-    s.Flag(name + ".Enabled", edit.Enabled);
-    s.Flag(name + ".Visible", edit.Visible);
-    s.Text(name + ".Hint", edit.Hint);
-    s.Flag(name + ".ShowHint", edit.ShowHint);
+    DumpTextControl(s, name, edit);
 }
 
 void Dump(Snapshot& s, const std::string& name, const TImage& image) {
