@@ -11,3 +11,7 @@ foreach(recording IN LISTS TEMPIX_RECORDINGS)
   set_tests_properties(RecordedOutput.${name} PROPERTIES
     ENVIRONMENT "TEMPIXD=$<TARGET_FILE:tempixd>" TIMEOUT 300)
 endforeach()
+
+# The comparison of two folders of outputs that tools/compare-outputs.sh
+# makes (the outputs themselves are made by hand, before and after a change).
+add_test(NAME CompareOutputsNamesEveryDifference COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/compare-outputs-test.sh)
