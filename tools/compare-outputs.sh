@@ -200,6 +200,7 @@ done < "$list" > "$out/inputs.sha256"
 
 runs=$(wc -l < "$jobsFile")
 echo "running $runs replays, $jobs side by side, into $out"
+# shellcheck disable=SC2016 # $1 is the run's line, for the shell xargs starts
 xargs -d '\n' -n 1 -P "$jobs" bash -c 'run_one "$1"' _ < "$jobsFile"
 failed=$(grep -L -x 0 "$out"/*/*.status | wc -l)
 echo "$(find "$out" -type f | wc -l) files in $out"

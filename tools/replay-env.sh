@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by tools/compare-outputs.sh and tools/regen-chk.sh (sourced, not
 # run): which recordings there are, the simulated clock start each is
 # replayed from, and one replay through tempixd in a fixed environment, so
