@@ -1,10 +1,16 @@
 // The main window as a window: fixed texts, menus, commands, help, tray click, pop-up and hint timers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "core/MainDriver.h"
+#include "gui/Controls.h"
+#include "support/Files.h"
 #include "tempix/core/About.h"
 #include "tempix/view/RasterCanvas.h"
 
@@ -82,163 +88,231 @@ class RecordingArea final : public TNotifyArea {
     bool Refuse = false;
 };
 
-TEST(MainWindow, FixedTextsAfterStartUp) {
-    Driver d({"-NoReg"});
-    d.model.FormCreate();
-    const TPrec1& m = d.model;
-    EXPECT_EQ(m.Caption, "The Orvik Skyvane driver");
-    EXPECT_EQ(m.ApplicationTitle, "Skyvane");
-    EXPECT_EQ(m.TrayIcon1->Hint(), "Orvik Skyvane");
-    struct Title {
-        const TLabel& label;
-        const char* caption;
-    };
-    const Title titles[] = {
-        {m.Label5, "Time Receiver"}, {m.Label12, "Orvik"}, {m.Label10, "Skyvane"}, {m.Label19, "v1.0.1"}};
-    for (const Title& t : titles) {
-        EXPECT_EQ(t.label.Caption, t.caption);
-        EXPECT_TRUE(t.label.Bold) << t.caption;
+// The fixed texts of the main window and the Info window, and the state of
+// every control, written one property a line in a stable order: the
+// window's own, its menus, the controls in the order the window renders
+// them (the table the window itself uses), then the Info window. A text is
+// quoted with C escapes, so that a blank or a line break at its end shows.
+class Snapshot {
+  public:
+    void Text(const std::string& key, std::string_view text) {
+        std::string quoted = "\"";
+        for (const char c : text) {
+            switch (c) {
+            case '\\':
+            case '"':
+                quoted += '\\';
+                quoted += c;
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+                    quoted += hex;
+                } else {
+                    quoted += c;
+                }
+            }
+        }
+        Line(key, quoted + '"');
     }
-    EXPECT_EQ(m.ComRec.Version, "v1.0.1");
-    EXPECT_EQ(m.Image3.Hint, "Orvik");
-}
-
-TEST(MainWindow, GroupBoxesWithCaptionsHintsAndEnabledState) {
-    Driver d({"-NoReg"});
-    const TPrec1& m = d.model;
-    struct Box {
-        const TGroupBox& box;
-        const char* caption;
-        const char* hint;
-        bool enabled;
-    };
-    const Box boxes[] = {
-        {m.GroupBox2, "System Values",
-         "Your Computer discern from SystemTime and Local Time. The SystemTime is the one, with which Your "
-         "Computer works internal.",
-         false},
-        {m.GroupBox4, "Local Values",
-         "Your Computer discern from SystemTime and Local Time. The LocalTime depends on the TimeZone you "
-         "had "
-         "choosen.",
-         false},
-        {m.GroupBox7, "Received Values",
-         "This displays the last correct received time. If the field is free, you have not yet received a "
-         "corrected time. (BST = British Summer Time; UTC = Standard Time).",
-         false},
-        {m.StateBox, "",
-         "This displays the serial interface of which the Orvik Skyvane is connected to.The application mode "
-         "has 2 possibilities : + Permanently Active           + Close after first synchronisation",
-         true},
-        {m.GroupBox3, "Usefull Hints",
-         "This box gives you the actual information received and any problems occurred.", true},
-        {m.RecQual, "Signal Quality History", "Gives you a receive quality overview of the last hour.", true},
-        {m.GroupBox5, "Signal Timing",
-         "This represents the actual timing of the received Data. The Signal Timing is a precise measureof "
-         "the "
-         "signals strength. The Orvik Skyvane has to be placed, so that the Signal Timing scale is at "
-         "maximum "
-         "level.",
-         true},
-        {m.GroupBox1, "", "", true},
-    };
-    for (const Box& b : boxes) {
-        EXPECT_EQ(b.box.Caption, b.caption);
-        EXPECT_EQ(b.box.Hint, b.hint) << b.caption;
-        EXPECT_EQ(b.box.Enabled, b.enabled) << b.caption;
+    void Flag(const std::string& key, bool value) { Line(key, value ? "true" : "false"); }
+    void Number(const std::string& key, long long value) { Line(key, std::to_string(value)); }
+    void Color(const std::string& key, TColor value) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%06x", static_cast<unsigned>(value));
+        Line(key, hex);
     }
-}
+    void Comment(const std::string& text) { out_ += "# " + text + "\n"; }
+    const std::string& Str() const { return out_; }
 
-TEST(MainWindow, StatusLabelsWithCaptionsHintsAndBoldness) {
-    Driver d({"-NoReg"});
-    const TPrec1& m = d.model;
-    const char* timing = "This state is a illustration of the signal timing.";
-    const char* impulse = "Every second the transmitter send's a impulse. This impulse is illustrated here.";
-    const char* average = "Average Value of the Signal Quality History ";
-    const char* errors =
-        "The errors are calculated based on validity of information taken from the Parity bits. ";
-    struct Label {
-        const TLabel& label;
-        const char* caption;
-        const char* hint;
-        bool bold;
-    };
-    const Label labels[] = {
-        {m.Label6, "Last received Time :",
-         "Shows you the last correct time. If the field is free, you didn't received a correct time yet.",
-         true},
-        {m.Label7, "Serial Port :", "", false},
-        {m.Label11, "", "", true},
-        {m.Label8, "Application Mode :", "", false},
-        {m.Label20, "Signal Timing State :", timing, false},
-        {m.Label21, "", timing, false},
-        {m.Label3, "Last Impulse :", impulse, false},
-        {m.Label2, "", impulse, false},
-        {m.Label1, "Last Impulse Length :", impulse, false},
-        {m.Label4, "", impulse, false},
-        {m.Label16, "Average Quality :", average, false},
-        {m.Label17, "", average, false},
-        {m.Label14, "Signal Errors during last minute :", errors, false},
-        {m.Label15, "", errors, false},
-        {m.ILab1, "", "", true},
-        {m.ILab2, "", "", true},
-        {m.ILab3, "", "", true},
-        {m.F1Lab, "", "", false},
-        {m.PressLab, "", "", false},
-    };
-    for (const Label& l : labels) {
-        EXPECT_EQ(l.label.Caption, l.caption);
-        EXPECT_EQ(l.label.Hint, l.hint) << l.caption;
-        EXPECT_EQ(l.label.Bold, l.bold) << l.caption;
-    }
-    EXPECT_STREQ(TPrec1::Label2FontName, "Courier New");
-    EXPECT_EQ(m.Edit3.Text, "(UTC) Greenwich Mean Time (GMT)");
-    EXPECT_EQ(m.Edit9.Hint, "Shows the Summer-Winter-Time. BST= British Summer Time  UTC= Standart Time");
-    EXPECT_FALSE(m.Edit9.ShowHint);
-    EXPECT_EQ(m.Image1.Width, 341);
-    EXPECT_EQ(m.Image2.Height, 45);
-}
-
-// A menu item flattened for comparison: depth, name, caption, shortcut, default.
-struct Row {
-    int Depth;
-    std::string Name;
-    std::string Caption;
-    std::string ShortCut;
-    bool Default;
-    bool operator==(const Row&) const = default;
+  private:
+    void Line(const std::string& key, const std::string& value) { out_ += key + " = " + value + "\n"; }
+    std::string out_;
 };
 
-void Flatten(const std::vector<TMenuItem>& items, int depth, std::vector<Row>& rows) {
+void Dump(Snapshot& s, const std::string& name, const TGroupBox& box) {
+    s.Text(name + ".Caption", box.Caption);
+    s.Text(name + ".Hint", box.Hint);
+    s.Flag(name + ".Enabled", box.Enabled);
+    s.Flag(name + ".Visible", box.Visible);
+}
+
+// What a label and an edit field share, after their text.
+template <typename T> void DumpTextControl(Snapshot& s, const std::string& name, const T& control) {
+    s.Color(name + ".FontColor", control.FontColor);
+    s.Flag(name + ".Enabled", control.Enabled);
+    s.Flag(name + ".Visible", control.Visible);
+    s.Text(name + ".Hint", control.Hint);
+    s.Flag(name + ".ShowHint", control.ShowHint);
+}
+
+void Dump(Snapshot& s, const std::string& name, const TLabel& label) {
+    s.Text(name + ".Caption", label.Caption);
+    s.Flag(name + ".Bold", label.Bold);
+    DumpTextControl(s, name, label);
+}
+
+void Dump(Snapshot& s, const std::string& name, const TEdit& edit) {
+    s.Text(name + ".Text", edit.Text);
+    DumpTextControl(s, name, edit);
+}
+
+void Dump(Snapshot& s, const std::string& name, const TImage& image) {
+    s.Number(name + ".Width", image.Width);
+    s.Number(name + ".Height", image.Height);
+    s.Text(name + ".Hint", image.Hint);
+    s.Flag(name + ".ShowHint", image.ShowHint);
+    s.Flag(name + ".Transparent", image.Transparent);
+    s.Text(name + ".PictureName", image.PictureName);
+}
+
+// A menu's items by their path of names, a submenu after its item.
+void Dump(Snapshot& s, const std::string& path, const std::vector<TMenuItem>& items) {
     for (const TMenuItem& item : items) {
-        rows.push_back({depth, item.Name, item.Caption, item.ShortCut, item.Default});
-        Flatten(item.Items, depth + 1, rows);
+        const std::string name = path + "." + item.Name;
+        s.Text(name + ".Caption", item.Caption);
+        s.Text(name + ".ShortCut", item.ShortCut);
+        s.Flag(name + ".Default", item.Default);
+        s.Flag(name + ".Enabled", item.Enabled);
+        s.Flag(name + ".Visible", item.Visible);
+        Dump(s, name, item.Items);
     }
 }
 
-TEST(MainWindow, MenusAsData) {
+void Dump(Snapshot& s, const std::string& name, const TMenu& menu) {
+    s.Text(name + ".Name", menu.Name);
+    Dump(s, name, menu.Items);
+}
+
+template <typename T, std::size_t N>
+void Dump(Snapshot& s, const TPrec1& m, const std::array<TControlRef<T>, N>& controls) {
+    for (const TControlRef<T>& c : controls) {
+        Dump(s, c.Name, m.*c.Member);
+    }
+}
+
+void DumpWindow(Snapshot& s, const TPrec1& m) {
+    s.Text("Caption", m.Caption);
+    s.Text("ApplicationTitle", m.ApplicationTitle);
+    s.Text("ApplicationIcon.Name", m.ApplicationIcon.Name);
+    s.Text("TrayIcon1.Hint", m.TrayIcon1 ? m.TrayIcon1->Hint() : "(no tray icon)");
+    s.Text("ComRec.Version", m.ComRec.Version);
+    Dump(s, "MainMenu1", m.MainMenu1);
+    Dump(s, "PopupMenu1", m.PopupMenu1);
+    Dump(s, m, GroupBoxes);
+    Dump(s, m, Edits);
+    Dump(s, m, Labels);
+    Dump(s, m, Images);
+    const TInfoForm& info = m.InfoForm;
+    s.Text("InfoForm.Caption", info.Caption);
+    s.Flag("InfoForm.Visible", info.Visible);
+    Dump(s, "InfoForm.Bevel1", info.Bevel1);
+    Dump(s, "InfoForm.Label1", info.Label1);
+    Dump(s, "InfoForm.Label2", info.Label2);
+    Dump(s, "InfoForm.Label3", info.Label3);
+    s.Text("InfoForm.Image1Name", info.Image1Name);
+    s.Text("InfoForm.Image1Hint", info.Image1Hint);
+}
+
+// The snapshot of the window as it is made, and as it stands after
+// start-up, and the fixed values of its class.
+std::string FixedTexts() {
+    Snapshot s;
+    s.Comment("The main window model's fixed texts and controls (tests/core/MainWindowTest.cpp).");
+    s.Comment("Written anew by tools/regen-chk.sh BUILD_DIR, or by this test with TEMPIX_REGEN=1.");
+    s.Comment("The class");
+    s.Text("TPrec1.WindowClassName", TPrec1::WindowClassName);
+    s.Number("TPrec1.ClientWidth", TPrec1::ClientWidth);
+    s.Number("TPrec1.ClientHeight", TPrec1::ClientHeight);
+    s.Flag("TPrec1.HintsOn", TPrec1::HintsOn);
+    s.Number("TPrec1.HintHidePause", TPrec1::HintHidePause);
+    s.Number("TPrec1.HintMaxWidth", TPrec1::HintMaxWidth);
+    s.Text("TPrec1.Label2FontName", TPrec1::Label2FontName);
+    s.Text("TPrec1.NoticeCaption", TPrec1::NoticeCaption);
+    s.Number("TInfoForm.ClientWidth", TInfoForm::ClientWidth);
+    s.Number("TInfoForm.ClientHeight", TInfoForm::ClientHeight);
+    // The local time fields after start-up follow the process's zone, the
+    // one ctest gives every test: set here too, so that a run by hand agrees.
+    setenv("TZ", "Europe/London", 1);
+    tzset();
     Driver d({"-NoReg"});
-    std::vector<Row> main;
-    Flatten(d.model.MainMenu1.Items, 0, main);
-    const std::vector<Row> mainWanted = {
-        {0, "Settings1", "&Program", "", false},
-        {1, "CloseApplication1", "&Close Application", "", true},
-        {0, "Settings2", "&Preferences", "Ctrl+P", false},
-        {0, "Help1", "&Help", "Ctrl+H", false},
-        {1, "Info2", "&HTML", "F1", false},
-        {1, "Info3", "&Info", "F2", false},
-    };
-    EXPECT_EQ(main, mainWanted);
-    std::vector<Row> popup;
-    Flatten(d.model.PopupMenu1.Items, 0, popup);
-    const std::vector<Row> popupWanted = {
-        {0, "Info1", "&Info", "", false},
-        {0, "OpenWindow1", "Open &Window", "", true},
-        {0, "CloseApplication2", "Close &Application", "", false},
-    };
-    EXPECT_EQ(popup, popupWanted);
-    EXPECT_EQ(d.model.MainMenu1.Name, "MainMenu1");
-    EXPECT_EQ(d.model.PopupMenu1.Name, "PopupMenu1");
+    s.Comment("As made, before FormCreate");
+    DumpWindow(s, d.model);
+    d.model.FormCreate();
+    s.Comment("After FormCreate");
+    DumpWindow(s, d.model);
+    return s.Str();
+}
+
+// A snapshot's values by key, each key under the comment line that opens
+// its part ("As made" or "After FormCreate").
+std::map<std::string, std::string> SnapshotValues(const std::string& text) {
+    std::map<std::string, std::string> values;
+    std::string part;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with("# ")) {
+            part = line.substr(2);
+        } else if (const std::size_t eq = line.find(" = "); eq != std::string::npos) {
+            values[part + ": " + line.substr(0, eq)] = line.substr(eq + 3);
+        } else {
+            values[part + ": (a line that is no value) " + line] = "";
+        }
+    }
+    return values;
+}
+
+TEST(MainWindow, FixedTextsMatchTheSnapshot) {
+    const std::string path = TEMPIX_SOURCE_DIR "/tests/core/data/fixed-texts.txt";
+    const std::string now = FixedTexts();
+    if (const char* regen = std::getenv("TEMPIX_REGEN"); regen != nullptr && std::string_view(regen) == "1") {
+        test::WriteFile(path, now);
+        ASSERT_EQ(test::ReadFile(path), now) << "could not write " << path;
+        return;
+    }
+    const std::string expected = test::ReadFile(path);
+    ASSERT_FALSE(expected.empty()) << path << " is missing; TEMPIX_REGEN=1 writes it";
+    if (now == expected) {
+        return;
+    }
+    // Each value that changed, came or went, by its key.
+    const std::map<std::string, std::string> was = SnapshotValues(expected);
+    const std::map<std::string, std::string> is = SnapshotValues(now);
+    for (const auto& [key, value] : was) {
+        const auto found = is.find(key);
+        if (found == is.end()) {
+            ADD_FAILURE() << key << " is gone (it was " << value << ")";
+        } else if (found->second != value) {
+            ADD_FAILURE() << key << " is " << found->second << ", not " << value;
+        }
+    }
+    for (const auto& [key, value] : is) {
+        if (!was.contains(key)) {
+            ADD_FAILURE() << key << " is new: " << value;
+        }
+    }
+    if (was == is) {
+        ADD_FAILURE() << "the same values in another order";
+    }
+    ADD_FAILURE() << "the fixed texts differ from " << path
+                  << "; if the change is meant, run this test with TEMPIX_REGEN=1 (or tools/regen-chk.sh "
+                     "BUILD_DIR) and review the diff";
 }
 
 TEST(MainWindow, MenuItemsRunTheirCommandsByName) {
@@ -453,10 +527,7 @@ TEST(MainWindow, InfoWindowShowsWithoutBeingModalAndClosesWithItsBox) {
     Driver d({"-NoReg"});
     d.model.FormCreate();
     const TInfoForm& info = d.model.InfoForm;
-    EXPECT_EQ(info.Caption, "Info");
-    EXPECT_EQ(TInfoForm::ClientWidth, 266);
-    EXPECT_EQ(TInfoForm::ClientHeight, 135);
-    EXPECT_EQ(info.Label1.Caption, "Tempix v1.0.1");
+    // Its texts are in the snapshot; the licence line is the programs' own.
     EXPECT_EQ(info.Label3.Caption, LicenseLine);
     EXPECT_NE(info.Label3.Caption.find("GPL-3.0-or-later"), std::string::npos);
     EXPECT_FALSE(info.Visible);
