@@ -516,6 +516,46 @@ TEST(RobustDecoder, ALabelAfterLostPulsesCarriesTheSecondOfItsByte) {
     }
 }
 
+// Streams of another layout get no label: a station whose minute is
+// marked by a second without a pulse (59 pulses of 100 and 200 ms), the
+// time code with the fields of every minute in another order, and a test
+// pattern of the time code's pulses in turn. Each from the bytes alone
+// and with arrival times, clean.
+TEST(RobustDecoder, StreamsOfAnotherLayoutGetNoLabel) {
+    constexpr std::int64_t kSecond = 1000000000;
+    const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 9, 30});
+    const std::vector<std::uint8_t> msf = CleanStream(first, 40);
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        std::vector<std::int64_t> Arrivals;
+    };
+    TCase gap{"a second without a pulse marks the minute", {}, {}};
+    TCase reordered{"the fields in another order", {}, {}};
+    TCase pattern{"a test pattern", {}, {}};
+    const std::uint8_t shapes[] = {0xFC, 0xF0, 0x80, 0x9C};
+    for (std::size_t i = 0; i < msf.size(); ++i) {
+        const std::size_t s = i % 60;
+        const std::int64_t at = static_cast<std::int64_t>(i) * kSecond + 339000000;
+        if (s != 59) {
+            // The bits of the time code's own minute and hour fields, in another code.
+            gap.Bytes.push_back(msf[i - s + 17 + (s * 7) % 43] == 0xF0 ? 0xF0 : 0xFC);
+            gap.Arrivals.push_back(at);
+        }
+        // Seconds 17..59 taken from the same minute in another order.
+        reordered.Bytes.push_back(s < 17 ? msf[i] : msf[i - s + 17 + ((s - 17) * 19) % 43]);
+        reordered.Arrivals.push_back(at);
+        pattern.Bytes.push_back(s == 0 ? 0x00 : shapes[(i / 60 + s) % 4]);
+        pattern.Arrivals.push_back(at);
+    }
+    for (const TCase* c : {&gap, &reordered, &pattern}) {
+        const TTally alone = Replay(c->Bytes, 0, {});
+        const TTally timed = Replay(c->Bytes, 0, {}, c->Arrivals);
+        EXPECT_EQ(alone.Labels, 0) << c->Name;
+        EXPECT_EQ(timed.Labels, 0) << c->Name << " with arrival times";
+    }
+}
+
 // A simulated week: the state is of fixed size and feeding makes no allocation.
 TEST(RobustDecoder, BoundedStateOverAWeek) {
     const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 3, 27, 0, 0, 0});

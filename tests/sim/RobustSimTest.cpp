@@ -67,8 +67,6 @@ TEST_P(RobustSimNoisyRun, OverTheChangeLabelsNothingWrong) {
     options.Seed = c.Seed;
     const TRun run = DecodeSimRun(options, noise.Arrivals);
     EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
-    // After 2099 the two year digits name no year the decoder knows: the
-    // labels stop there.
     EXPECT_GT(run.Labels, run.Minutes / 2)
         << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
 }

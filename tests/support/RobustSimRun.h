@@ -17,14 +17,25 @@ struct TRobustSimRun {
     long FirstLabel = -1; // seconds from the start to the first label
 };
 
+// What the decoder is told and how the receiver's bytes are changed.
+struct TSimRunSetup {
+    // The decoder's today (epoch seconds, UTC); below 0 the run's start.
+    std::int64_t TodayUtc = -1;
+    // Every byte exclusive-ored with this: 0xFF for a receiver that inverts.
+    std::uint8_t Xor = 0;
+};
+
 // A label is right when its byte is the first character of a second 0 (of
 // second 1 where it says the marker was lost) and it names the minute that
 // begins there. With arrivalTimes every
 // character comes with the moment the model's port received it.
-inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes = false) {
+inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes = false,
+                                  const TSimRunSetup& setup = {}) {
     constexpr std::int64_t epoch2000 = 946684800; // 2000-01-01 00:00 UTC in Unix seconds
     TSimSignal signal(options);
     auto decoder = std::make_unique<TRobustDecoder>();
+    const std::int64_t today = setup.TodayUtc >= 0 ? setup.TodayUtc : options.StartUtc;
+    decoder->SetToday(SystemTimeOf((today - epoch2000) / 60));
     TSimChar chars[kMaxCharsPerSecond];
     TRobustSimRun run;
     // The characters fed last, newest at fed % kKept, with their index in their second.
@@ -40,8 +51,8 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
             index[count % kKept] = i;
             ++count;
             const auto atNs = options.StartUtc * 1000000000 + static_cast<std::int64_t>(chars[i].AtMs * 1e6);
-            const TRobustLabel& label = arrivalTimes ? decoder->Feed(chars[i].Value, 0, atNs)
-                                                     : decoder->Feed(chars[i].Value, 0);
+            const auto value = static_cast<std::uint8_t>(chars[i].Value ^ setup.Xor);
+            const TRobustLabel& label = arrivalTimes ? decoder->Feed(value, 0, atNs) : decoder->Feed(value, 0);
             if (!label.Labelled) {
                 continue;
             }

@@ -205,6 +205,11 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
     // their minutes fail the timing window and none of them sets the clock.
     const std::uint32_t n =
         FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+    if (MayRobust && Robust != nullptr && n > 0) {
+        // The two year digits are taken in the hundred years around the
+        // system clock's date.
+        Robust->SetToday(sys_.Clock.GetSystemTime());
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
         pulse.RxByte = FromReplay ? Replay.NextReplayByte(ComRec.Replay) : sys_.Port.ReadPortByte(ComRec.PortHandle);
         ReceiveStep(Decoder, ComRec.NormCheck);

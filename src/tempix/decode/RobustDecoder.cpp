@@ -19,6 +19,10 @@ void TRobustDecoder::Reset() {
     haveLast_ = false;
 }
 
+void TRobustDecoder::SetToday(const SYSTEMTIME& utc) {
+    search_.FirstYear = CenturyWindowOf(utc.Year);
+}
+
 const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tick*/,
                                          std::optional<std::int64_t> arrivalNs) {
     label_.Labelled = false;
@@ -104,6 +108,41 @@ void TRobustDecoder::Publish() {
     lastLabelMinute_ = p.MarkerMinute;
 }
 
+// The absolute test: however far the best time is ahead of its rivals, its
+// frames must explain the bytes about as well as any frame that differs
+// from them in one date field, calendar or not. The rivals are all times
+// of the hundred years; a stream of another century has none of them
+// right, and its best one has a date field wrong (a hundred years move
+// the day of week), which the bits of that field show. So does a stream
+// of another layout or of inverted bytes, where the best time fits no
+// field as a true one would.
+bool TRobustDecoder::NoDateFieldFitsBetter(const TCheckWindow& window,
+                                           const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
+                                           TMinuteNo best, double bestScore) {
+    TCandidateSearch::TDateProposals p;
+    search_.DateProposals(minutes, align_.Model(), best, p);
+    using TField = TCandidateCheck::TDateField;
+    const auto better = [&](TField f, int v) {
+        return check_.Altered(align_, window, best, f, v).LogLikelihood - bestScore > Rules.FieldMargin;
+    };
+    for (int d = 1; d < 7; ++d) {
+        if (better(TField::DayOfWeek, d)) {
+            return false;
+        }
+    }
+    for (const int y : p.Year) {
+        if (better(TField::Year, y)) {
+            return false;
+        }
+    }
+    for (const int md : p.MonthDay) {
+        if (better(TField::MonthDay, md)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The search may miss the true time when the evidence of one field is
 // skewed (bytes placed a second or two off); a single-field variant checked
 // with its own re-alignment shows it. Checked before the first label only:
@@ -115,7 +154,7 @@ bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo bes
         recent.Bytes = align_.BytesSince(recent.FirstMinute * 60);
     }
     const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
-    const std::size_t n = FieldVariants(best, variants_);
+    const std::size_t n = FieldVariants(best, variants_, search_.FirstYear);
     for (std::size_t i = 0; i < n; ++i) {
         if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - Rules.Margin) {
             return false;
@@ -215,6 +254,11 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     const double perMinute =
         (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
     const double expected = ExpectedLead(align_.Model());
+    // Never a year outside the hundred years (the last label's successor may lie beyond).
+    const int year = CivilOf(bestLabel + (UkSummerAt(bestLabel) ? 60 : 0)).Year;
+    if (year < search_.FirstYear || year >= search_.FirstYear + 100) {
+        return;
+    }
     // A label rests on the whole search, never on the last label alone.
     if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute ||
         perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
@@ -232,6 +276,9 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         (best.LogLikelihood - check_.Masked(align_, window, bestLabel, 39, 51).LogLikelihood) /
         minutesChecked;
     if (dateLead < Rules.ShareOfExpected * 22 * bit || timeLead < Rules.ShareOfExpected * 13 * bit) {
+        return;
+    }
+    if (!NoDateFieldFitsBetter(window, minutes, bestLabel, best.LogLikelihood)) {
         return;
     }
     if (!haveLast_ && !BeatsEveryVariant(window, bestLabel)) {

@@ -48,6 +48,11 @@ struct TRobustRules {
     // and at least this share of what true frames gain with the channel as
     // learnt: a candidate with some fields wrong keeps much of the lead.
     double ShareOfExpected = 0.45;
+    // No frame that differs from the best time's in one date field,
+    // calendar or not, explains the bytes better by more than this, in
+    // nats. (On the simulated days none of a true label's came within 3
+    // nats of it; the first label of a wrong century lost by over 100.)
+    double FieldMargin = 12.0;
     float MarkerOdds = 0.9F; // the alignment alone takes the byte for a marker
     float EndMass = 0.98F;   // the candidate's re-alignment puts the marker on this byte
     // Before the first label, over the last minutes, against every variant of one field.
@@ -82,6 +87,11 @@ class TRobustDecoder {
                              std::optional<std::int64_t> arrivalNs = std::nullopt);
     const TRobustLabel& Label() const { return label_; }
     const TSecondGrid& Grid() const { return grid_; }
+    // The frames send two year digits: the decoder takes them in the
+    // hundred years around today's date (from 50 years before it to 49
+    // after), told by the caller from its clock; until then 2000 to 2099.
+    void SetToday(const SYSTEMTIME& utc);
+    int FirstYear() const { return search_.FirstYear; }
     TRobustRules Rules;
 
   private:
@@ -94,6 +104,9 @@ class TRobustDecoder {
     TCandidateSearch search_;
     TCandidateCheck check_;
     bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best);
+    bool NoDateFieldFitsBetter(const TCheckWindow& window,
+                               const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
+                               TMinuteNo best, double bestScore);
 
     TRobustLabel pending_; // tried at a marker, waiting for the bytes after it
     TCandidates candidates_;
