@@ -1,4 +1,5 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
@@ -65,6 +66,22 @@ void SimulateAll(std::vector<TDay>& days) {
     }
 }
 
+void Add(test::TRobustSimRun& sum, const test::TRobustSimRun& run) {
+    sum.Labels += run.Labels;
+    sum.Wrong += run.Wrong;
+    sum.Settings += run.Settings;
+    sum.SettingsOff += run.SettingsOff;
+    sum.MaxSettingErrorMs = std::max(sum.MaxSettingErrorMs, run.MaxSettingErrorMs);
+}
+
+// "N settings, largest error E ms, K over 500 ms".
+std::string Settings(const test::TRobustSimRun& run) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%ld settings, largest error %.0f ms, %ld over 500 ms", run.Settings,
+                  run.MaxSettingErrorMs, run.SettingsOff);
+    return text;
+}
+
 } // namespace
 
 // --more FAULT JITTER_MS FIRST_SEED LAST_SEED: only days from 2024-10-26
@@ -87,16 +104,14 @@ int MoreDays(char** argv) {
     test::TRobustSimRun bytes;
     test::TRobustSimRun timed;
     for (const TDay& d : days) {
-        bytes.Labels += d.Bytes.Labels;
-        bytes.Wrong += d.Bytes.Wrong;
-        timed.Labels += d.Timed.Labels;
-        timed.Wrong += d.Timed.Wrong;
+        Add(bytes, d.Bytes);
+        Add(timed, d.Timed);
     }
-    std::printf("sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong; "
-                "arrival times %ld labelled, %ld wrong\n",
+    std::printf("sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong, "
+                "%s; arrival times %ld labelled, %ld wrong, %s\n",
                 noise.Fault, noise.JitterMs, static_cast<unsigned long long>(first),
-                static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong, timed.Labels,
-                timed.Wrong);
+                static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong,
+                Settings(bytes).c_str(), timed.Labels, timed.Wrong, Settings(timed).c_str());
     return 0;
 }
 
@@ -114,12 +129,22 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)");
     for (std::size_t from = 0; from < values.size(); from += 1800) {
         auto d = std::make_unique<TRobustDecoder>();
-        long labels = 0, wrong = 0, first = -1, minutes = 0;
+        long labels = 0, wrong = 0, first = -1, minutes = 0, sets = 0, setsRight = 0;
         for (const auto& [index, minute] : markers) {
             minutes += index >= from ? 1 : 0;
         }
         for (std::size_t i = from; i < values.size(); ++i) {
             const TRobustLabel& l = d->Feed(values[i], 0);
+            if (d->Setting().Due) {
+                // From the bytes alone a setting is due at a marker: right
+                // when that byte is the true marker of the minute it sets.
+                const auto it = markers.find(i);
+                ++sets;
+                setsRight += it != markers.end() && it->second == MinuteNoOf(d->Setting().Utc) &&
+                                     d->Setting().Utc.Second == 0
+                                 ? 1
+                                 : 0;
+            }
             if (l.Labelled) {
                 ++labels;
                 const auto it = markers.find(i - l.Back);
@@ -131,8 +156,8 @@ int main(int argc, char** argv) {
         if (from == 0) {
             minutes = 432;
         }
-        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong,
-                    static_cast<double>(first) / 60.0);
+        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f %6ld settings, %ld at their true marker\n", from,
+                    minutes, labels, wrong, static_cast<double>(first) / 60.0, sets, setsRight);
     }
     std::string error;
     if (!UseLondonZone(error)) {
@@ -175,10 +200,8 @@ int main(int argc, char** argv) {
         test::TRobustSimRun bytes;
         test::TRobustSimRun timed;
         for (std::size_t k = i; k < i + 20; ++k) {
-            bytes.Labels += days[k].Bytes.Labels;
-            bytes.Wrong += days[k].Bytes.Wrong;
-            timed.Labels += days[k].Timed.Labels;
-            timed.Wrong += days[k].Timed.Wrong;
+            Add(bytes, days[k].Bytes);
+            Add(timed, days[k].Timed);
         }
         char name[64];
         std::snprintf(name, sizeof name, "sim %.2f/%.0fms 20 days s11-30", days[i].Noise.Fault,
@@ -186,5 +209,14 @@ int main(int argc, char** argv) {
         std::printf("%-34s %8d %8ld %6ld %12s %8ld %6ld\n", name, 20 * 1440, bytes.Labels, bytes.Wrong, "",
                     timed.Labels, timed.Wrong);
     }
+    // The clock settings of every simulated day, against the true time of their byte.
+    test::TRobustSimRun bytes;
+    test::TRobustSimRun timed;
+    for (const TDay& d : days) {
+        Add(bytes, d.Bytes);
+        Add(timed, d.Timed);
+    }
+    std::printf("\nclock settings of all %zu days: bytes alone %s; arrival times %s\n", days.size(),
+                Settings(bytes).c_str(), Settings(timed).c_str());
     return 0;
 }

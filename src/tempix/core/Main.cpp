@@ -253,10 +253,11 @@ template <bool MayRobust> inline void TPrec1::CheckSetClockOf() {
     TMinuteRec& prev = Decoder.Previous;
     if (MayRobust && Robust != nullptr) {
         // The strict rule still decodes and logs, but the robust labels set
-        // the clock: a label one minute after the label at the marker before.
-        const TRobustLabel& label = Robust->Label();
-        if (label.Labelled && label.Follows) {
-            SetClockFrom(label.Utc, prev);
+        // the clock: a label one minute after the label at the marker
+        // before, at a moment whose place in the minute is sure.
+        const TRobustSetting& setting = Robust->Setting();
+        if (setting.Due) {
+            SetClockFrom(setting.Utc, prev);
         }
         return;
     }

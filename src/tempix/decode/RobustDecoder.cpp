@@ -1,12 +1,29 @@
 // The robust decoder: finds the time through heavy noise from the bytes alone, beside the strict one.
 #include "tempix/decode/RobustDecoder.h"
 
+#include <algorithm>
+
 namespace tempix {
 
 namespace {
 
 // How many pulses may be lost among the bytes that confirm a marker.
 constexpr std::size_t kLostAfterMarker = 8;
+
+// The time ms milliseconds into a UTC minute.
+SYSTEMTIME TimeInMinute(TMinuteNo minute, std::int64_t ms) {
+    SYSTEMTIME t = SystemTimeOf(minute + ms / 60000);
+    ms %= 60000;
+    t.Second = static_cast<std::uint16_t>(ms / 1000);
+    t.Milliseconds = static_cast<std::uint16_t>(ms % 1000);
+    return t;
+}
+
+// Minutes of bytes that the marker of a setting is checked against.
+constexpr std::int64_t kSettingMinutes = 3;
+
+// As the strict decoder: the byte of a second is complete then.
+constexpr std::int64_t kByteMs = 150;
 
 } // namespace
 
@@ -15,6 +32,10 @@ void TRobustDecoder::Reset() {
     grid_.Reset();
     label_ = TRobustLabel{};
     pending_ = TRobustLabel{};
+    setting_ = TRobustSetting{};
+    timed_ = false;
+    pendingTimed_ = false;
+    owed_ = false;
     beforeInSecondZero_ = 0;
     haveLast_ = false;
 }
@@ -27,6 +48,9 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
                                          std::optional<std::int64_t> arrivalNs) {
     label_.Labelled = false;
     label_.Follows = false;
+    setting_.Due = false;
+    timed_ = arrivalNs.has_value();
+    arrivalNs_ = arrivalNs.value_or(0);
     if (arrivalNs) {
         const float odds = grid_.Place(*arrivalNs);
         align_.Push(value, odds, grid_.Seconds());
@@ -90,6 +114,12 @@ bool TRobustDecoder::Confirmed() {
     }
     pending_.Utc.Second = static_cast<std::uint16_t>(second);
     pending_.OnPulse = gamma[2 * second] >= Rules.NewestPulse;
+    // Summed, not 1 less the odds: that would round to 0 long before 1e-6.
+    float doubt = 0;
+    for (std::size_t k = 0; k < TRobustAlign::kStates; ++k) {
+        doubt += k == 2 * second ? 0.0F : gamma[k];
+    }
+    pendingDoubt_ = doubt;
     return true;
 }
 
@@ -100,9 +130,12 @@ void TRobustDecoder::Publish() {
     if (!ok) {
         return;
     }
-    p.Follows =
-        p.OnPulse && haveLast_ && lastLabelMinute_ == p.MarkerMinute - 1 && lastLabel_ == p.Minute - 1;
+    const bool follows = haveLast_ && lastLabelMinute_ == p.MarkerMinute - 1 && lastLabel_ == p.Minute - 1;
+    p.Follows = p.OnPulse && follows;
     label_ = p;
+    if (follows) {
+        SetFrom(p);
+    }
     haveLast_ = true;
     lastLabel_ = p.Minute;
     lastLabelMinute_ = p.MarkerMinute;
@@ -143,6 +176,52 @@ bool TRobustDecoder::NoDateFieldFitsBetter(const TCheckWindow& window,
     return true;
 }
 
+// A label that follows the one before sets the clock at a moment whose
+// place in the minute is sure. With arrival times: the label's byte came
+// at its second, and the time since it is measured. From the bytes alone
+// the byte fed last is the pulse of the second the alignment gives only
+// as surely as it says (a lost pulse among seconds 1 to 3, all alike,
+// shows in no byte): only when it doubts it by less than SettingDoubt; else
+// the next marker sets the clock.
+void TRobustDecoder::SetFrom(const TRobustLabel& p) {
+    owed_ = false;
+    const std::int64_t labelMs = static_cast<std::int64_t>(p.ByteSecond) * 1000 + kByteMs;
+    if (pendingTimed_ && timed_) {
+        const std::int64_t elapsed = arrivalNs_ - pendingArrivalNs_;
+        if (elapsed >= 0 && elapsed <= Rules.MaxElapsedNs) {
+            setting_.Due = true;
+            setting_.From = TRobustSetting::TFrom::ArrivalTimes;
+            setting_.Utc = TimeInMinute(p.Minute, labelMs + elapsed / 1000000);
+        }
+        return;
+    }
+    if (p.OnPulse && pendingDoubt_ < Rules.SettingDoubt) {
+        setting_.Due = true;
+        setting_.From = TRobustSetting::TFrom::SureByte;
+        setting_.Utc = TimeInMinute(p.Minute, static_cast<std::int64_t>(p.Utc.Second) * 1000 + kByteMs);
+        return;
+    }
+    owed_ = true;
+    owedMinute_ = p.Minute + 1;
+    owedMarkerMinute_ = p.MarkerMinute + 1;
+}
+
+// The marker that starts labelMinute, whose frames the label before
+// foretells: re-aligned to the bytes of the last minutes with those frames
+// (a long pulse of second 58 may come as a zero too, but where the frames
+// want it), the newest byte must be the marker.
+bool TRobustDecoder::MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo minute) {
+    const std::int64_t oldest = MinuteOfSecond(align_.History(align_.HistoryCount() - 1).Second);
+    TCheckWindow window;
+    window.LabelMinute = labelMinute;
+    window.FirstMinute = std::max(labelMinute - kSettingMinutes, oldest + 1);
+    if (window.FirstMinute >= labelMinute) {
+        return false;
+    }
+    window.Bytes = align_.BytesSince(window.FirstMinute * 60);
+    return check_.Score(align_, window, minute, TCandidateCheck::kWideBand).EndMass >= Rules.MarkerSettingOdds;
+}
+
 // The search may miss the true time when the evidence of one field is
 // skewed (bytes placed a second or two off); a single-field variant checked
 // with its own re-alignment shows it. Checked before the first label only:
@@ -173,6 +252,17 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         return; // settled, the byte is not where it seemed
     }
     const std::int64_t labelMinute = second / 60;
+    // The marker after a label that owes the clock its setting: its byte,
+    // a zero where the count of minutes puts second 0, is its own proof.
+    if (owed_ && labelMinute >= owedMarkerMinute_) {
+        if (labelMinute == owedMarkerMinute_ && byteSecond == 0 && value == 0 && !timed_ &&
+            MarkerFitsTheFrames(labelMinute, owedMinute_)) {
+            setting_.Due = true;
+            setting_.From = TRobustSetting::TFrom::NextMarker;
+            setting_.Utc = TimeInMinute(owedMinute_, kByteMs);
+        }
+        owed_ = false;
+    }
     // The window: up to 30 whole minutes before the marker, as far as the
     // bytes kept reach. The oldest minute is seldom whole, and from the
     // bytes alone its first bytes are placed by little more than their
@@ -290,7 +380,9 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     p.Minute = bestLabel;
     p.MarkerMinute = labelMinute;
     p.Utc = SystemTimeOf(bestLabel);
-    p.Utc.Milliseconds = 150; // as the strict decoder: the byte of a second is complete then
+    p.Utc.Milliseconds = kByteMs;
+    pendingTimed_ = timed_;
+    pendingArrivalNs_ = arrivalNs_;
     p.Margin = margin;
     p.Lead = perMinute;
     p.Expected = expected;

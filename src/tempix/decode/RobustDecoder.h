@@ -41,6 +41,16 @@ struct TRobustLabel {
     bool Follows = false;
 };
 
+// A clock setting, due at the byte fed last: the time of that byte.
+struct TRobustSetting {
+    bool Due = false;
+    SYSTEMTIME Utc{};
+    // Where it came from: the arrival times since the label's byte, the
+    // label's byte itself, or a marker after a label whose byte was not sure.
+    enum class TFrom : std::uint8_t { None, ArrivalTimes, SureByte, NextMarker };
+    TFrom From = TFrom::None;
+};
+
 // How sure a label must be.
 struct TRobustRules {
     double Margin = 12.0;   // over every rival checked, in nats
@@ -71,6 +81,19 @@ struct TRobustRules {
     float ConfirmOdds = 0.98F;
     float BeforeExtra = 0.5F;
     float NewestPulse = 0.9F;
+    // From the bytes alone the clock is set at the byte of a label that
+    // follows the one before only when the alignment doubts its second by
+    // less than this (so fewer than one setting in a million a second
+    // wrong by the model's own odds); else at the next marker, whose byte
+    // the count of minutes puts at second 0.
+    float SettingDoubt = 1e-6F;
+    // That marker re-aligned with the frames the label foretells must be
+    // on its byte at these odds: a long pulse of second 58 read as a zero
+    // after lost pulses can be counted as the marker, and the frames, which
+    // want the long pulse there, tell it.
+    float MarkerSettingOdds = 0.997F;
+    // Arrival times: the label's byte and the byte fed last at most this far apart.
+    std::int64_t MaxElapsedNs = 20'000'000'000;
 };
 
 // Fed every byte the poll hands the receive handler. Labels marker bytes
@@ -86,6 +109,12 @@ class TRobustDecoder {
     const TRobustLabel& Feed(std::uint8_t value, std::uint32_t tick,
                              std::optional<std::int64_t> arrivalNs = std::nullopt);
     const TRobustLabel& Label() const { return label_; }
+    // Whether the clock is to be set at the byte fed last, and to what: a
+    // label that follows the one before, at a moment whose place in the
+    // minute is sure (with arrival times, the label's byte's arrival time
+    // plus the time passed since; from the bytes alone a byte whose second
+    // is sure, or the next marker).
+    const TRobustSetting& Setting() const { return setting_; }
     const TSecondGrid& Grid() const { return grid_; }
     // The frames send two year digits: the decoder takes them in the
     // hundred years around today's date (from 50 years before it to 49
@@ -98,6 +127,8 @@ class TRobustDecoder {
     void TryLabel(std::uint8_t value, std::size_t byteSecond);
     bool Confirmed();
     void Publish();
+    void SetFrom(const TRobustLabel& label);
+    bool MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo minute);
 
     TRobustAlign align_;
     TSecondGrid grid_;
@@ -113,6 +144,18 @@ class TRobustDecoder {
     TCandidates shifted_;
     std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
+    TRobustSetting setting_;
+    // The byte fed last arrived then (valid when timed); the label's byte.
+    bool timed_ = false;
+    std::int64_t arrivalNs_ = 0;
+    bool pendingTimed_ = false;
+    std::int64_t pendingArrivalNs_ = 0;
+    float pendingDoubt_ = 1.0F; // the alignment's doubt of the newest byte's second
+    // From the bytes alone, a label that followed but whose byte was not
+    // sure: the next marker sets the clock.
+    bool owed_ = false;
+    TMinuteNo owedMinute_ = 0;
+    std::int64_t owedMarkerMinute_ = 0;
     float beforeInSecondZero_ = 0; // P(the byte before lay in second 0)
     bool haveLast_ = false;
     TMinuteNo lastLabel_ = 0;
