@@ -1,6 +1,7 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
@@ -115,13 +116,93 @@ int MoreDays(char** argv) {
     return 0;
 }
 
+// --starts FAULT JITTER_MS COUNT: COUNT starts of 15 minutes at seeded
+// moments (any second of the minute, dates over both summer-time changes
+// and the century end): how soon after the first marker the first label
+// comes, from the bytes alone and with arrival times.
+int Starts(char** argv) {
+    std::string error;
+    if (!UseLondonZone(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const TNoise noise{std::atof(argv[0]), std::atof(argv[1])};
+    const auto count = static_cast<std::size_t>(std::atoll(argv[2]));
+    const char* dates[] = {"2024-03-31T00:00Z", "2024-10-27T00:00Z", "2024-06-01T00:00Z", "2099-12-31T23:00Z",
+                           "2025-01-01T00:00Z"};
+    struct TStart {
+        std::int64_t StartUtc = 0;
+        test::TRobustSimRun Bytes;
+        test::TRobustSimRun Timed;
+    };
+    std::vector<TStart> starts(count);
+    TSimRandom random(12345);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t t = 0;
+        ParseUtcStart(dates[i % std::size(dates)], t);
+        starts[i].StartUtc = t - 3600 + static_cast<std::int64_t>(random.Uniform() * 7200);
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned n = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+    for (unsigned w = 0; w < n; ++w) {
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < starts.size(); i = next++) {
+                TSimOptions o;
+                o.StartUtc = starts[i].StartUtc;
+                o.Seconds = 15 * 60;
+                o.Wrong = o.Lose = o.Extra = noise.Fault;
+                o.JitterMs = noise.JitterMs;
+                o.Seed = 1000 + i;
+                starts[i].Bytes = test::DecodeSimRun(o, false);
+                starts[i].Timed = test::DecodeSimRun(o, true);
+            }
+        });
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    // Seconds from the first marker to the label (given three bytes after its marker).
+    const auto report = [&](const char* name, auto run) {
+        std::vector<long> after;
+        long wrong = 0;
+        for (const TStart& s : starts) {
+            const test::TRobustSimRun& r = run(s);
+            const long firstMarker = static_cast<long>((60 - s.StartUtc % 60) % 60);
+            after.push_back(r.FirstLabel < 0 ? 100000 : r.FirstLabel - firstMarker);
+            wrong += r.Wrong;
+        }
+        std::sort(after.begin(), after.end());
+        long within = 0;
+        for (long a : after) {
+            within += a <= 4 * 60 + 10 ? 1 : 0;
+        }
+        const long median = after[after.size() / 2];
+        const long p90 = after[after.size() * 9 / 10];
+        std::printf("  %-14s first label within 4 minutes of the first marker in %ld of %zu (%.1f %%); "
+                    "median %s, 90th percentile %s; %ld wrong\n",
+                    name, within, after.size(), 100.0 * static_cast<double>(within) / static_cast<double>(after.size()),
+                    median >= 100000 ? "none" : (std::to_string(median / 60) + " min " + std::to_string(median % 60) + " s").c_str(),
+                    p90 >= 100000 ? "none" : (std::to_string(p90 / 60) + " min " + std::to_string(p90 % 60) + " s").c_str(),
+                    wrong);
+    };
+    std::printf("sim %.2f/%.0fms, %zu starts of 15 minutes:\n", noise.Fault, noise.JitterMs, count);
+    report("bytes alone", [](const TStart& s) -> const test::TRobustSimRun& { return s.Bytes; });
+    report("arrival times", [](const TStart& s) -> const test::TRobustSimRun& { return s.Timed; });
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--more") {
         return MoreDays(argv + 2);
     }
+    if (argc == 5 && std::string(argv[1]) == "--starts") {
+        return Starts(argv + 2);
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: robust-bench RECORDING.mfs MARKERS.csv\n"
-                             "       robust-bench --more FAULT JITTER_MS FIRST_SEED LAST_SEED\n");
+                             "       robust-bench --more FAULT JITTER_MS FIRST_SEED LAST_SEED\n"
+                             "       robust-bench --starts FAULT JITTER_MS COUNT\n");
         return 2;
     }
     const auto values = test::ReadRecordingValues(argv[1]);

@@ -222,11 +222,57 @@ bool TRobustDecoder::MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo min
     return check_.Score(align_, window, minute, TCandidateCheck::kWideBand).EndMass >= Rules.MarkerSettingOdds;
 }
 
+namespace {
+
+// Whether a byte class is the clean byte of a pulse shape, as the strict
+// decoder's classes take it (a double pulse's byte has no clean pattern).
+bool CleanByteOf(TShape shape, std::uint8_t c) {
+    switch (shape) {
+    case TShape::Marker: return c == 8;
+    case TShape::Short: return c == 1 || c == 2;
+    case TShape::Long: return c == 4 || c == 5;
+    case TShape::ExtraLong: return c == 6 || c == 7;
+    case TShape::Double: return c == 9;
+    case TShape::Unknown: return c == 1 || c == 2 || c == 9;
+    }
+    return false;
+}
+
+} // namespace
+
+// The two minutes before the marker of labelMinute, settled as 120 bytes
+// one a second after a marker byte, each the clean byte of what the frames
+// of utc send in its second.
+bool TRobustDecoder::CleanPair(std::int64_t labelMinute, TMinuteNo utc) {
+    constexpr std::size_t kBytes = 120;
+    if (align_.HistoryCount() <= kBytes) {
+        return false;
+    }
+    std::array<TShape, 60> shapes{};
+    for (std::size_t back = 0; back <= kBytes; ++back) {
+        const TPlacedByte& b = align_.History(back);
+        const std::int64_t second = labelMinute * 60 - static_cast<std::int64_t>(back);
+        if (b.Second != second) {
+            return false;
+        }
+        const std::int64_t m = MinuteOfSecond(second);
+        const auto s = static_cast<std::size_t>(second - m * 60);
+        if (back == 0 || s == 59) {
+            // Minute m carries the frame of the minute after it.
+            FrameShapes(utc - (labelMinute - m - 1), shapes);
+        }
+        if (!CleanByteOf(shapes[s], b.Class)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The search may miss the true time when the evidence of one field is
 // skewed (bytes placed a second or two off); a single-field variant checked
 // with its own re-alignment shows it. Checked before the first label only:
 // later labels also beat the last label's successor.
-bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best) {
+bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best, double margin) {
     TCheckWindow recent = window;
     if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
         recent.FirstMinute = recent.LabelMinute - Rules.VariantMinutes;
@@ -235,7 +281,7 @@ bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo bes
     const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
     const std::size_t n = FieldVariants(best, variants_, search_.FirstYear);
     for (std::size_t i = 0; i < n; ++i) {
-        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - Rules.Margin) {
+        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - margin) {
             return false;
         }
     }
@@ -337,7 +383,11 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         }
     }
     const double margin = best.LogLikelihood - rival;
-    if (margin >= Rules.Margin) {
+    // Two minutes just before the marker whose every byte is the clean
+    // byte of the best time's frames are the strict rule's perfect pair:
+    // every bit, parity and the calendar agree, and no rival can.
+    const double needed = CleanPair(labelMinute, bestLabel) ? Rules.CleanMargin : Rules.Margin;
+    if (margin >= needed) {
         // Is the marker on this byte also when the alignment may move further?
         best.EndMass = check_.Score(align_, window, bestLabel, TCandidateCheck::kWideBand).EndMass;
     }
@@ -350,7 +400,7 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         return;
     }
     // A label rests on the whole search, never on the last label alone.
-    if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute ||
+    if (bestIndex >= searchBest || margin < needed || perMinute < Rules.PerMinute ||
         perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
         return;
     }
@@ -371,7 +421,7 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     if (!NoDateFieldFitsBetter(window, minutes, bestLabel, best.LogLikelihood)) {
         return;
     }
-    if (!haveLast_ && !BeatsEveryVariant(window, bestLabel)) {
+    if (!haveLast_ && !BeatsEveryVariant(window, bestLabel, needed)) {
         return;
     }
     TRobustLabel& p = pending_;

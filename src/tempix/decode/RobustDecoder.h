@@ -54,6 +54,8 @@ struct TRobustSetting {
 // How sure a label must be.
 struct TRobustRules {
     double Margin = 12.0;   // over every rival checked, in nats
+    // ...or this, when the two minutes before the marker are clean bytes of the label's frames.
+    double CleanMargin = 3.0;
     double PerMinute = 5.0; // over the baseline of unknown bits, per minute checked
     // and at least this share of what true frames gain with the channel as
     // learnt: a candidate with some fields wrong keeps much of the lead.
@@ -134,7 +136,8 @@ class TRobustDecoder {
     TSecondGrid grid_;
     TCandidateSearch search_;
     TCandidateCheck check_;
-    bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best);
+    bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best, double margin);
+    bool CleanPair(std::int64_t labelMinute, TMinuteNo utc);
     bool NoDateFieldFitsBetter(const TCheckWindow& window,
                                const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
                                TMinuteNo best, double bestScore);
