@@ -36,6 +36,7 @@ void TRobustDecoder::Reset() {
     timed_ = false;
     pendingTimed_ = false;
     owed_ = false;
+    followRun_ = 0;
     beforeInSecondZero_ = 0;
     haveLast_ = false;
 }
@@ -136,6 +137,7 @@ void TRobustDecoder::Publish() {
     if (follows) {
         SetFrom(p);
     }
+    followRun_ = follows ? followRun_ + 1 : 1;
     haveLast_ = true;
     lastLabel_ = p.Minute;
     lastLabelMinute_ = p.MarkerMinute;
@@ -418,7 +420,11 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     if (dateLead < Rules.ShareOfExpected * 22 * bit || timeLead < Rules.ShareOfExpected * 13 * bit) {
         return;
     }
-    if (!NoDateFieldFitsBetter(window, minutes, bestLabel, best.LogLikelihood)) {
+    // Once labels have followed one another a while and the search's best
+    // is the last one's successor, the absolute test has vetted the run
+    // (it is a good part of a label's cost).
+    const bool vetted = steady && bestLabel == successor && followRun_ >= Rules.VettedLabels;
+    if (!vetted && !NoDateFieldFitsBetter(window, minutes, bestLabel, best.LogLikelihood)) {
         return;
     }
     if (!haveLast_ && !BeatsEveryVariant(window, bestLabel, needed)) {

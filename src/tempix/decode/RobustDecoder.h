@@ -65,6 +65,8 @@ struct TRobustRules {
     // nats. (On the simulated days none of a true label's came within 3
     // nats of it; the first label of a wrong century lost by over 100.)
     double FieldMargin = 12.0;
+    // ...tried at every label until this many have followed one another.
+    long VettedLabels = 5;
     float MarkerOdds = 0.9F; // the alignment alone takes the byte for a marker
     float EndMass = 0.98F;   // the candidate's re-alignment puts the marker on this byte
     // Before the first label, over the last minutes, against every variant of one field.
@@ -161,6 +163,7 @@ class TRobustDecoder {
     std::int64_t owedMarkerMinute_ = 0;
     float beforeInSecondZero_ = 0; // P(the byte before lay in second 0)
     bool haveLast_ = false;
+    long followRun_ = 0; // labels in a row, each following the one before
     TMinuteNo lastLabel_ = 0;
     std::int64_t lastLabelMinute_ = 0;
 };
