@@ -33,3 +33,4 @@ for noise in "0 0" "0.02 10" "0.05 15" "0.1 30"; do
     # shellcheck disable=SC2086
     TZ=Europe/London "$build/bench/robust-bench" --starts $noise 200
 done
+echo "share of minutes with time samples: not measured by this benchmark"
