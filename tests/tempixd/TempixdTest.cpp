@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include <poll.h>
 #include <signal.h>
@@ -826,10 +827,15 @@ TEST(TempixdReplay, RobustLeavesTheStrictOutputsAsTheyAre) {
     const ChildResult plainText = RunProgram(dir, textArgs);
     const ChildResult robustText = RunProgram(dir, robustArgs);
     EXPECT_EQ(strictText(plainText.Out), strictText(robustText.Out));
+    // Each setting once, at most one a minute: a setting at a marker byte
+    // while the line of a zero just before waits goes with the marker's line.
+    std::set<std::string> settings;
     for (const std::string& line : Lines(robustText.Out)) {
         if (line.rfind("Clock ", 0) == 0) {
             EXPECT_EQ(line.rfind("Clock set to 2015-08-0", 0), 0U) << line;
+            EXPECT_TRUE(settings.insert(line.substr(0, 29)).second) << "twice: " << line;
         }
     }
+    EXPECT_GE(settings.size(), 300U);
     EXPECT_NE(robustText.Out.find("Robust label: 2015-08-04T05:12 UTC, margin "), std::string::npos);
 }
