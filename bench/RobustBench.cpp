@@ -1,9 +1,9 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
 #include <algorithm>
 #include <atomic>
-#include <iterator>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,11 +108,12 @@ int MoreDays(char** argv) {
         Add(bytes, d.Bytes);
         Add(timed, d.Timed);
     }
-    std::printf("sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong, "
-                "%s; arrival times %ld labelled, %ld wrong, %s\n",
-                noise.Fault, noise.JitterMs, static_cast<unsigned long long>(first),
-                static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong,
-                Settings(bytes).c_str(), timed.Labels, timed.Wrong, Settings(timed).c_str());
+    std::printf(
+        "sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong, "
+        "%s; arrival times %ld labelled, %ld wrong, %s\n",
+        noise.Fault, noise.JitterMs, static_cast<unsigned long long>(first),
+        static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong,
+        Settings(bytes).c_str(), timed.Labels, timed.Wrong, Settings(timed).c_str());
     return 0;
 }
 
@@ -179,12 +180,17 @@ int Starts(char** argv) {
         }
         const long median = after[after.size() / 2];
         const long p90 = after[after.size() * 9 / 10];
-        std::printf("  %-14s first label within 4 minutes of the first marker in %ld of %zu (%.1f %%); "
-                    "median %s, 90th percentile %s; %ld wrong\n",
-                    name, within, after.size(), 100.0 * static_cast<double>(within) / static_cast<double>(after.size()),
-                    median >= 100000 ? "none" : (std::to_string(median / 60) + " min " + std::to_string(median % 60) + " s").c_str(),
-                    p90 >= 100000 ? "none" : (std::to_string(p90 / 60) + " min " + std::to_string(p90 % 60) + " s").c_str(),
-                    wrong);
+        std::printf(
+            "  %-14s first label within 4 minutes of the first marker in %ld of %zu (%.1f %%); "
+            "median %s, 90th percentile %s; %ld wrong\n",
+            name, within, after.size(),
+            100.0 * static_cast<double>(within) / static_cast<double>(after.size()),
+            median >= 100000
+                ? "none"
+                : (std::to_string(median / 60) + " min " + std::to_string(median % 60) + " s").c_str(),
+            p90 >= 100000 ? "none"
+                          : (std::to_string(p90 / 60) + " min " + std::to_string(p90 % 60) + " s").c_str(),
+            wrong);
     };
     std::printf("sim %.2f/%.0fms, %zu starts of 15 minutes:\n", noise.Fault, noise.JitterMs, count);
     report("bytes alone", [](const TStart& s) -> const test::TRobustSimRun& { return s.Bytes; });
@@ -237,8 +243,8 @@ int main(int argc, char** argv) {
         if (from == 0) {
             minutes = 432;
         }
-        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f %6ld settings, %ld at their true marker\n", from,
-                    minutes, labels, wrong, static_cast<double>(first) / 60.0, sets, setsRight);
+        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f %6ld settings, %ld at their true marker\n",
+                    from, minutes, labels, wrong, static_cast<double>(first) / 60.0, sets, setsRight);
     }
     std::string error;
     if (!UseLondonZone(error)) {

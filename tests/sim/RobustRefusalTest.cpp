@@ -17,12 +17,12 @@ using TRun = test::TRobustSimRun;
 
 struct TCenturyCase {
     const char* Name;
-    const char* Start;   // of the log, UTC
-    const char* Today;   // the decoder's today, UTC
+    const char* Start; // of the log, UTC
+    const char* Today; // the decoder's today, UTC
     int Minutes;
-    double Fault;        // every fault at this rate
+    double Fault; // every fault at this rate
     bool Arrivals;
-    bool Labels;         // right labels expected (else none at all)
+    bool Labels; // right labels expected (else none at all)
 };
 
 // Across the century end and after it the two year digits are 99 and 00:
@@ -34,12 +34,14 @@ struct TCenturyCase {
 TEST(RobustSim, OverTheCenturyEndLabelsAreRightOrNone) {
     simtest::UseLondon();
     const TCenturyCase cases[] = {
-        {"the night across the century end", "2099-12-31T23:00Z", "2099-12-31T23:00Z", 120, 0.02, false, true},
+        {"the night across the century end", "2099-12-31T23:00Z", "2099-12-31T23:00Z", 120, 0.02, false,
+         true},
         {"the same with arrival times", "2099-12-31T23:00Z", "2099-12-31T23:00Z", 120, 0.05, true, true},
         {"a log that starts after it", "2100-01-01T00:30Z", "2100-01-01T00:30Z", 90, 0.02, false, true},
         {"the same, today in 2026", "2100-01-01T00:30Z", "2026-12-31T12:00Z", 90, 0.02, false, false},
         {"clean, today in 2026", "2100-01-01T00:30Z", "2026-12-31T12:00Z", 90, 0, false, false},
-        {"clean with arrival times, today in 2026", "2100-01-01T00:30Z", "2026-12-31T12:00Z", 90, 0, true, false},
+        {"clean with arrival times, today in 2026", "2100-01-01T00:30Z", "2026-12-31T12:00Z", 90, 0, true,
+         false},
         {"a log of 2080, today in 2026", "2080-03-01T00:30Z", "2026-12-31T12:00Z", 90, 0.02, true, false},
     };
     for (const TCenturyCase& c : cases) {

@@ -24,8 +24,8 @@ struct TRobustSimRun {
 // How far a setting lies from the true time of the byte it was made at.
 inline double SettingErrorMs(const SYSTEMTIME& set, std::int64_t startUtc, double atMs) {
     constexpr std::int64_t epoch2000 = 946684800;
-    const double setMs = static_cast<double>((MinuteNoOf(set) * 60 + epoch2000) * 1000 + set.Second * 1000 +
-                                             set.Milliseconds);
+    const double setMs =
+        static_cast<double>((MinuteNoOf(set) * 60 + epoch2000) * 1000 + set.Second * 1000 + set.Milliseconds);
     return setMs - (static_cast<double>(startUtc) * 1000.0 + atMs);
 }
 
@@ -64,7 +64,8 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
             ++count;
             const auto atNs = options.StartUtc * 1000000000 + static_cast<std::int64_t>(chars[i].AtMs * 1e6);
             const auto value = static_cast<std::uint8_t>(chars[i].Value ^ setup.Xor);
-            const TRobustLabel& label = arrivalTimes ? decoder->Feed(value, 0, atNs) : decoder->Feed(value, 0);
+            const TRobustLabel& label =
+                arrivalTimes ? decoder->Feed(value, 0, atNs) : decoder->Feed(value, 0);
             if (decoder->Setting().Due) {
                 const double e = SettingErrorMs(decoder->Setting().Utc, options.StartUtc, chars[i].AtMs);
                 ++run.Settings;

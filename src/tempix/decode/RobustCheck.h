@@ -49,8 +49,8 @@ class TCandidateCheck {
     // to value in the minutes on the label's local date, or the day of
     // week moved on by value days in every minute; the parity bit with it.
     enum class TDateField : std::uint8_t { None, Year, MonthDay, DayOfWeek };
-    TCheckScore Altered(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label, TDateField field,
-                        int value);
+    TCheckScore Altered(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
+                        TDateField field, int value);
 
   private:
     void Alter(TMinuteNo utc, std::array<TShape, 60>& shapes) const;

@@ -151,9 +151,9 @@ void TRobustDecoder::Publish() {
 // the day of week), which the bits of that field show. So does a stream
 // of another layout or of inverted bytes, where the best time fits no
 // field as a true one would.
-bool TRobustDecoder::NoDateFieldFitsBetter(const TCheckWindow& window,
-                                           const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
-                                           TMinuteNo best, double bestScore) {
+bool TRobustDecoder::NoDateFieldFitsBetter(
+    const TCheckWindow& window, const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
+    TMinuteNo best, double bestScore) {
     TCandidateSearch::TDateProposals p;
     search_.DateProposals(minutes, align_.Model(), best, p);
     using TField = TCandidateCheck::TDateField;
@@ -221,7 +221,8 @@ bool TRobustDecoder::MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo min
         return false;
     }
     window.Bytes = align_.BytesSince(window.FirstMinute * 60);
-    return check_.Score(align_, window, minute, TCandidateCheck::kWideBand).EndMass >= Rules.MarkerSettingOdds;
+    return check_.Score(align_, window, minute, TCandidateCheck::kWideBand).EndMass >=
+           Rules.MarkerSettingOdds;
 }
 
 namespace {
@@ -230,12 +231,18 @@ namespace {
 // decoder's classes take it (a double pulse's byte has no clean pattern).
 bool CleanByteOf(TShape shape, std::uint8_t c) {
     switch (shape) {
-    case TShape::Marker: return c == 8;
-    case TShape::Short: return c == 1 || c == 2;
-    case TShape::Long: return c == 4 || c == 5;
-    case TShape::ExtraLong: return c == 6 || c == 7;
-    case TShape::Double: return c == 9;
-    case TShape::Unknown: return c == 1 || c == 2 || c == 9;
+    case TShape::Marker:
+        return c == 8;
+    case TShape::Short:
+        return c == 1 || c == 2;
+    case TShape::Long:
+        return c == 4 || c == 5;
+    case TShape::ExtraLong:
+        return c == 6 || c == 7;
+    case TShape::Double:
+        return c == 9;
+    case TShape::Unknown:
+        return c == 1 || c == 2 || c == 9;
     }
     return false;
 }
