@@ -1,7 +1,9 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,6 +67,22 @@ void SimulateAll(std::vector<TDay>& days) {
     }
 }
 
+void Add(test::TRobustSimRun& sum, const test::TRobustSimRun& run) {
+    sum.Labels += run.Labels;
+    sum.Wrong += run.Wrong;
+    sum.Settings += run.Settings;
+    sum.SettingsOff += run.SettingsOff;
+    sum.MaxSettingErrorMs = std::max(sum.MaxSettingErrorMs, run.MaxSettingErrorMs);
+}
+
+// "N settings, largest error E ms, K over 500 ms".
+std::string Settings(const test::TRobustSimRun& run) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%ld settings, largest error %.0f ms, %ld over 500 ms", run.Settings,
+                  run.MaxSettingErrorMs, run.SettingsOff);
+    return text;
+}
+
 } // namespace
 
 // --more FAULT JITTER_MS FIRST_SEED LAST_SEED: only days from 2024-10-26
@@ -87,16 +105,96 @@ int MoreDays(char** argv) {
     test::TRobustSimRun bytes;
     test::TRobustSimRun timed;
     for (const TDay& d : days) {
-        bytes.Labels += d.Bytes.Labels;
-        bytes.Wrong += d.Bytes.Wrong;
-        timed.Labels += d.Timed.Labels;
-        timed.Wrong += d.Timed.Wrong;
+        Add(bytes, d.Bytes);
+        Add(timed, d.Timed);
     }
-    std::printf("sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong; "
-                "arrival times %ld labelled, %ld wrong\n",
-                noise.Fault, noise.JitterMs, static_cast<unsigned long long>(first),
-                static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong, timed.Labels,
-                timed.Wrong);
+    std::printf(
+        "sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong, "
+        "%s; arrival times %ld labelled, %ld wrong, %s\n",
+        noise.Fault, noise.JitterMs, static_cast<unsigned long long>(first),
+        static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong,
+        Settings(bytes).c_str(), timed.Labels, timed.Wrong, Settings(timed).c_str());
+    return 0;
+}
+
+// --starts FAULT JITTER_MS COUNT: COUNT starts of 15 minutes at seeded
+// moments (any second of the minute, dates over both summer-time changes
+// and the century end): how soon after the first marker the first label
+// comes, from the bytes alone and with arrival times.
+int Starts(char** argv) {
+    std::string error;
+    if (!UseLondonZone(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const TNoise noise{std::atof(argv[0]), std::atof(argv[1])};
+    const auto count = static_cast<std::size_t>(std::atoll(argv[2]));
+    const char* dates[] = {"2024-03-31T00:00Z", "2024-10-27T00:00Z", "2024-06-01T00:00Z", "2099-12-31T23:00Z",
+                           "2025-01-01T00:00Z"};
+    struct TStart {
+        std::int64_t StartUtc = 0;
+        test::TRobustSimRun Bytes;
+        test::TRobustSimRun Timed;
+    };
+    std::vector<TStart> starts(count);
+    TSimRandom random(12345);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t t = 0;
+        ParseUtcStart(dates[i % std::size(dates)], t);
+        starts[i].StartUtc = t - 3600 + static_cast<std::int64_t>(random.Uniform() * 7200);
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned n = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+    for (unsigned w = 0; w < n; ++w) {
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < starts.size(); i = next++) {
+                TSimOptions o;
+                o.StartUtc = starts[i].StartUtc;
+                o.Seconds = 15 * 60;
+                o.Wrong = o.Lose = o.Extra = noise.Fault;
+                o.JitterMs = noise.JitterMs;
+                o.Seed = 1000 + i;
+                starts[i].Bytes = test::DecodeSimRun(o, false);
+                starts[i].Timed = test::DecodeSimRun(o, true);
+            }
+        });
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    // Seconds from the first marker to the label (given three bytes after its marker).
+    const auto report = [&](const char* name, auto run) {
+        std::vector<long> after;
+        long wrong = 0;
+        for (const TStart& s : starts) {
+            const test::TRobustSimRun& r = run(s);
+            const long firstMarker = static_cast<long>((60 - s.StartUtc % 60) % 60);
+            after.push_back(r.FirstLabel < 0 ? 100000 : r.FirstLabel - firstMarker);
+            wrong += r.Wrong;
+        }
+        std::sort(after.begin(), after.end());
+        long within = 0;
+        for (long a : after) {
+            within += a <= 4 * 60 + 10 ? 1 : 0;
+        }
+        const long median = after[after.size() / 2];
+        const long p90 = after[after.size() * 9 / 10];
+        std::printf(
+            "  %-14s first label within 4 minutes of the first marker in %ld of %zu (%.1f %%); "
+            "median %s, 90th percentile %s; %ld wrong\n",
+            name, within, after.size(),
+            100.0 * static_cast<double>(within) / static_cast<double>(after.size()),
+            median >= 100000
+                ? "none"
+                : (std::to_string(median / 60) + " min " + std::to_string(median % 60) + " s").c_str(),
+            p90 >= 100000 ? "none"
+                          : (std::to_string(p90 / 60) + " min " + std::to_string(p90 % 60) + " s").c_str(),
+            wrong);
+    };
+    std::printf("sim %.2f/%.0fms, %zu starts of 15 minutes:\n", noise.Fault, noise.JitterMs, count);
+    report("bytes alone", [](const TStart& s) -> const test::TRobustSimRun& { return s.Bytes; });
+    report("arrival times", [](const TStart& s) -> const test::TRobustSimRun& { return s.Timed; });
     return 0;
 }
 
@@ -104,9 +202,13 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--more") {
         return MoreDays(argv + 2);
     }
+    if (argc == 5 && std::string(argv[1]) == "--starts") {
+        return Starts(argv + 2);
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: robust-bench RECORDING.mfs MARKERS.csv\n"
-                             "       robust-bench --more FAULT JITTER_MS FIRST_SEED LAST_SEED\n");
+                             "       robust-bench --more FAULT JITTER_MS FIRST_SEED LAST_SEED\n"
+                             "       robust-bench --starts FAULT JITTER_MS COUNT\n");
         return 2;
     }
     const auto values = test::ReadRecordingValues(argv[1]);
@@ -114,12 +216,22 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)");
     for (std::size_t from = 0; from < values.size(); from += 1800) {
         auto d = std::make_unique<TRobustDecoder>();
-        long labels = 0, wrong = 0, first = -1, minutes = 0;
+        long labels = 0, wrong = 0, first = -1, minutes = 0, sets = 0, setsRight = 0;
         for (const auto& [index, minute] : markers) {
             minutes += index >= from ? 1 : 0;
         }
         for (std::size_t i = from; i < values.size(); ++i) {
             const TRobustLabel& l = d->Feed(values[i], 0);
+            if (d->Setting().Due) {
+                // From the bytes alone a setting is due at a marker: right
+                // when that byte is the true marker of the minute it sets.
+                const auto it = markers.find(i);
+                ++sets;
+                setsRight += it != markers.end() && it->second == MinuteNoOf(d->Setting().Utc) &&
+                                     d->Setting().Utc.Second == 0
+                                 ? 1
+                                 : 0;
+            }
             if (l.Labelled) {
                 ++labels;
                 const auto it = markers.find(i - l.Back);
@@ -131,8 +243,8 @@ int main(int argc, char** argv) {
         if (from == 0) {
             minutes = 432;
         }
-        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f\n", from, minutes, labels, wrong,
-                    static_cast<double>(first) / 60.0);
+        std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f %6ld settings, %ld at their true marker\n",
+                    from, minutes, labels, wrong, static_cast<double>(first) / 60.0, sets, setsRight);
     }
     std::string error;
     if (!UseLondonZone(error)) {
@@ -175,10 +287,8 @@ int main(int argc, char** argv) {
         test::TRobustSimRun bytes;
         test::TRobustSimRun timed;
         for (std::size_t k = i; k < i + 20; ++k) {
-            bytes.Labels += days[k].Bytes.Labels;
-            bytes.Wrong += days[k].Bytes.Wrong;
-            timed.Labels += days[k].Timed.Labels;
-            timed.Wrong += days[k].Timed.Wrong;
+            Add(bytes, days[k].Bytes);
+            Add(timed, days[k].Timed);
         }
         char name[64];
         std::snprintf(name, sizeof name, "sim %.2f/%.0fms 20 days s11-30", days[i].Noise.Fault,
@@ -186,5 +296,14 @@ int main(int argc, char** argv) {
         std::printf("%-34s %8d %8ld %6ld %12s %8ld %6ld\n", name, 20 * 1440, bytes.Labels, bytes.Wrong, "",
                     timed.Labels, timed.Wrong);
     }
+    // The clock settings of every simulated day, against the true time of their byte.
+    test::TRobustSimRun bytes;
+    test::TRobustSimRun timed;
+    for (const TDay& d : days) {
+        Add(bytes, d.Bytes);
+        Add(timed, d.Timed);
+    }
+    std::printf("\nclock settings of all %zu days: bytes alone %s; arrival times %s\n", days.size(),
+                Settings(bytes).c_str(), Settings(timed).c_str());
     return 0;
 }

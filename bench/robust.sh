@@ -6,14 +6,18 @@
 #
 # Usage: bench/robust.sh [BUILD_DIR]
 #        bench/robust.sh BUILD_DIR --more FAULT JITTER_MS FIRST_SEED LAST_SEED
+#        bench/robust.sh BUILD_DIR --starts FAULT JITTER_MS COUNT
 #   the second form runs only simulated days from 2024-10-26 00:00 UTC with
-#   the seeds given and prints their totals.
+#   the seeds given and prints their totals (labels, wrong labels, clock
+#   settings and their largest error against the true time of their byte);
+#   the third COUNT starts of 15 minutes and how soon the first label comes.
+# The share of minutes with time samples is not measured here.
 set -eu
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 rec="$root/tests/data/msf-2015-08-04-london.mfs"
 ninja -C "$build" tempixd robust-bench >/dev/null
-if [ "${2:-}" = "--more" ]; then
+if [ "${2:-}" = "--more" ] || [ "${2:-}" = "--starts" ]; then
     shift
     exec env TZ=Europe/London "$build/bench/robust-bench" "$@"
 fi
@@ -25,3 +29,8 @@ echo "replay with --robust: $(grep -c RobustUtcTime "$out") markers labelled;" \
     "peak resident $(grep 'Maximum resident' "$out.time" | sed 's/.*: //') kB"
 rm -f "$out" "$out.time"
 TZ=Europe/London "$build/bench/robust-bench" "$rec" "$root/tests/data/msf-2015-08-04-london.markers.csv"
+for noise in "0 0" "0.02 10" "0.05 15" "0.1 30"; do
+    # shellcheck disable=SC2086
+    TZ=Europe/London "$build/bench/robust-bench" --starts $noise 200
+done
+echo "share of minutes with time samples: not measured by this benchmark"

@@ -97,11 +97,15 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
     // Under --robust the clock is set only at a label: its outcome goes
     // with the line that shows the label.
     bool taken = false;
+    // A setting at a marker byte (the marker after a label) goes with that
+    // marker's line, unless the held line's label came at this byte.
+    bool clockHeld = false;
     if (held_.Waiting) {
         ++held_.Age;
         taken = TakeLabel();
-        if (clock != TClockOutcome::None && (taken || !labelled)) {
-            held_.Clock = clock;
+        if (clock != TClockOutcome::None && (taken || (!labelled && !state.Pulse.Marker))) {
+            HoldClock(clock);
+            clockHeld = true;
         }
         if (held_.Labelled || held_.Age >= robust_->Rules.ConfirmBytes || state.Pulse.Marker) {
             Write();
@@ -120,7 +124,7 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
         }
         const bool mine = TakeLabel();
         taken = taken || mine;
-        held_.Clock = mine || !labelled ? clock : TClockOutcome::None;
+        HoldClock(!clockHeld && (mine || !labelled) ? clock : TClockOutcome::None);
         if (held_.Labelled || robust_->Rules.ConfirmBytes == 0) {
             Write();
         }
@@ -130,6 +134,13 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
     // that was lost.
     if (labelled && !taken) {
         WriteLabelOnly(robust_->Label(), clock);
+    }
+}
+
+void TDaemonReport::HoldClock(TClockOutcome clock) {
+    held_.Clock = clock;
+    if (clock != TClockOutcome::None) {
+        held_.ClockUtc = robust_->Setting().Utc;
     }
 }
 
@@ -202,7 +213,7 @@ void TDaemonReport::WriteLabelOnly(const TRobustLabel& label, TClockOutcome cloc
                           : std::snprintf(buf.data(), buf.size(), " (its marker was lost)\n");
         line_.Add(
             std::string_view(buf.data(), n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), buf.size() - 1)));
-        AddClockLine(clock, label.Utc);
+        AddClockLine(clock, robust_->Setting().Utc);
     }
     Output();
 }
@@ -259,8 +270,8 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TR
         AddRobustLabel(line_, *label);
         line_.Add('\n');
     }
-    // Under --robust the clock is set from the robust label.
-    AddClockLine(clock, robust_ != nullptr && label != nullptr ? label->Utc : m.UtcTime);
+    // Under --robust the clock is set as the robust decoder says.
+    AddClockLine(clock, robust_ != nullptr ? held_.ClockUtc : m.UtcTime);
 }
 
 void TDaemonReport::AddClockLine(TClockOutcome clock, const SYSTEMTIME& t) {

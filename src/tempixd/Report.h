@@ -38,6 +38,7 @@ class TDaemonReport final : public TDriverEvents {
         bool Waiting = false;
         TMinuteRec Minute;
         TClockOutcome Clock = TClockOutcome::None;
+        SYSTEMTIME ClockUtc{}; // under --robust, what the clock was set to
         std::uint8_t Level = 0;
         std::size_t Age = 0; // bytes done since the marker
         bool Labelled = false;
@@ -49,6 +50,8 @@ class TDaemonReport final : public TDriverEvents {
     void Write();
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
     void WriteText(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
+    // The outcome of a setting at the byte done now, kept for the held line.
+    void HoldClock(TClockOutcome clock);
     // The line of a robust label that no marker line waits for.
     void WriteLabelOnly(const TRobustLabel& label, TClockOutcome clock);
     void AddClockLine(TClockOutcome clock, const SYSTEMTIME& t);

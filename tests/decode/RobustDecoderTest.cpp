@@ -309,8 +309,8 @@ TEST(RobustDecoder, ZerosNextToTheMarkerTakeNoLabel) {
         EXPECT_EQ(t.Wrong, 0) << name;
         EXPECT_GE(t.Labels, 20) << name;
         if (c.Arrivals) {
-            // Every minute from the fourth marker on, the faulty ones too.
-            EXPECT_EQ(t.Labels, 40 - 3) << name;
+            // Every minute from the third marker on, the faulty ones too.
+            EXPECT_EQ(t.Labels, 40 - 2) << name;
         }
     }
 }
@@ -392,8 +392,9 @@ TEST(RobustGrid, LocksOntoThePulsesAndWeighsOffGridBytes) {
 }
 
 // Clean from its first marker, over the year end: every marker is labelled
-// from the fifth on (after four whole minutes), none wrong.
-TEST(RobustDecoder, CleanStreamLabelsEveryMinuteFromTheFifthMarkerOn) {
+// from the third on (after two whole minutes, when the strict rule has its
+// first perfect pair), none wrong.
+TEST(RobustDecoder, CleanStreamLabelsEveryMinuteFromTheThirdMarkerOn) {
     const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 12, 31, 0, 23, 40});
     const std::vector<std::uint8_t> bytes = CleanStream(first, 40);
     std::map<std::size_t, TMinuteNo> truth;
@@ -402,22 +403,22 @@ TEST(RobustDecoder, CleanStreamLabelsEveryMinuteFromTheFifthMarkerOn) {
     }
     const TTally t = Replay(bytes, 0, truth);
     EXPECT_EQ(t.Wrong, 0);
-    EXPECT_EQ(t.FirstLabel, 4 * 60);
-    EXPECT_EQ(t.Labels, 40 - 4);
+    EXPECT_EQ(t.FirstLabel, 2 * 60);
+    EXPECT_EQ(t.Labels, 40 - 2);
 }
 
 // The same with the bytes' arrival times: the second grid locks within the
-// first minute, and the first minute counts from its first byte on, so the
-// first label comes a minute sooner, at the fourth marker. A stream that
-// begins within a minute counts that minute's seconds as far as they go.
-TEST(RobustDecoder, CleanTimedStreamLabelsEveryMinuteFromTheFourthMarkerOn) {
+// first minute, and the first label comes at the third marker too, also
+// where the stream begins within a minute (the third marker is then the
+// second whole minute's end).
+TEST(RobustDecoder, CleanTimedStreamLabelsEveryMinuteFromTheThirdMarkerOn) {
     constexpr std::int64_t kSecond = 1000000000;
     const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 12, 31, 0, 23, 40});
     struct TCase {
         std::size_t From; // the first byte fed
         long FirstLabel;  // byte of the first label
     };
-    const TCase cases[] = {{0, 3 * 60}, {20, 3 * 60}};
+    const TCase cases[] = {{0, 2 * 60}, {20, 3 * 60}};
     for (const TCase& c : cases) {
         const std::vector<std::uint8_t> bytes = CleanStream(first, 40);
         std::vector<std::int64_t> arrivals;
@@ -513,6 +514,46 @@ TEST(RobustDecoder, ALabelAfterLostPulsesCarriesTheSecondOfItsByte) {
             }
         }
         EXPECT_TRUE(seen) << c.Name;
+    }
+}
+
+// Streams of another layout get no label: a station whose minute is
+// marked by a second without a pulse (59 pulses of 100 and 200 ms), the
+// time code with the fields of every minute in another order, and a test
+// pattern of the time code's pulses in turn. Each from the bytes alone
+// and with arrival times, clean.
+TEST(RobustDecoder, StreamsOfAnotherLayoutGetNoLabel) {
+    constexpr std::int64_t kSecond = 1000000000;
+    const TMinuteNo first = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 9, 30});
+    const std::vector<std::uint8_t> msf = CleanStream(first, 40);
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        std::vector<std::int64_t> Arrivals;
+    };
+    TCase gap{"a second without a pulse marks the minute", {}, {}};
+    TCase reordered{"the fields in another order", {}, {}};
+    TCase pattern{"a test pattern", {}, {}};
+    const std::uint8_t shapes[] = {0xFC, 0xF0, 0x80, 0x9C};
+    for (std::size_t i = 0; i < msf.size(); ++i) {
+        const std::size_t s = i % 60;
+        const std::int64_t at = static_cast<std::int64_t>(i) * kSecond + 339000000;
+        if (s != 59) {
+            // The bits of the time code's own minute and hour fields, in another code.
+            gap.Bytes.push_back(msf[i - s + 17 + (s * 7) % 43] == 0xF0 ? 0xF0 : 0xFC);
+            gap.Arrivals.push_back(at);
+        }
+        // Seconds 17..59 taken from the same minute in another order.
+        reordered.Bytes.push_back(s < 17 ? msf[i] : msf[i - s + 17 + ((s - 17) * 19) % 43]);
+        reordered.Arrivals.push_back(at);
+        pattern.Bytes.push_back(s == 0 ? 0x00 : shapes[(i / 60 + s) % 4]);
+        pattern.Arrivals.push_back(at);
+    }
+    for (const TCase* c : {&gap, &reordered, &pattern}) {
+        const TTally alone = Replay(c->Bytes, 0, {});
+        const TTally timed = Replay(c->Bytes, 0, {}, c->Arrivals);
+        EXPECT_EQ(alone.Labels, 0) << c->Name;
+        EXPECT_EQ(timed.Labels, 0) << c->Name << " with arrival times";
     }
 }
 

@@ -48,7 +48,8 @@ const TNoise kNoises[] = {{"TwoPercent", 0.02, 10, false},
 // Three hours around each change, with two and with five per cent of every
 // fault and the pulse edges jittering, from the bytes alone and with the
 // characters' arrival times; with them also at ten per cent and 30 ms,
-// where the bytes alone label nothing. Each run is a test of its own, so
+// where the bytes alone label nothing. No label wrong, and no clock
+// setting more than half a second from the true time of its byte. Each run is a test of its own, so
 // that they run side by side.
 class RobustSimNoisyRun : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
@@ -67,8 +68,11 @@ TEST_P(RobustSimNoisyRun, OverTheChangeLabelsNothingWrong) {
     options.Seed = c.Seed;
     const TRun run = DecodeSimRun(options, noise.Arrivals);
     EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
-    // After 2099 the two year digits name no year the decoder knows: the
-    // labels stop there.
+    // Every clock setting within half a second of the true time of its byte.
+    EXPECT_EQ(run.SettingsOff, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "")
+                                  << ": largest error " << run.MaxSettingErrorMs << " ms";
+    EXPECT_GT(run.Settings, run.Labels / (noise.Arrivals ? 2 : 5))
+        << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
     EXPECT_GT(run.Labels, run.Minutes / 2)
         << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
 }

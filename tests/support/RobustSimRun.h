@@ -1,6 +1,7 @@
 // Test helper: a simulated reception fed to the robust decoder, every label checked against the true time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,16 +16,38 @@ struct TRobustSimRun {
     long Labels = 0;
     long Wrong = 0;
     long FirstLabel = -1; // seconds from the start to the first label
+    long Settings = 0;    // clock settings
+    long SettingsOff = 0; // of them more than 500 ms from the true time of their byte
+    double MaxSettingErrorMs = 0; // the largest distance, either way
+};
+
+// How far a setting lies from the true time of the byte it was made at.
+inline double SettingErrorMs(const SYSTEMTIME& set, std::int64_t startUtc, double atMs) {
+    constexpr std::int64_t epoch2000 = 946684800;
+    const double setMs =
+        static_cast<double>((MinuteNoOf(set) * 60 + epoch2000) * 1000 + set.Second * 1000 + set.Milliseconds);
+    return setMs - (static_cast<double>(startUtc) * 1000.0 + atMs);
+}
+
+// What the decoder is told and how the receiver's bytes are changed.
+struct TSimRunSetup {
+    // The decoder's today (epoch seconds, UTC); below 0 the run's start.
+    std::int64_t TodayUtc = -1;
+    // Every byte exclusive-ored with this: 0xFF for a receiver that inverts.
+    std::uint8_t Xor = 0;
 };
 
 // A label is right when its byte is the first character of a second 0 (of
 // second 1 where it says the marker was lost) and it names the minute that
 // begins there. With arrivalTimes every
 // character comes with the moment the model's port received it.
-inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes = false) {
+inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes = false,
+                                  const TSimRunSetup& setup = {}) {
     constexpr std::int64_t epoch2000 = 946684800; // 2000-01-01 00:00 UTC in Unix seconds
     TSimSignal signal(options);
     auto decoder = std::make_unique<TRobustDecoder>();
+    const std::int64_t today = setup.TodayUtc >= 0 ? setup.TodayUtc : options.StartUtc;
+    decoder->SetToday(SystemTimeOf((today - epoch2000) / 60));
     TSimChar chars[kMaxCharsPerSecond];
     TRobustSimRun run;
     // The characters fed last, newest at fed % kKept, with their index in their second.
@@ -40,8 +63,15 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
             index[count % kKept] = i;
             ++count;
             const auto atNs = options.StartUtc * 1000000000 + static_cast<std::int64_t>(chars[i].AtMs * 1e6);
-            const TRobustLabel& label = arrivalTimes ? decoder->Feed(chars[i].Value, 0, atNs)
-                                                     : decoder->Feed(chars[i].Value, 0);
+            const auto value = static_cast<std::uint8_t>(chars[i].Value ^ setup.Xor);
+            const TRobustLabel& label =
+                arrivalTimes ? decoder->Feed(value, 0, atNs) : decoder->Feed(value, 0);
+            if (decoder->Setting().Due) {
+                const double e = SettingErrorMs(decoder->Setting().Utc, options.StartUtc, chars[i].AtMs);
+                ++run.Settings;
+                run.SettingsOff += e > 500 || e < -500 ? 1 : 0;
+                run.MaxSettingErrorMs = std::max(run.MaxSettingErrorMs, e < 0 ? -e : e);
+            }
             if (!label.Labelled) {
                 continue;
             }

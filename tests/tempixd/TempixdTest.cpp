@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include <poll.h>
 #include <signal.h>
@@ -881,12 +882,16 @@ TEST(TempixdReplay, RobustLeavesTheStrictOutputsAsTheyAre) {
     std::size_t labelled = 0;
     for (const std::string& line : Lines(robust.Out)) {
         const bool hasLabel = line.find("\"RobustUtcTime\"") != std::string::npos;
-        labelled += hasLabel ? 1 : 0;
-        // Only a robust label sets the clock, and only on the true day.
+        // Only a robust label sets the clock, and only on the true day: at
+        // its own line, or (from the bytes alone, where the byte it came at
+        // lay in no sure second) at the marker after it.
         if (line.find("\"Clock\"") != std::string::npos) {
-            EXPECT_TRUE(hasLabel) << line;
-            EXPECT_NE(line.find("\"RobustUtcTime\":\"2015-08-0"), std::string::npos) << line;
+            EXPECT_TRUE(hasLabel || labelled > 0) << line;
+            if (hasLabel) {
+                EXPECT_NE(line.find("\"RobustUtcTime\":\"2015-08-0"), std::string::npos) << line;
+            }
         }
+        labelled += hasLabel ? 1 : 0;
     }
     EXPECT_GE(labelled, 389U);
     EXPECT_NE(robust.Out.find("\"Clock\":\"set\""), std::string::npos);
@@ -907,5 +912,15 @@ TEST(TempixdReplay, RobustLeavesTheStrictOutputsAsTheyAre) {
     const ChildResult plainText = RunProgram(dir, textArgs);
     const ChildResult robustText = RunProgram(dir, robustArgs);
     EXPECT_EQ(strictText(plainText.Out), strictText(robustText.Out));
+    // Each setting once, at most one a minute: a setting at a marker byte
+    // while the line of a zero just before waits goes with the marker's line.
+    std::set<std::string> settings;
+    for (const std::string& line : Lines(robustText.Out)) {
+        if (line.rfind("Clock ", 0) == 0) {
+            EXPECT_EQ(line.rfind("Clock set to 2015-08-0", 0), 0U) << line;
+            EXPECT_TRUE(settings.insert(line.substr(0, 29)).second) << "twice: " << line;
+        }
+    }
+    EXPECT_GE(settings.size(), 300U);
     EXPECT_NE(robustText.Out.find("Robust label: 2015-08-04T05:12 UTC, margin "), std::string::npos);
 }

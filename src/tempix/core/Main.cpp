@@ -223,6 +223,11 @@ template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::u
     // their minutes fail the timing window and none of them sets the clock.
     const std::uint32_t n =
         FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
+    if (MayRobust && Robust != nullptr && n > 0) {
+        // The two year digits are taken in the hundred years around the
+        // system clock's date.
+        Robust->SetToday(sys_.Clock.GetSystemTime());
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
         if constexpr (FromReplay) {
             const std::uint8_t value = Replay.NextReplayByte(ComRec.Replay);
@@ -291,10 +296,11 @@ template <bool MayRobust> inline void TPrec1::CheckSetClockOf() {
     TMinuteRec& prev = Decoder.Previous;
     if (MayRobust && Robust != nullptr) {
         // The strict rule still decodes and logs, but the robust labels set
-        // the clock: a label one minute after the label at the marker before.
-        const TRobustLabel& label = Robust->Label();
-        if (label.Labelled && label.Follows) {
-            SetClockFrom(label.Utc, prev);
+        // the clock: a label one minute after the label at the marker
+        // before, at a moment whose place in the minute is sure.
+        const TRobustSetting& setting = Robust->Setting();
+        if (setting.Due) {
+            SetClockFrom(setting.Utc, prev);
         }
         return;
     }

@@ -43,6 +43,9 @@ TCheckScore TCandidateCheck::Score(const TRobustAlign& align, const TCheckWindow
         const std::size_t i = static_cast<std::size_t>(m - window.FirstMinute);
         if (i < kMinutes) {
             FrameShapes(label - (window.LabelMinute - m - 1), shapes_[i]);
+            if (alterField_ != TDateField::None) {
+                Alter(label - (window.LabelMinute - m - 1), shapes_[i]);
+            }
         }
     }
     return Run(align, window, false, band);
@@ -55,6 +58,76 @@ TCheckScore TCandidateCheck::Masked(const TRobustAlign& align, const TCheckWindo
     const TCheckScore s = Score(align, window, label);
     maskFrom_ = 60;
     maskTo_ = 0;
+    return s;
+}
+
+namespace {
+
+// The A and B bits of a data second's shape, and back.
+bool BitA(TShape s) {
+    return s == TShape::Long || s == TShape::ExtraLong;
+}
+bool BitB(TShape s) {
+    return s == TShape::Double || s == TShape::ExtraLong;
+}
+TShape ShapeOf(bool a, bool b) {
+    return a ? (b ? TShape::ExtraLong : TShape::Long) : (b ? TShape::Double : TShape::Short);
+}
+
+// Writes value into the A bits from..from+width-1 (most significant first)
+// and sets the odd parity bit over the A bits of the group first..last in
+// the B bit of second parity.
+void PutField(std::array<TShape, 60>& shapes, std::size_t from, std::size_t width, unsigned value,
+              std::size_t first, std::size_t last, std::size_t parity) {
+    for (std::size_t i = 0; i < width; ++i) {
+        const bool bit = ((value >> (width - 1 - i)) & 1U) != 0;
+        shapes[from + i] = ShapeOf(bit, BitB(shapes[from + i]));
+    }
+    unsigned ones = 0;
+    for (std::size_t s = first; s <= last; ++s) {
+        ones += BitA(shapes[s]) ? 1U : 0U;
+    }
+    shapes[parity] = ShapeOf(BitA(shapes[parity]), ones % 2 == 0);
+}
+
+constexpr unsigned Bcd(unsigned n) {
+    return (n / 10) * 16 + n % 10;
+}
+
+} // namespace
+
+void TCandidateCheck::Alter(TMinuteNo utc, std::array<TShape, 60>& shapes) const {
+    const TCivilMinute local = CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
+    const bool sameDay = DayNoOf(local.Year, local.Month, local.Day) == alterDay_;
+    const auto v = static_cast<unsigned>(alterValue_);
+    switch (alterField_) {
+    case TDateField::Year:
+        if (sameDay) {
+            PutField(shapes, 17, 8, Bcd(v % 100), 17, 24, 54);
+        }
+        break;
+    case TDateField::MonthDay:
+        if (sameDay) {
+            PutField(shapes, 25, 5, Bcd(v / 100), 25, 35, 55);
+            PutField(shapes, 30, 6, Bcd(v % 100), 25, 35, 55);
+        }
+        break;
+    case TDateField::DayOfWeek:
+        PutField(shapes, 36, 3, (static_cast<unsigned>(local.DayOfWeek) + v) % 7, 36, 38, 56);
+        break;
+    case TDateField::None:
+        break;
+    }
+}
+
+TCheckScore TCandidateCheck::Altered(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
+                                     TDateField field, int value) {
+    const TCivilMinute local = CivilOf(label + (UkSummerAt(label) ? 60 : 0));
+    alterField_ = field;
+    alterValue_ = value;
+    alterDay_ = DayNoOf(local.Year, local.Month, local.Day);
+    const TCheckScore s = Score(align, window, label);
+    alterField_ = TDateField::None;
     return s;
 }
 

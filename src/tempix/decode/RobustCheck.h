@@ -44,7 +44,16 @@ class TCandidateCheck {
     TCheckScore Masked(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
                        std::size_t from, std::size_t to);
 
+    // The candidate's frames with one date field changed, calendar or not:
+    // the year's two digits or the month and day (month * 100 + day) set
+    // to value in the minutes on the label's local date, or the day of
+    // week moved on by value days in every minute; the parity bit with it.
+    enum class TDateField : std::uint8_t { None, Year, MonthDay, DayOfWeek };
+    TCheckScore Altered(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
+                        TDateField field, int value);
+
   private:
+    void Alter(TMinuteNo utc, std::array<TShape, 60>& shapes) const;
     TCheckScore Run(const TRobustAlign& align, const TCheckWindow& window, bool baseline, std::int64_t band);
     const std::array<float, kByteClasses>& Emission(const TRobustAlign& align, const TCheckWindow& window,
                                                     std::int64_t second, bool baseline) const;
@@ -53,6 +62,9 @@ class TCandidateCheck {
     std::array<std::array<const float*, 60>, kMinutes + 2> rows_{};
     std::size_t maskFrom_ = 60; // seconds maskFrom_..maskTo_ taken as unknown
     std::size_t maskTo_ = 0;
+    TDateField alterField_ = TDateField::None;
+    int alterValue_ = 0;
+    std::int64_t alterDay_ = 0; // the label's local date, as a day number
 };
 
 } // namespace tempix

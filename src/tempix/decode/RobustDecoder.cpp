@@ -1,12 +1,29 @@
 // The robust decoder: finds the time through heavy noise from the bytes alone, beside the strict one.
 #include "tempix/decode/RobustDecoder.h"
 
+#include <algorithm>
+
 namespace tempix {
 
 namespace {
 
 // How many pulses may be lost among the bytes that confirm a marker.
 constexpr std::size_t kLostAfterMarker = 8;
+
+// The time ms milliseconds into a UTC minute.
+SYSTEMTIME TimeInMinute(TMinuteNo minute, std::int64_t ms) {
+    SYSTEMTIME t = SystemTimeOf(minute + ms / 60000);
+    ms %= 60000;
+    t.Second = static_cast<std::uint16_t>(ms / 1000);
+    t.Milliseconds = static_cast<std::uint16_t>(ms % 1000);
+    return t;
+}
+
+// Minutes of bytes that the marker of a setting is checked against.
+constexpr std::int64_t kSettingMinutes = 3;
+
+// As the strict decoder: the byte of a second is complete then.
+constexpr std::int64_t kByteMs = 150;
 
 } // namespace
 
@@ -15,14 +32,26 @@ void TRobustDecoder::Reset() {
     grid_.Reset();
     label_ = TRobustLabel{};
     pending_ = TRobustLabel{};
+    setting_ = TRobustSetting{};
+    timed_ = false;
+    pendingTimed_ = false;
+    owed_ = false;
+    followRun_ = 0;
     beforeInSecondZero_ = 0;
     haveLast_ = false;
+}
+
+void TRobustDecoder::SetToday(const SYSTEMTIME& utc) {
+    search_.FirstYear = CenturyWindowOf(utc.Year);
 }
 
 const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tick*/,
                                          std::optional<std::int64_t> arrivalNs) {
     label_.Labelled = false;
     label_.Follows = false;
+    setting_.Due = false;
+    timed_ = arrivalNs.has_value();
+    arrivalNs_ = arrivalNs.value_or(0);
     if (arrivalNs) {
         const float odds = grid_.Place(*arrivalNs);
         align_.Push(value, odds, grid_.Seconds());
@@ -86,6 +115,12 @@ bool TRobustDecoder::Confirmed() {
     }
     pending_.Utc.Second = static_cast<std::uint16_t>(second);
     pending_.OnPulse = gamma[2 * second] >= Rules.NewestPulse;
+    // Summed, not 1 less the odds: that would round to 0 long before 1e-6.
+    float doubt = 0;
+    for (std::size_t k = 0; k < TRobustAlign::kStates; ++k) {
+        doubt += k == 2 * second ? 0.0F : gamma[k];
+    }
+    pendingDoubt_ = doubt;
     return true;
 }
 
@@ -96,28 +131,166 @@ void TRobustDecoder::Publish() {
     if (!ok) {
         return;
     }
-    p.Follows =
-        p.OnPulse && haveLast_ && lastLabelMinute_ == p.MarkerMinute - 1 && lastLabel_ == p.Minute - 1;
+    const bool follows = haveLast_ && lastLabelMinute_ == p.MarkerMinute - 1 && lastLabel_ == p.Minute - 1;
+    p.Follows = p.OnPulse && follows;
     label_ = p;
+    if (follows) {
+        SetFrom(p);
+    }
+    followRun_ = follows ? followRun_ + 1 : 1;
     haveLast_ = true;
     lastLabel_ = p.Minute;
     lastLabelMinute_ = p.MarkerMinute;
+}
+
+// The absolute test: however far the best time is ahead of its rivals, its
+// frames must explain the bytes about as well as any frame that differs
+// from them in one date field, calendar or not. The rivals are all times
+// of the hundred years; a stream of another century has none of them
+// right, and its best one has a date field wrong (a hundred years move
+// the day of week), which the bits of that field show. So does a stream
+// of another layout or of inverted bytes, where the best time fits no
+// field as a true one would.
+bool TRobustDecoder::NoDateFieldFitsBetter(
+    const TCheckWindow& window, const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
+    TMinuteNo best, double bestScore) {
+    TCandidateSearch::TDateProposals p;
+    search_.DateProposals(minutes, align_.Model(), best, p);
+    using TField = TCandidateCheck::TDateField;
+    const auto better = [&](TField f, int v) {
+        return check_.Altered(align_, window, best, f, v).LogLikelihood - bestScore > Rules.FieldMargin;
+    };
+    for (int d = 1; d < 7; ++d) {
+        if (better(TField::DayOfWeek, d)) {
+            return false;
+        }
+    }
+    for (const int y : p.Year) {
+        if (better(TField::Year, y)) {
+            return false;
+        }
+    }
+    for (const int md : p.MonthDay) {
+        if (better(TField::MonthDay, md)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A label that follows the one before sets the clock at a moment whose
+// place in the minute is sure. With arrival times: the label's byte came
+// at its second, and the time since it is measured. From the bytes alone
+// the byte fed last is the pulse of the second the alignment gives only
+// as surely as it says (a lost pulse among seconds 1 to 3, all alike,
+// shows in no byte): only when it doubts it by less than SettingDoubt; else
+// the next marker sets the clock.
+void TRobustDecoder::SetFrom(const TRobustLabel& p) {
+    owed_ = false;
+    const std::int64_t labelMs = static_cast<std::int64_t>(p.ByteSecond) * 1000 + kByteMs;
+    if (pendingTimed_ && timed_) {
+        const std::int64_t elapsed = arrivalNs_ - pendingArrivalNs_;
+        if (elapsed >= 0 && elapsed <= Rules.MaxElapsedNs) {
+            setting_.Due = true;
+            setting_.From = TRobustSetting::TFrom::ArrivalTimes;
+            setting_.Utc = TimeInMinute(p.Minute, labelMs + elapsed / 1000000);
+        }
+        return;
+    }
+    if (p.OnPulse && pendingDoubt_ < Rules.SettingDoubt) {
+        setting_.Due = true;
+        setting_.From = TRobustSetting::TFrom::SureByte;
+        setting_.Utc = TimeInMinute(p.Minute, static_cast<std::int64_t>(p.Utc.Second) * 1000 + kByteMs);
+        return;
+    }
+    owed_ = true;
+    owedMinute_ = p.Minute + 1;
+    owedMarkerMinute_ = p.MarkerMinute + 1;
+}
+
+// The marker that starts labelMinute, whose frames the label before
+// foretells: re-aligned to the bytes of the last minutes with those frames
+// (a long pulse of second 58 may come as a zero too, but where the frames
+// want it), the newest byte must be the marker.
+bool TRobustDecoder::MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo minute) {
+    const std::int64_t oldest = MinuteOfSecond(align_.History(align_.HistoryCount() - 1).Second);
+    TCheckWindow window;
+    window.LabelMinute = labelMinute;
+    window.FirstMinute = std::max(labelMinute - kSettingMinutes, oldest + 1);
+    if (window.FirstMinute >= labelMinute) {
+        return false;
+    }
+    window.Bytes = align_.BytesSince(window.FirstMinute * 60);
+    return check_.Score(align_, window, minute, TCandidateCheck::kWideBand).EndMass >=
+           Rules.MarkerSettingOdds;
+}
+
+namespace {
+
+// Whether a byte class is the clean byte of a pulse shape, as the strict
+// decoder's classes take it (a double pulse's byte has no clean pattern).
+bool CleanByteOf(TShape shape, std::uint8_t c) {
+    switch (shape) {
+    case TShape::Marker:
+        return c == 8;
+    case TShape::Short:
+        return c == 1 || c == 2;
+    case TShape::Long:
+        return c == 4 || c == 5;
+    case TShape::ExtraLong:
+        return c == 6 || c == 7;
+    case TShape::Double:
+        return c == 9;
+    case TShape::Unknown:
+        return c == 1 || c == 2 || c == 9;
+    }
+    return false;
+}
+
+} // namespace
+
+// The two minutes before the marker of labelMinute, settled as 120 bytes
+// one a second after a marker byte, each the clean byte of what the frames
+// of utc send in its second.
+bool TRobustDecoder::CleanPair(std::int64_t labelMinute, TMinuteNo utc) {
+    constexpr std::size_t kBytes = 120;
+    if (align_.HistoryCount() <= kBytes) {
+        return false;
+    }
+    std::array<TShape, 60> shapes{};
+    for (std::size_t back = 0; back <= kBytes; ++back) {
+        const TPlacedByte& b = align_.History(back);
+        const std::int64_t second = labelMinute * 60 - static_cast<std::int64_t>(back);
+        if (b.Second != second) {
+            return false;
+        }
+        const std::int64_t m = MinuteOfSecond(second);
+        const auto s = static_cast<std::size_t>(second - m * 60);
+        if (back == 0 || s == 59) {
+            // Minute m carries the frame of the minute after it.
+            FrameShapes(utc - (labelMinute - m - 1), shapes);
+        }
+        if (!CleanByteOf(shapes[s], b.Class)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The search may miss the true time when the evidence of one field is
 // skewed (bytes placed a second or two off); a single-field variant checked
 // with its own re-alignment shows it. Checked before the first label only:
 // later labels also beat the last label's successor.
-bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best) {
+bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best, double margin) {
     TCheckWindow recent = window;
     if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
         recent.FirstMinute = recent.LabelMinute - Rules.VariantMinutes;
         recent.Bytes = align_.BytesSince(recent.FirstMinute * 60);
     }
     const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
-    const std::size_t n = FieldVariants(best, variants_);
+    const std::size_t n = FieldVariants(best, variants_, search_.FirstYear);
     for (std::size_t i = 0; i < n; ++i) {
-        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - Rules.Margin) {
+        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - margin) {
             return false;
         }
     }
@@ -134,6 +307,17 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         return; // settled, the byte is not where it seemed
     }
     const std::int64_t labelMinute = second / 60;
+    // The marker after a label that owes the clock its setting: its byte,
+    // a zero where the count of minutes puts second 0, is its own proof.
+    if (owed_ && labelMinute >= owedMarkerMinute_) {
+        if (labelMinute == owedMarkerMinute_ && byteSecond == 0 && value == 0 && !timed_ &&
+            MarkerFitsTheFrames(labelMinute, owedMinute_)) {
+            setting_.Due = true;
+            setting_.From = TRobustSetting::TFrom::NextMarker;
+            setting_.Utc = TimeInMinute(owedMinute_, kByteMs);
+        }
+        owed_ = false;
+    }
     // The window: up to 30 whole minutes before the marker, as far as the
     // bytes kept reach. The oldest minute is seldom whole, and from the
     // bytes alone its first bytes are placed by little more than their
@@ -208,15 +392,24 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         }
     }
     const double margin = best.LogLikelihood - rival;
-    if (margin >= Rules.Margin) {
+    // Two minutes just before the marker whose every byte is the clean
+    // byte of the best time's frames are the strict rule's perfect pair:
+    // every bit, parity and the calendar agree, and no rival can.
+    const double needed = CleanPair(labelMinute, bestLabel) ? Rules.CleanMargin : Rules.Margin;
+    if (margin >= needed) {
         // Is the marker on this byte also when the alignment may move further?
         best.EndMass = check_.Score(align_, window, bestLabel, TCandidateCheck::kWideBand).EndMass;
     }
     const double perMinute =
         (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
     const double expected = ExpectedLead(align_.Model());
+    // Never a year outside the hundred years (the last label's successor may lie beyond).
+    const int year = CivilOf(bestLabel + (UkSummerAt(bestLabel) ? 60 : 0)).Year;
+    if (year < search_.FirstYear || year >= search_.FirstYear + 100) {
+        return;
+    }
     // A label rests on the whole search, never on the last label alone.
-    if (bestIndex >= searchBest || margin < Rules.Margin || perMinute < Rules.PerMinute ||
+    if (bestIndex >= searchBest || margin < needed || perMinute < Rules.PerMinute ||
         perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
         return;
     }
@@ -234,7 +427,14 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     if (dateLead < Rules.ShareOfExpected * 22 * bit || timeLead < Rules.ShareOfExpected * 13 * bit) {
         return;
     }
-    if (!haveLast_ && !BeatsEveryVariant(window, bestLabel)) {
+    // Once labels have followed one another a while and the search's best
+    // is the last one's successor, the absolute test has vetted the run
+    // (it is a good part of a label's cost).
+    const bool vetted = steady && bestLabel == successor && followRun_ >= Rules.VettedLabels;
+    if (!vetted && !NoDateFieldFitsBetter(window, minutes, bestLabel, best.LogLikelihood)) {
+        return;
+    }
+    if (!haveLast_ && !BeatsEveryVariant(window, bestLabel, needed)) {
         return;
     }
     TRobustLabel& p = pending_;
@@ -243,7 +443,9 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     p.Minute = bestLabel;
     p.MarkerMinute = labelMinute;
     p.Utc = SystemTimeOf(bestLabel);
-    p.Utc.Milliseconds = 150; // as the strict decoder: the byte of a second is complete then
+    p.Utc.Milliseconds = kByteMs;
+    pendingTimed_ = timed_;
+    pendingArrivalNs_ = arrivalNs_;
     p.Margin = margin;
     p.Lead = perMinute;
     p.Expected = expected;

@@ -41,13 +41,32 @@ struct TRobustLabel {
     bool Follows = false;
 };
 
+// A clock setting, due at the byte fed last: the time of that byte.
+struct TRobustSetting {
+    bool Due = false;
+    SYSTEMTIME Utc{};
+    // Where it came from: the arrival times since the label's byte, the
+    // label's byte itself, or a marker after a label whose byte was not sure.
+    enum class TFrom : std::uint8_t { None, ArrivalTimes, SureByte, NextMarker };
+    TFrom From = TFrom::None;
+};
+
 // How sure a label must be.
 struct TRobustRules {
     double Margin = 12.0;   // over every rival checked, in nats
+    // ...or this, when the two minutes before the marker are clean bytes of the label's frames.
+    double CleanMargin = 3.0;
     double PerMinute = 5.0; // over the baseline of unknown bits, per minute checked
     // and at least this share of what true frames gain with the channel as
     // learnt: a candidate with some fields wrong keeps much of the lead.
     double ShareOfExpected = 0.45;
+    // No frame that differs from the best time's in one date field,
+    // calendar or not, explains the bytes better by more than this, in
+    // nats. (On the simulated days none of a true label's came within 3
+    // nats of it; the first label of a wrong century lost by over 100.)
+    double FieldMargin = 12.0;
+    // ...tried at every label until this many have followed one another.
+    long VettedLabels = 5;
     float MarkerOdds = 0.9F; // the alignment alone takes the byte for a marker
     float EndMass = 0.98F;   // the candidate's re-alignment puts the marker on this byte
     // Before the first label, over the last minutes, against every variant of one field.
@@ -66,6 +85,19 @@ struct TRobustRules {
     float ConfirmOdds = 0.98F;
     float BeforeExtra = 0.5F;
     float NewestPulse = 0.9F;
+    // From the bytes alone the clock is set at the byte of a label that
+    // follows the one before only when the alignment doubts its second by
+    // less than this (so fewer than one setting in a million a second
+    // wrong by the model's own odds); else at the next marker, whose byte
+    // the count of minutes puts at second 0.
+    float SettingDoubt = 1e-6F;
+    // That marker re-aligned with the frames the label foretells must be
+    // on its byte at these odds: a long pulse of second 58 read as a zero
+    // after lost pulses can be counted as the marker, and the frames, which
+    // want the long pulse there, tell it.
+    float MarkerSettingOdds = 0.997F;
+    // Arrival times: the label's byte and the byte fed last at most this far apart.
+    std::int64_t MaxElapsedNs = 20'000'000'000;
 };
 
 // Fed every byte the poll hands the receive handler. Labels marker bytes
@@ -81,27 +113,57 @@ class TRobustDecoder {
     const TRobustLabel& Feed(std::uint8_t value, std::uint32_t tick,
                              std::optional<std::int64_t> arrivalNs = std::nullopt);
     const TRobustLabel& Label() const { return label_; }
+    // Whether the clock is to be set at the byte fed last, and to what: a
+    // label that follows the one before, at a moment whose place in the
+    // minute is sure (with arrival times, the label's byte's arrival time
+    // plus the time passed since; from the bytes alone a byte whose second
+    // is sure, or the next marker).
+    const TRobustSetting& Setting() const { return setting_; }
     const TSecondGrid& Grid() const { return grid_; }
+    // The frames send two year digits: the decoder takes them in the
+    // hundred years around today's date (from 50 years before it to 49
+    // after), told by the caller from its clock; until then 2000 to 2099.
+    void SetToday(const SYSTEMTIME& utc);
+    int FirstYear() const { return search_.FirstYear; }
     TRobustRules Rules;
 
   private:
     void TryLabel(std::uint8_t value, std::size_t byteSecond);
     bool Confirmed();
     void Publish();
+    void SetFrom(const TRobustLabel& label);
+    bool MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo minute);
 
     TRobustAlign align_;
     TSecondGrid grid_;
     TCandidateSearch search_;
     TCandidateCheck check_;
-    bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best);
+    bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best, double margin);
+    bool CleanPair(std::int64_t labelMinute, TMinuteNo utc);
+    bool NoDateFieldFitsBetter(const TCheckWindow& window,
+                               const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
+                               TMinuteNo best, double bestScore);
 
     TRobustLabel pending_; // tried at a marker, waiting for the bytes after it
     TCandidates candidates_;
     TCandidates shifted_;
     std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
+    TRobustSetting setting_;
+    // The byte fed last arrived then (valid when timed); the label's byte.
+    bool timed_ = false;
+    std::int64_t arrivalNs_ = 0;
+    bool pendingTimed_ = false;
+    std::int64_t pendingArrivalNs_ = 0;
+    float pendingDoubt_ = 1.0F; // the alignment's doubt of the newest byte's second
+    // From the bytes alone, a label that followed but whose byte was not
+    // sure: the next marker sets the clock.
+    bool owed_ = false;
+    TMinuteNo owedMinute_ = 0;
+    std::int64_t owedMarkerMinute_ = 0;
     float beforeInSecondZero_ = 0; // P(the byte before lay in second 0)
     bool haveLast_ = false;
+    long followRun_ = 0; // labels in a row, each following the one before
     TMinuteNo lastLabel_ = 0;
     std::int64_t lastLabelMinute_ = 0;
 };

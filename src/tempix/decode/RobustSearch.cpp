@@ -72,7 +72,11 @@ void ShiftData(const TMinuteEvidence& from, int shift, TMinuteEvidence& to) {
 
 } // namespace
 
-std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out) {
+int CenturyWindowOf(int year) {
+    return year - 50;
+}
+
+std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out, int firstYear) {
     const int offset = UkSummerAt(utc) ? 60 : 0;
     const TCivilMinute t = CivilOf(utc + offset);
     std::size_t n = 0;
@@ -81,7 +85,7 @@ std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& ou
             out[n++] = DayNoOf(year, month, day) * 1440 + hour * 60 + minute - offset;
         }
     };
-    for (int y = 2000; y <= 2099; ++y) {
+    for (int y = firstYear; y < firstYear + 100; ++y) {
         if (y != t.Year) {
             add(y, t.Month, t.Day, t.Hour, t.Minute);
         }
@@ -220,8 +224,8 @@ void TCandidateSearch::AddLocal(std::int64_t dayNo, int tod, TCandidates& out) c
     }
 }
 
-void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window,
-                           const TChannelModel& model, TCandidates& out, int shift) {
+void TCandidateSearch::TakeBits(const std::array<const TMinuteEvidence*, kWindow>& window,
+                                const TChannelModel& model, int shift) {
     for (std::size_t k = 0; k < kWindow; ++k) {
         have_[k] = window[k] != nullptr;
         if (have_[k]) {
@@ -233,6 +237,47 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
             }
         }
     }
+}
+
+void TCandidateSearch::DateProposals(const std::array<const TMinuteEvidence*, kWindow>& window,
+                                     const TChannelModel& model, TMinuteNo utc, TDateProposals& out) {
+    TakeBits(window, model, 0);
+    const TCivilMinute local = CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
+    DateTables(local.Hour * 60 + local.Minute);
+    const int ownYear = local.Year % 100;
+    const int ownMonthDay = local.Month * 100 + local.Day;
+    std::array<float, 2> yearScore{-1e30F, -1e30F};
+    std::array<float, 2> dayScore{-1e30F, -1e30F};
+    out = TDateProposals{};
+    const auto keep = [](std::array<int, 2>& values, std::array<float, 2>& scores, int value, float score) {
+        if (score > scores[0]) {
+            values[1] = values[0];
+            scores[1] = scores[0];
+            values[0] = value;
+            scores[0] = score;
+        } else if (score > scores[1]) {
+            values[1] = value;
+            scores[1] = score;
+        }
+    };
+    for (int y = 0; y < 100; ++y) {
+        if (y != ownYear) {
+            keep(out.Year, yearScore, y, same_.Year[static_cast<std::size_t>(y)]);
+        }
+    }
+    for (int mo = 1; mo <= 12; ++mo) {
+        for (int d = 1; d <= 31; ++d) {
+            if (mo * 100 + d != ownMonthDay) {
+                keep(out.MonthDay, dayScore, mo * 100 + d,
+                     same_.MonthDay[static_cast<std::size_t>(mo)][static_cast<std::size_t>(d)]);
+            }
+        }
+    }
+}
+
+void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window,
+                           const TChannelModel& model, TCandidates& out, int shift) {
+    TakeBits(window, model, shift);
     TimeOfDayScores();
     std::size_t best = 0;
     std::size_t second = 1;
@@ -262,14 +307,15 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
     }
 
     DateTables(tod);
-    // Every date of 2000..2099: the best few.
+    // Every date of the hundred years: the best few.
     std::array<float, kTopDates> topScore{};
     std::array<std::int64_t, kTopDates> topDay{};
     topScore.fill(-1e30F);
-    std::int64_t dayNo = 0;
-    TDay prev{1999, 12, 31, 5};
-    TDay day{2000, 1, 1, 6};
-    for (int y = 2000; y <= 2099; ++y) {
+    std::int64_t dayNo = DayNoOf(FirstYear, 1, 1);
+    const TCivilMinute before = CivilOf((dayNo - 1) * 1440);
+    TDay prev{before.Year, before.Month, before.Day, before.DayOfWeek};
+    TDay day{FirstYear, 1, 1, CivilOf(dayNo * 1440).DayOfWeek};
+    for (int y = FirstYear; y < FirstYear + 100; ++y) {
         // Summer time by day; the days of the changes themselves go by the time of day.
         const int march = 31 - static_cast<int>(((DayNoOf(y, 3, 31) + 6) % 7 + 7) % 7);
         const int october = 31 - static_cast<int>(((DayNoOf(y, 10, 31) + 6) % 7 + 7) % 7);
@@ -318,7 +364,7 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
     // The best variant of each field of the best date.
     int yv = -1, mv = -1, dv = -1;
     float yvScore = -1e30F, mvScore = -1e30F, dvScore = -1e30F;
-    for (int y = 2000; y <= 2099; ++y) {
+    for (int y = FirstYear; y < FirstYear + 100; ++y) {
         if (y != by && bd <= DaysIn(bm, y)) {
             const float v = DateScore(y, bm, bd, tod);
             if (v > yvScore) {

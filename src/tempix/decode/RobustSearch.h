@@ -20,16 +20,25 @@ struct TCandidates {
     void Add(TMinuteNo t);
 };
 
-// Every time that differs from utc in one field of its local time (year
-// 2000..2099, month, day, hour or minute), at the same offset from UTC.
+// The two year digits name one year of each century: the decoder takes
+// them in the hundred years from firstYear on.
+inline constexpr int kDefaultFirstYear = 2000;
+// The hundred years around today's date: from 50 years before it to 49 after.
+int CenturyWindowOf(int year);
+
+// Every time that differs from utc in one field of its local time (year in
+// the hundred years from firstYear, month, day, hour or minute), at the
+// same offset from UTC.
 inline constexpr std::size_t kMaxVariants = 100 + 12 + 31 + 24 + 60;
-std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out);
+std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out,
+                          int firstYear = kDefaultFirstYear);
 
 // Window[k] is the evidence of the minute whose frame describes the label
 // minus k minutes (nullptr: none). Older minutes weigh less. Dates run over
-// 2000..2099, the span the two year digits name.
+// the hundred years from FirstYear on, the span the two year digits name.
 class TCandidateSearch {
   public:
+    int FirstYear = kDefaultFirstYear;
     static constexpr std::size_t kWindow = 30;
     static constexpr std::size_t kTopDates = 6; // the best dates that go on to the check
     // shift reads the data bits of every second s from the bytes of second
@@ -37,6 +46,15 @@ class TCandidateSearch {
     // that far off all along.
     void Run(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
              TCandidates& out, int shift = 0);
+    // The values the bits themselves favour most in the year and in the
+    // month and day of utc's local date (calendar or not), other than
+    // utc's own: what the check tries in utc's frames instead.
+    struct TDateProposals {
+        std::array<int, 2> Year{};     // two digits
+        std::array<int, 2> MonthDay{}; // month * 100 + day
+    };
+    void DateProposals(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
+                       TMinuteNo utc, TDateProposals& out);
 
   private:
     struct TFieldTables {
@@ -53,6 +71,8 @@ class TCandidateSearch {
         int DayOfWeek = 6;
     };
     static float Score(const TFieldTables& t, const TDay& d, bool summer);
+    void TakeBits(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
+                  int shift);
     void TimeOfDayScores();
     void DateTables(int tod);
     float DateScore(int year, int month, int day, int tod) const;

@@ -1,0 +1,99 @@
+// The robust decoder names no year outside the hundred years it is told, and labels nothing that is not MSF.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+
+#include "sim/SimOptions.h"
+#include "sim/SimSignal.h"
+#include "sim/SimTestUtil.h"
+#include "support/RobustSimRun.h"
+
+namespace tempix {
+namespace {
+
+using test::DecodeSimRun;
+using TRun = test::TRobustSimRun;
+
+struct TCenturyCase {
+    const char* Name;
+    const char* Start; // of the log, UTC
+    const char* Today; // the decoder's today, UTC
+    int Minutes;
+    double Fault; // every fault at this rate
+    bool Arrivals;
+    bool Labels; // right labels expected (else none at all)
+};
+
+// Across the century end and after it the two year digits are 99 and 00:
+// taken in the hundred years around today they name the true year. With a
+// today whose hundred years end before the log (2026: 1976 to 2075) no
+// candidate is the true time, and however far ahead of its rivals the
+// best one is, it explains the bytes far worse than the true frames would:
+// no label.
+TEST(RobustSim, OverTheCenturyEndLabelsAreRightOrNone) {
+    simtest::UseLondon();
+    const TCenturyCase cases[] = {
+        {"the night across the century end", "2099-12-31T23:00Z", "2099-12-31T23:00Z", 120, 0.02, false,
+         true},
+        {"the same with arrival times", "2099-12-31T23:00Z", "2099-12-31T23:00Z", 120, 0.05, true, true},
+        {"a log that starts after it", "2100-01-01T00:30Z", "2100-01-01T00:30Z", 90, 0.02, false, true},
+        {"the same, today in 2026", "2100-01-01T00:30Z", "2026-12-31T12:00Z", 90, 0.02, false, false},
+        {"clean, today in 2026", "2100-01-01T00:30Z", "2026-12-31T12:00Z", 90, 0, false, false},
+        {"clean with arrival times, today in 2026", "2100-01-01T00:30Z", "2026-12-31T12:00Z", 90, 0, true,
+         false},
+        {"a log of 2080, today in 2026", "2080-03-01T00:30Z", "2026-12-31T12:00Z", 90, 0.02, true, false},
+    };
+    for (const TCenturyCase& c : cases) {
+        TSimOptions options;
+        ASSERT_TRUE(ParseUtcStart(c.Start, options.StartUtc)) << c.Name;
+        test::TSimRunSetup setup;
+        ASSERT_TRUE(ParseUtcStart(c.Today, setup.TodayUtc)) << c.Name;
+        options.Seconds = c.Minutes * 60;
+        options.Wrong = c.Fault;
+        options.Lose = c.Fault;
+        options.Extra = c.Fault;
+        options.JitterMs = c.Fault > 0 ? 10 : 0;
+        options.Seed = 7;
+        const TRun run = DecodeSimRun(options, c.Arrivals, setup);
+        EXPECT_EQ(run.Wrong, 0) << c.Name;
+        if (c.Labels) {
+            EXPECT_GT(run.Labels, run.Minutes / 2) << c.Name;
+        } else {
+            EXPECT_EQ(run.Labels, 0) << c.Name;
+        }
+    }
+}
+
+// A receiver that inverts its output gives every byte's complement: a
+// stream of the same rhythm, but no frame of the time code fits it.
+TEST(RobustSim, InvertedBytesGetNoLabel) {
+    simtest::UseLondon();
+    struct TCase {
+        const char* Name;
+        double Fault;
+        bool Arrivals;
+    };
+    const TCase cases[] = {
+        {"clean", 0, false},
+        {"clean with arrival times", 0, true},
+        {"two per cent of every fault", 0.02, false},
+        {"five per cent with arrival times", 0.05, true},
+    };
+    for (const TCase& c : cases) {
+        TSimOptions options;
+        ASSERT_TRUE(ParseUtcStart("2024-06-01T10:00Z", options.StartUtc));
+        options.Seconds = 90 * 60;
+        options.Wrong = c.Fault;
+        options.Lose = c.Fault;
+        options.Extra = c.Fault;
+        options.Seed = 3;
+        test::TSimRunSetup setup;
+        setup.Xor = 0xFF;
+        const TRun run = DecodeSimRun(options, c.Arrivals, setup);
+        EXPECT_EQ(run.Labels, 0) << c.Name;
+    }
+}
+
+} // namespace
+} // namespace tempix
