@@ -25,6 +25,8 @@ public:
     // When the byte read last arrived (CLOCK_REALTIME nanoseconds), where
     // the backend knows it.
     virtual std::optional<std::int64_t> LastArrival() const { return std::nullopt; }
+    // The clock the arrival times are stamped on, now, where the backend has one.
+    virtual std::optional<std::int64_t> ArrivalClockNow() const { return std::nullopt; }
 };
 
 // A port that does not exist: every open fails.

@@ -14,6 +14,7 @@
 #include "tempix/core/About.h"
 #include "tempix/core/FrontEnd.h"
 #include "tempix/core/Info.h"
+#include "tempix/core/PreciseSet.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/RobustDecoder.h"
@@ -404,6 +405,9 @@ public:
     // The second decoder, when asked for: fed every byte, and its labels set
     // the clock instead of the strict rule.
     TRobustDecoder* Robust = nullptr;
+    // How the clock is set: by default to the received second plus the
+    // fixed 150 ms; with On, from the setting byte's arrival time.
+    TPreciseSet PreciseSet;
 
     // The background colour of the quality-history group box.
     static constexpr TColor RecQualColor = RGB(240, 240, 240);
