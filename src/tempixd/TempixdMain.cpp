@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         outputs.push_back(shm.get());
     }
     TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, host.Service(),
-                           options.Json && options.Verbose ? stdout : nullptr);
+                           options.Json && options.Verbose ? stdout : nullptr, host.Robust());
     // Time samples go to chrony or ntpd: the outputs above are made for
     // these options alone.
     const bool timeService = options.TimeService();

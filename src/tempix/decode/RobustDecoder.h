@@ -82,6 +82,8 @@ class TRobustDecoder {
                              std::optional<std::int64_t> arrivalNs = std::nullopt);
     const TRobustLabel& Label() const { return label_; }
     const TSecondGrid& Grid() const { return grid_; }
+    // P(the byte fed last is the pulse of second s of the minute), from the bytes so far.
+    float PulseOdds(std::size_t s) const { return align_.PulseOdds(s); }
     TRobustRules Rules;
 
   private:
