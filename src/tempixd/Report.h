@@ -23,6 +23,10 @@ class TDaemonReport final : public TDriverEvents {
         MarkersOnly = robust == nullptr;
     }
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
+    // Where the time the clock was set to is read (the driver's
+    // LastSetTime), for a setting that is not the received second plus
+    // 150 ms (--precise-set); unset, the received time is shown.
+    void ShowSetTimeFrom(const SYSTEMTIME* setTime) { setTime_ = setTime; }
     // Writes the line of a marker still waiting for the robust decoder's word.
     void Flush();
     std::uint64_t Markers() const { return markers_; }
@@ -49,7 +53,7 @@ class TDaemonReport final : public TDriverEvents {
     void WriteText(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
     // The line of a robust label that no marker line waits for.
     void WriteLabelOnly(const TRobustLabel& label, TClockOutcome clock);
-    void AddClockLine(TClockOutcome clock, const SYSTEMTIME& t);
+    void AddClockLine(TClockOutcome clock, SYSTEMTIME t);
     void Output();
     // The robust label of the held marker, if the decoder gave one for it now.
     bool TakeLabel();
@@ -57,6 +61,7 @@ class TDaemonReport final : public TDriverEvents {
     std::FILE* out_;
     std::FILE* status_;
     const TRobustDecoder* robust_;
+    const SYSTEMTIME* setTime_ = nullptr;
     bool json_;
     std::uint64_t markers_ = 0;
     int writeError_ = 0;

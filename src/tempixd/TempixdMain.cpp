@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
     PrepareDriver(model, options, host);
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, host.Robust());
     model.Events = &report;
+    if (options.PreciseSet) {
+        report.ShowSetTimeFrom(&model.LastSetTime);
+    }
     std::unique_ptr<ChronySock> chrony;
     std::unique_ptr<NtpShm> shm;
     std::vector<SampleOutput*> outputs;

@@ -294,9 +294,9 @@ void TPrec1::SetClockFrom(const SYSTEMTIME& received, TMinuteRec& prev) {
 bool TPrec1::SetClock(const SYSTEMTIME& t) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         // The precise time is taken at the moment of each setting.
-        const SYSTEMTIME now = PreciseTime(PreciseSet, t, sys_.Port, ComRec.Baud);
-        sys_.Clock.SetSystemTime(now);
-        if (SameMinute(now, sys_.Clock.GetSystemTime())) {
+        LastSetTime = PreciseTime(PreciseSet, t, sys_.Port, ComRec.Baud);
+        sys_.Clock.SetSystemTime(LastSetTime);
+        if (SameMinute(LastSetTime, sys_.Clock.GetSystemTime())) {
             return true;
         }
     }

@@ -408,6 +408,8 @@ public:
     // How the clock is set: by default to the received second plus the
     // fixed 150 ms; with On, from the setting byte's arrival time.
     TPreciseSet PreciseSet;
+    // The time the clock was last set to (asked of the system, taken or not).
+    SYSTEMTIME LastSetTime{};
 
     // The background colour of the quality-history group box.
     static constexpr TColor RecQualColor = RGB(240, 240, 240);
