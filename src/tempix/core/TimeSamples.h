@@ -53,8 +53,8 @@ bool SampleStep(TSampleRule& rule, const TDecoderState& state, TClockOutcome clo
 // first doubt about the count itself ends it until the next such label:
 // the alignment putting the byte elsewhere (below Doubt), a second byte in
 // a second already counted, the grid's lock or count lost, the end of the
-// second minute after the label's, or an offset that moved by more than MaxStepNs
-// from the one before.
+// second minute after the last label's, or an offset that moved by more
+// than MaxStepNs from the one before.
 struct TRobustSampleRule {
     static constexpr float SurePulse = 0.99F;
     static constexpr float Doubt = 0.9F;
