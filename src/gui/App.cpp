@@ -50,6 +50,9 @@ const char* const GuiUsage =
     "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
     "  --refuse-set         the simulated clock refuses every setting\n"
     "  --robust             also decode through heavy noise; its labels set the clock\n"
+    "  --precise-set        set the clock by the arrival time of the byte it is set at,\n"
+    "                       less 9.5 bit times and the receiver delay (live port only)\n"
+    "  --receiver-delay MS  the receiver's own delay, for --precise-set (default 0)\n"
     "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n";
@@ -119,8 +122,10 @@ bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& optio
         error = "--json and --verbose write to the console: they are options of tempixd";
         return false;
     }
-    if (options.TimeService() || options.ReceiverDelayMs != 0.0) {
-        error = "--chrony-sock, --ntp-shm and --receiver-delay feed a time service: they are options of tempixd";
+    if (options.TimeService() || (options.ReceiverDelayMs != 0.0 && !options.PreciseSet)) {
+        error =
+            "--chrony-sock, --ntp-shm and --receiver-delay feed a time service: they are options of tempixd "
+            "(--receiver-delay also goes with --precise-set)";
         return false;
     }
     return true;

@@ -79,6 +79,7 @@ class LinuxSerialPort final : public SerialPort, public ReadableSource {
     std::optional<std::int64_t> LastArrival() const override {
         return lastArrivalNs_ != 0 ? std::optional<std::int64_t>(lastArrivalNs_) : std::nullopt;
     }
+    std::optional<std::int64_t> ArrivalClockNow() const override { return clock_.RealtimeNs(); }
     // What the last open found and did about the receive FIFO's trigger
     // level (empty when the port has none); the front end says it once.
     const std::string& FifoNotice() const { return fifoNotice_; }

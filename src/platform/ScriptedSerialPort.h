@@ -77,6 +77,7 @@ public:
         return b;
     }
     std::optional<std::int64_t> LastArrival() const override { return last_; }
+    std::optional<std::int64_t> ArrivalClockNow() const override { return Now; }
     void Arrive(const std::vector<std::uint8_t>& bytes) { Queue.insert(Queue.end(), bytes.begin(), bytes.end()); }
     // A byte with its arrival time (every byte in the queue must have one).
     void ArriveAt(std::uint8_t byte, std::int64_t arrivalNs) {
@@ -86,6 +87,8 @@ public:
 
     std::deque<std::uint8_t> Queue;
     std::deque<std::int64_t> Stamps;
+    // What the arrival clock shows now; unset: the port has no such clock.
+    std::optional<std::int64_t> Now;
     std::vector<std::string> Missing;
     std::string OpenName;
     std::int32_t OpenBaud = 0;

@@ -36,6 +36,8 @@ public:
     }
     // The port as messages name it, e.g. with its device.
     virtual std::string PortLabel(const std::string& name) const { return name; }
+    // The clock the arrival times are stamped on, now, where the backend has one.
+    virtual std::optional<std::int64_t> ArrivalClockNow() const { return std::nullopt; }
 };
 
 // A port that does not exist: every open fails.

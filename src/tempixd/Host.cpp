@@ -47,6 +47,7 @@ TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
 void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host) {
     model.ReplayChosen = options.HaveReplay;
     model.Robust = host.Robust();
+    model.PreciseSet = {options.PreciseSet, options.ReceiverDelayMs};
     model.KeptFiles.push_back({"settings file", host.StorePath});
     if (options.HaveReplay) {
         model.KeptFiles.push_back({"replay file", options.ReplayFile});

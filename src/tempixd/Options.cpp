@@ -27,6 +27,8 @@ const char* const DaemonUsage =
     "  --refuse-set         the simulated clock refuses every setting\n"
     "  --json               one JSON object per line for every minute marker\n"
     "  --robust             also decode through heavy noise; its labels set the clock\n"
+    "  --precise-set        set the clock by the arrival time of the byte it is set at,\n"
+    "                       less 9.5 bit times and the receiver delay (live port only)\n"
     "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
     "  --verbose            at every minute marker, the signal timing level on stderr;\n"
     "                       with --json also a line per time sample\n"
@@ -87,6 +89,8 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
             options.DryRun = true;
         } else if (arg == "--robust") {
             options.Robust = true;
+        } else if (arg == "--precise-set") {
+            options.PreciseSet = true;
         } else if (arg == "--refuse-set") {
             options.RefuseSet = true;
         } else if (Is(arg, "--replay")) {
@@ -170,6 +174,10 @@ bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& op
     }
     if (options.TimeService() && options.HaveReplay) {
         error = "--chrony-sock and --ntp-shm need the live port: a replay has no arrival times";
+        return false;
+    }
+    if (options.PreciseSet && options.HaveReplay) {
+        error = "--precise-set needs the live port: a replay has no arrival times";
         return false;
     }
     return true;

@@ -28,6 +28,9 @@ struct TDaemonOptions {
     std::string ChronySock; // empty: none
     int NtpShmUnit = -1;    // -1: none
     double ReceiverDelayMs = 0;
+    // The clock is set from the setting byte's arrival time (less the
+    // character and the receiver delay), not to the second plus 150 ms.
+    bool PreciseSet = false;
     bool TimeService() const { return !ChronySock.empty() || NtpShmUnit >= 0; }
     // What is left for the driver's own scan (-NoReg, -PSet..., -ReFile,
     // and anything else, which it ignores). --replay is not among them: it

@@ -274,7 +274,7 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TR
     AddClockLine(clock, robust_ != nullptr ? held_.ClockUtc : m.UtcTime);
 }
 
-void TDaemonReport::AddClockLine(TClockOutcome clock, const SYSTEMTIME& t) {
+void TDaemonReport::AddClockLine(TClockOutcome clock, SYSTEMTIME t) {
     if (clock == TClockOutcome::None) {
         return;
     }
@@ -282,6 +282,10 @@ void TDaemonReport::AddClockLine(TClockOutcome clock, const SYSTEMTIME& t) {
     int n = 0;
     switch (clock) {
     case TClockOutcome::Set:
+        if (setTime_ != nullptr) {
+            // The setting is made once a minute at most: still the one of this line.
+            t = *setTime_;
+        }
         n = std::snprintf(buf.data(), buf.size(), "Clock set to %04u-%02u-%02u %02u:%02u:%02u.%03u UTC\n",
                           unsigned{t.Year}, unsigned{t.Month}, unsigned{t.Day}, unsigned{t.Hour},
                           unsigned{t.Minute}, unsigned{t.Second}, unsigned{t.Milliseconds});

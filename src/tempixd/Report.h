@@ -25,6 +25,10 @@ class TDaemonReport final : public TDriverEvents {
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
     // A marker line still waiting for the second decoder's word gets none.
     void Restarted() override { Flush(); }
+    // Where the time the clock was set to is read (the driver's
+    // LastSetTime), for a setting that is not the received second plus
+    // 150 ms (--precise-set); unset, the received time is shown.
+    void ShowSetTimeFrom(const SYSTEMTIME* setTime) { setTime_ = setTime; }
     // Writes the line of a marker still waiting for the robust decoder's word.
     void Flush();
     std::uint64_t Markers() const { return markers_; }
@@ -54,7 +58,7 @@ class TDaemonReport final : public TDriverEvents {
     void HoldClock(TClockOutcome clock);
     // The line of a robust label that no marker line waits for.
     void WriteLabelOnly(const TRobustLabel& label, TClockOutcome clock);
-    void AddClockLine(TClockOutcome clock, const SYSTEMTIME& t);
+    void AddClockLine(TClockOutcome clock, SYSTEMTIME t);
     void Output();
     // The robust label of the held marker, if the decoder gave one for it now.
     bool TakeLabel();
@@ -62,6 +66,7 @@ class TDaemonReport final : public TDriverEvents {
     std::FILE* out_;
     std::FILE* status_;
     const TRobustDecoder* robust_;
+    const SYSTEMTIME* setTime_ = nullptr;
     bool json_;
     std::uint64_t markers_ = 0;
     int writeError_ = 0;

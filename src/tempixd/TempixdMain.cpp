@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
     PrepareDriver(model, options, host);
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, host.Robust());
     model.Events = &report;
+    if (options.PreciseSet) {
+        report.ShowSetTimeFrom(&model.LastSetTime);
+    }
     std::unique_ptr<ChronySock> chrony;
     std::unique_ptr<NtpShm> shm;
     std::vector<SampleOutput*> outputs;
@@ -127,7 +130,7 @@ int main(int argc, char** argv) {
         outputs.push_back(shm.get());
     }
     TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, host.Service(),
-                           options.Json && options.Verbose ? stdout : nullptr);
+                           options.Json && options.Verbose ? stdout : nullptr, host.Robust());
     // Time samples go to chrony or ntpd: the outputs above are made for
     // these options alone.
     const bool timeService = options.TimeService();

@@ -35,9 +35,10 @@ std::string SampleJson(std::uint64_t n, std::uint8_t second, const TimeSample& s
 }
 
 TTimeSource::TTimeSource(TDriverEvents* next, LinuxSerialPort& port, std::vector<SampleOutput*> outputs,
-                         double receiverDelayMs, ServiceClock* clock, std::FILE* json)
-    : next_(next), port_(port), outputs_(std::move(outputs)), receiverDelayMs_(receiverDelayMs),
-      clock_(clock), json_(json) {
+                         double receiverDelayMs, ServiceClock* clock, std::FILE* json,
+                         const TRobustDecoder* robust)
+    : next_(next), port_(port), outputs_(std::move(outputs)), robust_(robust),
+      receiverDelayMs_(receiverDelayMs), clock_(clock), json_(json) {
     SetBaud(28);
 }
 
@@ -55,7 +56,7 @@ void TTimeSource::ByteDone(const TDecoderState& state, TClockOutcome clock) {
                      static_cast<double>(setNs - clock_->LastSetAtNs()) / 1e9);
     }
     TimeSample sample;
-    if (!SampleStep(rule_, state, clock, port_.LastArrivalNs(), sample)) {
+    if (!TimeSampleStep(rules_, state, robust_, clock, port_.LastArrivalNs(), sample)) {
         return;
     }
     ++samples_;
@@ -63,7 +64,9 @@ void TTimeSource::ByteDone(const TDecoderState& state, TClockOutcome clock) {
         out->Send(sample);
     }
     if (json_ != nullptr) {
-        line_ = SampleJson(samples_, state.Pulse.Count, sample);
+        // The second of the minute the sample's true time names.
+        const auto second = static_cast<std::uint8_t>(sample.TrueNs / 1000000000 % 60);
+        line_ = SampleJson(samples_, second, sample);
         line_ += '\n';
         std::fputs(line_.c_str(), json_);
     }
@@ -73,8 +76,11 @@ void TTimeSource::Restarted() {
     if (next_ != nullptr) {
         next_->Restarted();
     }
-    rule_.Anchored = false;
-    rule_.HaveOffset = false;
+    // Reception starts afresh: neither rule goes on from a byte before.
+    rules_.Strict.Anchored = false;
+    rules_.Strict.HaveOffset = false;
+    rules_.Robust.Anchored = false;
+    rules_.Robust.HaveOffset = false;
 }
 
 std::vector<std::string> TTimeSource::TakeNotices() {

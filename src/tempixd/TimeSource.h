@@ -18,13 +18,16 @@ class ServiceClock;
 // Watches every byte after the report (next) has shown it, hands a sample
 // of each pulse with a known true time to every output, and with json
 // writes a line per sample (and per setting of the service clock) to out.
+// With the robust decoder (robust not null) the pulses' true times come
+// from its labels, else from the minutes the strict rule accepted.
 class TTimeSource final : public TDriverEvents {
   public:
     // receiverDelayMs is taken off every pulse start beside the UART's own
     // 9.5 bit times, which follow the rate SetBaud gives.
     TTimeSource(TDriverEvents* next, LinuxSerialPort& port, std::vector<SampleOutput*> outputs,
-                double receiverDelayMs, ServiceClock* clock, std::FILE* json);
-    void SetBaud(std::int32_t baud) { rule_.LeadNs = PulseLeadNs(baud, receiverDelayMs_); }
+                double receiverDelayMs, ServiceClock* clock, std::FILE* json,
+                const TRobustDecoder* robust = nullptr);
+    void SetBaud(std::int32_t baud) { rules_.SetLead(PulseLeadNs(baud, receiverDelayMs_)); }
     void ByteDone(const TDecoderState& state, TClockOutcome clock) override;
     // No pulse has a known true time until a minute is accepted again.
     void Restarted() override;
@@ -36,7 +39,8 @@ class TTimeSource final : public TDriverEvents {
     TDriverEvents* next_;
     LinuxSerialPort& port_;
     std::vector<SampleOutput*> outputs_;
-    TSampleRule rule_;
+    TSampleRules rules_;
+    const TRobustDecoder* robust_;
     double receiverDelayMs_;
     ServiceClock* clock_;
     std::FILE* json_;

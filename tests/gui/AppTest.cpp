@@ -42,6 +42,8 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
         {{"--chrony-sock", "/run/chrony.tempix.sock"}, false}, // the window feeds no time service
         {{"--ntp-shm", "2"}, false},
         {{"--receiver-delay", "5"}, false},
+        {{"--precise-set", "--receiver-delay", "5"}, true}, // the delay is taken off the setting
+        {{"--precise-set", "--replay", "x.mfs"}, false},
         {{"--refuse-set"}, false}, // needs --dry-run, as in tempixd
         {{"--bogus"}, false},
     };

@@ -237,7 +237,12 @@ TEST(ChronydSocket, TheUnitsOpeningCommandLeavesAMissingSocketAlone) {
     EXPECT_FALSE(Exists(dir / "chrony.tempix.sock"));
 }
 
-TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
+// One run: chronyd with tempixd's SOCK source, the simulator live with
+// the options given (after its start and length), tempixd with the
+// options given; chronyd must select MSF with its system time within
+// maxOffset seconds, held for a few more polls, before deadline seconds.
+void SelectsTempix(const std::vector<std::string>& simOptions, const std::vector<std::string>& driverOptions,
+                   double maxOffset, int simSeconds, int deadlineSeconds) {
     Chronyd chronyd;
     if (!chronyd.Start()) {
         GTEST_SKIP() << "chronyd cannot be started here: " << chronyd.Problem();
@@ -276,9 +281,10 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
         Sleep(100);
     }
     const TempDir simRuntime("tempix-chronyd-sim");
-    ChildProcess sim(
-        {SIM_PATH, "--start", "now", "--seconds", "330", "--pty", "--jitter-ms", "1", "--seed", "7"},
-        {"XDG_RUNTIME_DIR=" + simRuntime.Path()}, dir / "sim.out", dir / "sim.err");
+    std::vector<std::string> simArgs = {SIM_PATH, "--start", "now", "--seconds", std::to_string(simSeconds),
+                                        "--pty"};
+    simArgs.insert(simArgs.end(), simOptions.begin(), simOptions.end());
+    ChildProcess sim(simArgs, {"XDG_RUNTIME_DIR=" + simRuntime.Path()}, dir / "sim.out", dir / "sim.err");
     const std::string slave = tempix::test::SimPtyPath(sim);
     ASSERT_FALSE(slave.empty()) << sim.Err();
     // The terminal stands in for a serial port: the group dialout's.
@@ -287,12 +293,13 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
     const std::string registry = state + "/registry.reg";
     tempix::test::WriteCom1Registry(registry, slave);
     ASSERT_EQ(::chown(registry.c_str(), kUnitUser, kUnitGroup), 0);
-    ChildProcess driver(
-        {SETPRIV_PATH, "--reuid=" + std::to_string(kUnitUser), "--regid=" + std::to_string(kUnitGroup),
-         "--groups=" + std::to_string(DialoutGroup()), "--inh-caps=-all", "--bounding-set=-all",
-         "--no-new-privs", "--", program, "-NoReg", "-PSet,1,28,", "--chrony-sock", sock},
-        {"XDG_RUNTIME_DIR=" + runtime, "TEMPIX_REGISTRY=" + registry}, dir / "tempixd.out",
-        dir / "tempixd.err");
+    std::vector<std::string> driverArgs = {
+        SETPRIV_PATH, "--reuid=" + std::to_string(kUnitUser), "--regid=" + std::to_string(kUnitGroup),
+        "--groups=" + std::to_string(DialoutGroup()), "--inh-caps=-all", "--bounding-set=-all",
+        "--no-new-privs", "--", program, "-NoReg", "-PSet,1,28,", "--chrony-sock", sock};
+    driverArgs.insert(driverArgs.end(), driverOptions.begin(), driverOptions.end());
+    ChildProcess driver(driverArgs, {"XDG_RUNTIME_DIR=" + runtime, "TEMPIX_REGISTRY=" + registry},
+                        dir / "tempixd.out", dir / "tempixd.err");
 
     // The first samples come about two minutes in; chronyd then needs a few
     // of its 4-second polls to select the source.
@@ -300,7 +307,7 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
     std::string sources;
     double offset = NAN;
     bool selected = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         Sleep(2000);
         ASSERT_LT(driver.Poll(), 0) << driver.Err();
@@ -310,7 +317,7 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
         offset = SystemTimeOffset(tracking);
         selected = sources.find("#* MSF") != std::string::npos;
         if (selected && tracking.find("Reference ID    : 4D534600 (MSF)") != std::string::npos &&
-            std::fabs(offset) < 0.005) {
+            std::fabs(offset) < maxOffset) {
             // Hold it for a few more polls: the first selection is no fluke.
             Sleep(12000);
             tracking = Chronyc(dir, "tracking");
@@ -324,8 +331,28 @@ TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
     EXPECT_EQ(driver.Wait().Status, 0);
     EXPECT_TRUE(selected) << sources << "\n" << driver.Err();
     EXPECT_NE(tracking.find("(MSF)"), std::string::npos) << tracking;
-    EXPECT_LT(std::fabs(offset), 0.005) << tracking;
+    EXPECT_LT(std::fabs(offset), maxOffset) << tracking;
     std::printf("%s\n%s", sources.c_str(), tracking.c_str());
+}
+
+TEST(Chronyd, SelectsTempixAsItsMsfSourceWithinFiveMilliseconds) {
+    SelectsTempix({"--jitter-ms", "1", "--seed", "7"}, {}, 0.005, 330, 300);
+}
+
+// At 5 % of every fault (garbled, lost and extra characters) the strict
+// rule seldom gets two perfect minutes in a row; the robust decoder's
+// samples feed chronyd all the same, without edge jitter within 5 ms and
+// with 15 ms of it within that jitter. The first label comes some three
+// to five minutes in.
+TEST(Chronyd, SelectsTheRobustDecodersSourceThroughNoise) {
+    SelectsTempix({"--wrong", "0.05", "--lose", "0.05", "--extra", "0.05", "--jitter-ms", "0", "--seed", "3"},
+                  {"--robust"}, 0.005, 480, 450);
+}
+
+TEST(Chronyd, SelectsTheRobustDecodersSourceThroughNoiseAndJitter) {
+    SelectsTempix(
+        {"--wrong", "0.05", "--lose", "0.05", "--extra", "0.05", "--jitter-ms", "15", "--seed", "4"},
+        {"--robust"}, 0.015, 480, 450);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ grep -q -- "--chrony-sock /run/chrony.tempix.sock" "$feed" || { echo "tempixd: n
 for line in CapabilityBoundingSet=CAP_SYS_TIME AmbientCapabilities=CAP_SYS_TIME SystemCallFilter=@clock; do
     grep -qx "$line" "$setclock" || { echo "tempixd-setclock: no $line"; fail=1; }
 done
+# A machine without a time service gets the setting from the marker's arrival.
+grep -q "^ExecStart=.*/tempixd --precise-set" "$setclock" || { echo "tempixd-setclock: not --precise-set"; fail=1; }
 grep -q "^ProtectClock=yes" "$setclock" && { echo "tempixd-setclock: ProtectClock takes the clock away"; fail=1; }
 # Two programs setting the clock fight: the clock-setting unit stops the
 # time services.

@@ -48,6 +48,17 @@ TEST(DaemonOptions, RobustIsAnOptionOfItsOwn) {
     EXPECT_TRUE(o.DriverParams.empty());
 }
 
+TEST(DaemonOptions, PreciseSetGoesWithTheReceiverDelay) {
+    TDaemonOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseDaemonOptions({"--precise-set", "--receiver-delay", "4.5"}, o, error)) << error;
+    EXPECT_TRUE(o.PreciseSet);
+    EXPECT_EQ(o.ReceiverDelayMs, 4.5);
+    TDaemonOptions plain;
+    ASSERT_TRUE(ParseDaemonOptions({}, plain, error)) << error;
+    EXPECT_FALSE(plain.PreciseSet) << "the received minute plus 150 ms stays the default";
+}
+
 TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
     struct Case {
         std::vector<std::string> args;
@@ -78,6 +89,7 @@ TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
         {{"--receiver-delay", "2000"}, "--receiver-delay"},
         {{"--chrony-sock", "/run/x.sock", "--replay", "a.mfs"}, "live port"},
         {{"--ntp-shm", "2", "--replay", "a.mfs"}, "live port"},
+        {{"--precise-set", "--replay", "a.mfs"}, "live port"},
     };
     for (const Case& c : cases) {
         TDaemonOptions o;

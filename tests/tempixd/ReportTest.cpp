@@ -45,6 +45,35 @@ std::string JsonFor(const TMinuteRec& minute) {
     return ReadAndClose(out);
 }
 
+// The readable line of a setting names the time the clock was set to: the
+// received second plus 150 ms, or with --precise-set the time the setting
+// byte's arrival gave, which the driver keeps.
+TEST(DaemonReport, TheSettingLineNamesTheTimeSet) {
+    const SYSTEMTIME received = test::MakeTime(2024, 6, 1, 10, 2, 0, 150);
+    const SYSTEMTIME precise = test::MakeTime(2024, 6, 1, 10, 2, 0, 463);
+    for (const bool shown : {false, true}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        TDaemonReport report(out, false);
+        if (shown) {
+            report.ShowSetTimeFrom(&precise);
+        }
+        TDecoderState state;
+        state.Previous.Quality = 43;
+        state.Previous.FullMinute = true;
+        state.Previous.TimingOk = true;
+        state.Previous.Follows = true;
+        state.Previous.UtcTime = received;
+        state.Pulse.Marker = true;
+        report.ByteDone(state, TClockOutcome::Set);
+        const std::string text = ReadAndClose(out);
+        EXPECT_NE(text.find(shown ? "Clock set to 2024-06-01 10:02:00.463 UTC"
+                                  : "Clock set to 2024-06-01 10:02:00.150 UTC"),
+                  std::string::npos)
+            << text;
+    }
+}
+
 // The times appear only for a minute that was decoded; a minute whose
 // pulses were all valid but whose marker came out of time has none.
 TEST(DaemonReport, TimesOnlyForADecodedMinute) {

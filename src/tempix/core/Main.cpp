@@ -342,8 +342,10 @@ void TPrec1::SetClockFrom(const SYSTEMTIME& received, TMinuteRec& prev) {
 
 bool TPrec1::SetClock(const SYSTEMTIME& t) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sys_.Clock.SetSystemTime(t);
-        if (SameMinute(t, sys_.Clock.GetSystemTime())) {
+        // The precise time is taken at the moment of each setting.
+        LastSetTime = PreciseTime(PreciseSet, t, sys_.Port, ComRec.Baud);
+        sys_.Clock.SetSystemTime(LastSetTime);
+        if (SameMinute(LastSetTime, sys_.Clock.GetSystemTime())) {
             return true;
         }
     }

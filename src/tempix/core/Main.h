@@ -15,6 +15,7 @@
 #include "tempix/core/FrontEnd.h"
 #include "tempix/core/Info.h"
 #include "tempix/core/PortRetry.h"
+#include "tempix/core/PreciseSet.h"
 #include "tempix/core/Timer.h"
 #include "tempix/decode/HdlEmp.h"
 #include "tempix/decode/RobustDecoder.h"
@@ -433,6 +434,11 @@ public:
     // The second decoder, when asked for: fed every byte, and its labels set
     // the clock instead of the strict rule.
     TRobustDecoder* Robust = nullptr;
+    // How the clock is set: by default to the received second plus the
+    // fixed 150 ms; with On, from the setting byte's arrival time.
+    TPreciseSet PreciseSet;
+    // The time the clock was last set to (asked of the system, taken or not).
+    SYSTEMTIME LastSetTime{};
 
     // The background colour of the quality-history group box where no
     // window shows one.

@@ -125,6 +125,8 @@ class TRobustDecoder {
     // after), told by the caller from its clock; until then 2000 to 2099.
     void SetToday(const SYSTEMTIME& utc);
     int FirstYear() const { return search_.FirstYear; }
+    // P(the byte fed last is the pulse of second s of the minute), from the bytes so far.
+    float PulseOdds(std::size_t s) const { return align_.PulseOdds(s); }
     TRobustRules Rules;
 
   private:
