@@ -1,9 +1,7 @@
 # tempixd as a program: options, exit codes, and whole runs on recordings.
 add_executable(test_tempixd
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/TempixdTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/OptionsTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/ReportTest.cpp
-  ${PROJECT_SOURCE_DIR}/src/tempixd/Options.cpp
   ${PROJECT_SOURCE_DIR}/src/tempixd/Report.cpp)
 target_include_directories(test_tempixd PRIVATE ${PROJECT_SOURCE_DIR}/src ${TEMPIX_TEST_INCLUDE_DIR})
 target_link_libraries(test_tempixd PRIVATE tempix_corelib GTest::gtest GTest::gtest_main)

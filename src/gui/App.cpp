@@ -19,6 +19,8 @@
 #include "gui/QtChoiceDialogs.h"
 #include "gui/QtDialogs.h"
 #include "gui/TimerBinding.h"
+#include "host/Host.h"
+#include "host/Options.h"
 #include "platform/DeviceMapRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
@@ -29,8 +31,6 @@
 #include "tempix/settings/Opt.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
-#include "tempixd/Host.h"
-#include "tempixd/Options.h"
 
 namespace tempix {
 

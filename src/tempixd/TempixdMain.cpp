@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/Host.h"
+#include "host/Options.h"
 #include "platform/ChronySock.h"
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
@@ -17,9 +19,7 @@
 #include "platform/SdNotify.h"
 #include "platform/SerialPort.h"
 #include "tempix/core/Main.h"
-#include "tempixd/Host.h"
 #include "tempixd/Loop.h"
-#include "tempixd/Options.h"
 #include "tempixd/Report.h"
 #include "tempixd/TimeSource.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GuiDriver.h"
+#include "host/Options.h"
 #include "platform/FileRegistry.h"
 #include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
@@ -18,7 +19,6 @@
 #include "support/TempDir.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
-#include "tempixd/Options.h"
 
 namespace tempix {
 namespace {

@@ -1,8 +1,8 @@
-# Fails when Qt reaches the core, the platform layer or tempixd: by an
-# include in their sources or by a Qt library that tempixd needs.
+# Fails when Qt reaches the core, the platform layer, the host or tempixd:
+# by an include in their sources or by a Qt library that tempixd needs.
 # cmake -DSOURCE_DIR=... -DTEMPIXD=... -P CheckQtFree.cmake
 set(offenders "")
-foreach(dir tempix platform tempixd sim)
+foreach(dir tempix platform host tempixd sim)
   file(GLOB_RECURSE files ${SOURCE_DIR}/src/${dir}/*.h ${SOURCE_DIR}/src/${dir}/*.cpp)
   foreach(f IN LISTS files)
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|qt[a-z]*/)")

@@ -30,6 +30,8 @@
 #include "gui/App.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtChoiceDialogs.h"
+#include "host/Host.h"
+#include "host/Options.h"
 #include "platform/FileRegistry.h"
 #include "platform/PortMap.h"
 #include "settings/Form2Driver.h"
@@ -37,8 +39,6 @@
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
-#include "tempixd/Host.h"
-#include "tempixd/Options.h"
 
 namespace tempix {
 namespace {

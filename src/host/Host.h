@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/Options.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRegistry.h"
 #include "platform/LinuxSerialPort.h"
@@ -15,7 +16,6 @@
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "tempix/decode/RobustDecoder.h"
-#include "tempixd/Options.h"
 
 namespace tempix {
 

@@ -1,5 +1,5 @@
 // tempixd's own options and what it leaves for the driver's scan.
-#include "tempixd/Options.h"
+#include "host/Options.h"
 
 #include <gtest/gtest.h>
 

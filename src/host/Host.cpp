@@ -1,5 +1,5 @@
 // What a front end runs the driver on: settings file, device and folder maps, port, shell, clock.
-#include "tempixd/Host.h"
+#include "host/Host.h"
 
 #include "tempix/core/Main.h"
 

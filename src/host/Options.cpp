@@ -1,5 +1,5 @@
 // tempixd's own command-line options, beside the driver's parameters.
-#include "tempixd/Options.h"
+#include "host/Options.h"
 
 #include <cstdlib>
 
