@@ -258,7 +258,7 @@ TEST(TextFileWrite, AKeptFileIsNeverEmptiedUnderAnyOfItsNames) {
 // send the log to.
 struct LinkFolders {
     explicit LinkFolders(const test::TempDir& dir) : Dir(dir) {
-        Folder("shared", 01777, 0);
+        Folder("public", 01777, 0);
         Folder("open", 0777, 0);
         Folder("plain", 0755, 0);
         Folder("theirs", 01777, Nobody);
@@ -296,14 +296,14 @@ TEST(TextFileWrite, ALinkOfAnotherUserInAWorldWritableFolderIsNotFollowed) {
         const char* Unsafe; // the link refused, nullptr: followed
         const char* Nobodys = nullptr; // a link of nobody's to the file made first
     } cases[] = {
-        {"nobody's link in a sticky world-writable folder", "shared/evil", "victim", nobody, "shared/evil",
-         "shared/evil"},
+        {"nobody's link in a sticky world-writable folder", "public/evil", "victim", nobody, "public/evil",
+         "public/evil"},
         {"nobody's link in a world-writable folder", "open/evil", "victim", nobody, "open/evil", "open/evil"},
-        {"nobody's link to a folder on the way", "shared/dir", "plain", nobody, "shared/dir/x.log", "shared/dir"},
-        {"reached through .. ", "shared/evil", "victim", nobody, "plain/../shared/./evil", "shared/evil"},
-        {"a link of ours to nobody's link", "plain/chain", "shared/evil", 0, "plain/chain", "shared/evil",
-         "shared/evil"},
-        {"our own link in a sticky world-writable folder", "shared/mine", "victim", 0, "shared/mine", nullptr},
+        {"nobody's link to a folder on the way", "public/dir", "plain", nobody, "public/dir/x.log", "public/dir"},
+        {"reached through .. ", "public/evil", "victim", nobody, "plain/../public/./evil", "public/evil"},
+        {"a link of ours to nobody's link", "plain/chain", "public/evil", 0, "plain/chain", "public/evil",
+         "public/evil"},
+        {"our own link in a sticky world-writable folder", "public/mine", "victim", 0, "public/mine", nullptr},
         {"nobody's link in an ordinary folder", "plain/theirs", "victim", nobody, "plain/theirs", nullptr},
         {"the folder owner's link in its sticky folder", "theirs/link", "victim", nobody, "theirs/link",
          nullptr},
