@@ -1,20 +1,10 @@
 // The tempix program: command line, single instance, the windows and the message loop.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace tempix {
 
 class InstanceLock;
 class MessageBox;
-struct TDaemonOptions;
-
-extern const char* const GuiUsage;
-
-// The shared options, with what makes no sense in a window program
-// refused: virtual time and the console-only outputs.
-bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error);
 
 // One driver of a user at a time, tempix or tempixd. 0 when this one may
 // run; 255 after the message box when another one holds the lock; 1 when

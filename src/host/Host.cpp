@@ -19,14 +19,14 @@ PortMap LoadedPorts(PortMap map, Registry& store, const std::string& path,
 
 } // namespace
 
-TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
+TDriverHost::TDriverHost(const THostOptions& options, bool feedsTimeService, TickClock& ticks,
                          const std::function<void(const std::string&)>& warn)
     : StorePath(RegistryPath(options.RegistryFile, RegistryPathEnv::Current())), Store(StorePath),
       // The port and drive maps are how this machine's devices and folders
       // are found, so they are read also with -NoReg, which skips only the
       // settings.
       Port(LoadedPorts(PortMap{}, Store, StorePath, warn)), Files(RealShell, Drives),
-      dryReplay_(IsDryReplay(options)), serviceFed_(options.TimeService()) {
+      dryReplay_(IsDryReplay(options)), serviceFed_(feedsTimeService) {
     for (const std::string& problem : Drives.Load(Store)) {
         warn(StorePath + ": " + problem);
     }
@@ -44,7 +44,7 @@ TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
     }
 }
 
-void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host) {
+void PrepareDriver(TPrec1& model, const THostOptions& options, const TDriverHost& host) {
     model.ReplayChosen = options.HaveReplay;
     model.Robust = host.Robust();
     model.PreciseSet = {options.PreciseSet, options.ReceiverDelayMs};

@@ -25,7 +25,7 @@ class TPrec1;
 // A dry-run replay touches neither the serial port nor the real clock, so
 // it takes no instance lock and no port: a recording can be analysed while
 // the driver runs. The one rule for tempixd and tempix.
-inline bool IsDryReplay(const TDaemonOptions& options) {
+inline bool IsDryReplay(const THostOptions& options) {
     return options.HaveReplay && options.DryRun;
 }
 
@@ -50,11 +50,12 @@ class DryRunPort final : public SerialPort {
 };
 
 // The machine's services, set up the same way for tempixd and tempix from
-// their shared options. Problems with the settings file are handed to warn,
-// one line each, as "path: problem".
+// their shared options; feedsTimeService when tempixd was asked for
+// time-service outputs. Problems with the settings file are handed to
+// warn, one line each, as "path: problem".
 class TDriverHost {
   public:
-    TDriverHost(const TDaemonOptions& options, TickClock& ticks,
+    TDriverHost(const THostOptions& options, bool feedsTimeService, TickClock& ticks,
                 const std::function<void(const std::string&)>& warn);
     TDriverHost(const TDriverHost&) = delete;
     TDriverHost& operator=(const TDriverHost&) = delete;
@@ -99,6 +100,6 @@ class TDriverHost {
 // What both front ends tell the driver before FormCreate: whether they
 // chose replay themselves, the files a log must never be (a log created
 // on one of them would empty it), and the robust decoder of --robust.
-void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host);
+void PrepareDriver(TPrec1& model, const THostOptions& options, const TDriverHost& host);
 
 } // namespace tempix

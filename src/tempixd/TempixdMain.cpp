@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/Host.h"
-#include "host/Options.h"
 #include "platform/ChronySock.h"
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
@@ -19,6 +18,7 @@
 #include "platform/SdNotify.h"
 #include "platform/SerialPort.h"
 #include "tempix/core/Main.h"
+#include "tempixd/DaemonOptions.h"
 #include "tempixd/Loop.h"
 #include "tempixd/Report.h"
 #include "tempixd/TimeSource.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     TerminationSignals signals;
     TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
 
-    TDriverHost host(options, loop, [](const std::string& problem) {
+    TDriverHost host(options, options.TimeService(), loop, [](const std::string& problem) {
         std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
     });
     SimulatedSystemClock* simClock = host.SimClock();

@@ -1,5 +1,6 @@
 // The tempix program: its options, the single-instance rule, and runs of the program itself.
 #include "gui/App.h"
+#include "gui/GuiOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "GuiDriver.h"
-#include "host/Options.h"
 #include "platform/FileRegistry.h"
 #include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
@@ -48,12 +48,12 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
         {{"--bogus"}, false},
     };
     for (const Case& c : cases) {
-        TDaemonOptions options;
+        THostOptions options;
         std::string error;
         EXPECT_EQ(ParseGuiOptions(c.args, options, error), c.ok) << c.args.front();
         EXPECT_EQ(error.empty(), c.ok) << c.args.front() << ": " << error;
     }
-    TDaemonOptions options;
+    THostOptions options;
     std::string error;
     ASSERT_TRUE(ParseGuiOptions({"--replay", "x.mfs", "--speed", "20", "-NoReg"}, options, error));
     EXPECT_EQ(options.Speed, 20.0);
@@ -61,7 +61,7 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
     EXPECT_TRUE(options.HaveReplay);
     EXPECT_EQ(options.ReplayFile, "x.mfs");
     EXPECT_FALSE(options.Robust);
-    TDaemonOptions robust;
+    THostOptions robust;
     ASSERT_TRUE(ParseGuiOptions({"--robust"}, robust, error)) << error;
     EXPECT_TRUE(robust.Robust);
 }

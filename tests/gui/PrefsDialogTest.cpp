@@ -27,7 +27,7 @@
 #include <map>
 
 #include "GuiDriver.h"
-#include "gui/App.h"
+#include "gui/GuiOptions.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtChoiceDialogs.h"
 #include "host/Host.h"
@@ -376,7 +376,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
             ASSERT_TRUE(SaveSettings(store, stored, colours));
         }
         const std::string sample = test::SamplePath("clean-2024-06-01.mfs");
-        TDaemonOptions options;
+        THostOptions options;
         std::string error;
         ASSERT_TRUE(
             ParseGuiOptions({"--replay", sample, "--dry-run", "--registry", settings}, options, error))
@@ -384,7 +384,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         // The driver and its dialog on the same services as tempix's.
         ManualTickClock ticks(5000000);
         std::vector<std::string> warnings;
-        TDriverHost host(options, ticks, [&](const std::string& w) { warnings.push_back(w); });
+        TDriverHost host(options, false, ticks, [&](const std::string& w) { warnings.push_back(w); });
         ASSERT_TRUE(warnings.empty()) << warnings.front();
         FixedOpenDialog chosen(true, sample);
         test::RecordingMessages messages;
