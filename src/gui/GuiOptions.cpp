@@ -31,6 +31,7 @@ namespace {
 // tempixd's own options that were given, refused once the whole command
 // line is read, so that a wrong value or an unknown option is said first.
 struct TRefused {
+    bool EveryPoll = false;   // --every-poll
     bool Console = false;     // --json, --verbose
     bool TimeService = false; // --chrony-sock, --ntp-shm
 };
@@ -47,8 +48,7 @@ bool ParseGuiOptions(const std::vector<std::string>& args, THostOptions& options
         if (arg == "--json" || arg == "--verbose") {
             refused.Console = true;
         } else if (arg == "--every-poll") {
-            // Virtual time runs every poll anyway in a window program that
-            // has no virtual time; taken as it always was.
+            refused.EveryPoll = true;
         } else if (IsOption(arg, "--chrony-sock")) {
             if (!TakeValue(all, i, "--chrony-sock", value, wrong) ||
                 !ReadChronySockPath(value, path, wrong)) {
@@ -71,6 +71,10 @@ bool ParseGuiOptions(const std::vector<std::string>& args, THostOptions& options
     }
     if (options.SpeedMax) {
         error = "--speed max runs on virtual time, which only tempixd has; give a factor such as --speed 20";
+        return false;
+    }
+    if (refused.EveryPoll) {
+        error = "--every-poll works on virtual time, which only tempixd has";
         return false;
     }
     if (refused.Console) {

@@ -37,6 +37,7 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
         {{"--registry", "r.reg", "-NoReg", "-PSet,1,28,"}, true},
         {{"--robust", "--replay", "x.mfs"}, true},
         {{"--speed", "max"}, false},
+        {{"--every-poll"}, false}, // a choice of virtual time
         {{"--json"}, false},
         {{"--verbose"}, false},
         {{"--chrony-sock", "/run/chrony.tempix.sock"}, false}, // the window feeds no time service
@@ -130,6 +131,9 @@ TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
         {TEMPIX_GUI_PATH, {"--json", "--chrony-sock", "/x"}, console},
         {TEMPIX_GUI_PATH, {"--speed", "max"}, virtualTime},
         {TEMPIX_GUI_PATH, {"--json", "--speed", "max"}, virtualTime},
+        {TEMPIX_GUI_PATH, {"--every-poll"}, "--every-poll works on virtual time, which only tempixd has"},
+        {TEMPIX_GUI_PATH, {"--every-poll", "--speed", "max"}, virtualTime},
+        {TEMPIX_GUI_PATH, {"--json", "--every-poll"}, "--every-poll works on virtual time, which only tempixd has"},
         {TEMPIX_GUI_PATH, {"--json", "--refuse-set", "--dry-run", "--help"}, console},
         // What comes before the refusal.
         {TEMPIX_GUI_PATH, {"--json", "--bogus"}, "unknown option --bogus"},
