@@ -177,7 +177,7 @@ TEST(PrefsDialogGui, APortNameTypedAndEnterTakeThatPortWithoutAddingItToTheList)
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(items, (std::vector<std::string>{"COM1", "COM2"}));
-    EXPECT_EQ(p.d.model.ComRec.State, 1);
+    EXPECT_EQ(p.d.model.ComRec.State, TPortState::Open);
     EXPECT_EQ(p.d.model.ComRec.ComPort, 7);
     EXPECT_EQ(p.d.port.OpenName, "COM7");
 }
@@ -353,10 +353,11 @@ class PtyPort {
 TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
     struct Case {
         const char* name;
-        std::uint8_t state;
+        TPortState state;
         std::uint8_t comPort;
     };
-    for (const Case c : {Case{"not selected", 2, 0}, Case{"COM1", 1, 1}}) {
+    for (const Case c :
+         {Case{"not selected", TPortState::NotSelected, 0}, Case{"COM1", TPortState::Open, 1}}) {
         SCOPED_TRACE(c.name);
         test::TempDir dir("tempix-gui-dry");
         PtyPort pty;
@@ -401,7 +402,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         PrefsDialog dialog(form, &window);
         BindPreferences(model, form);
         model.FormCreate();
-        ASSERT_TRUE(model.ComRec.Replay.Active != 0);
+        ASSERT_TRUE(model.ComRec.Replay.Active);
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -424,7 +425,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         });
         QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
         EXPECT_EQ(listed, QStringList{"COM1"}) << "the machine's ports";
-        EXPECT_EQ(portText, c.state == 1 ? "COM1" : "Not Selected");
+        EXPECT_EQ(portText, c.state == TPortState::Open ? "COM1" : "Not Selected");
 
         FileRegistry reread(settings);
         TOptRec loaded;

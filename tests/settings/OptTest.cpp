@@ -46,22 +46,22 @@ Edited RunDialog(Form2Driver& d, const TOptRec& opt, const std::function<void(TF
 
 TEST(Form2PortBox, StateDecidesTheTextAndOkWhatIsStored) {
     struct Case {
-        std::uint8_t state;
+        TPortState state;
         std::vector<std::string> listed;
         std::vector<std::string> missing;
         const char* text;
-        std::uint8_t stored;
+        TPortState stored;
     };
     const Case cases[] = {
-        {0, {"COM1"}, {}, "ComRec.State false", 4},
-        {2, {"COM1"}, {}, "Not Selected", 2},
-        {5, {"COM1"}, {}, "ComRec.State false", 4},
-        {4, {"COM1"}, {}, "Could not be opened", 4},
+        {TPortState{0}, {"COM1"}, {}, "ComRec.State false", TPortState::NotOpened},
+        {TPortState::NotSelected, {"COM1"}, {}, "Not Selected", TPortState::NotSelected},
+        {TPortState{5}, {"COM1"}, {}, "ComRec.State false", TPortState::NotOpened},
+        {TPortState::NotOpened, {"COM1"}, {}, "Could not be opened", TPortState::NotOpened},
         // No port passes the test: the box says so and OK keeps it.
-        {2, {"COM1"}, {"COM1"}, "Every Port in Use", 3},
+        {TPortState::NotSelected, {"COM1"}, {"COM1"}, "Every Port in Use", TPortState::EveryPortInUse},
         // The driver's own port is the only one and fails the test-open
         // (the driver holds it): it is listed, counts, and OK keeps it open.
-        {1, {"COM1"}, {"COM1"}, "COM1", 1},
+        {TPortState::Open, {"COM1"}, {"COM1"}, "COM1", TPortState::Open},
     };
     for (const Case& c : cases) {
         Form2Driver d;
@@ -78,8 +78,8 @@ TEST(Form2PortBox, StateDecidesTheTextAndOkWhatIsStored) {
             text = f.ComboBoxCOM.Text;
             f.BitBtn1Click();
         });
-        EXPECT_EQ(text, c.text) << int(c.state);
-        EXPECT_EQ(e.Opt.State, c.stored) << int(c.state);
+        EXPECT_EQ(text, c.text) << int(PortStateNumber(c.state));
+        EXPECT_EQ(e.Opt.State, c.stored) << int(PortStateNumber(c.state));
         EXPECT_TRUE(e.Opt.Accepted);
     }
 }
@@ -87,25 +87,25 @@ TEST(Form2PortBox, StateDecidesTheTextAndOkWhatIsStored) {
 TEST(Form2PortBox, TypedTextsOnOk) {
     struct Case {
         const char* text;
-        std::uint8_t state;
+        TPortState state;
         std::uint8_t comPort;
     };
     const Case cases[] = {
-        {"", 4, 3},      // an emptied box
-        {"COM21", 4, 3}, // a port name beyond COM20
-        {"com7", 4, 3},  // names are compared exactly
-        {"COM7", 1, 7},
-        {"COM20", 1, 20},
-        {"Every Port in Use", 3, 3},
-        {"Not Selected", 2, 3},
-        {"Could not be opened", 4, 3},
-        {"ComRec.State false", 4, 3},
+        {"", TPortState::NotOpened, 3},      // an emptied box
+        {"COM21", TPortState::NotOpened, 3}, // a port name beyond COM20
+        {"com7", TPortState::NotOpened, 3},  // names are compared exactly
+        {"COM7", TPortState::Open, 7},
+        {"COM20", TPortState::Open, 20},
+        {"Every Port in Use", TPortState::EveryPortInUse, 3},
+        {"Not Selected", TPortState::NotSelected, 3},
+        {"Could not be opened", TPortState::NotOpened, 3},
+        {"ComRec.State false", TPortState::NotOpened, 3},
     };
     for (const Case& c : cases) {
         Form2Driver d;
         ListInRegistry(d.store, {"COM3", "COM7"});
         TOptRec opt = Settings();
-        opt.State = 1;
+        opt.State = TPortState::Open;
         opt.ComPort = 3;
         const Edited e = RunDialog(d, opt, [&](TForm2& f) {
             f.ComboBoxCOM.Text = c.text;

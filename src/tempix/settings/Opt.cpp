@@ -197,15 +197,15 @@ void TForm2::ShowAll() {
 }
 
 void TForm2::ShowPort() {
-    // A State 1 with a port number outside 1..20 cannot name a port.
-    const bool open = WorkOpt.State == 1 && IsPortNumber(WorkOpt.ComPort);
+    // An Open State with a port number outside 1..20 cannot name a port.
+    const bool open = WorkOpt.State == TPortState::Open && IsPortNumber(WorkOpt.ComPort);
     const std::uint8_t n = ListPorts(open ? WorkOpt.ComPort : 0);
     if (n == 0) {
-        WorkOpt.State = 3;
+        WorkOpt.State = TPortState::EveryPortInUse;
     }
-    if (WorkOpt.State == 1 && open) {
+    if (WorkOpt.State == TPortState::Open && open) {
         ComboBoxCOM.Text = PortNames[WorkOpt.ComPort - 1U];
-    } else if (WorkOpt.State >= 2 && WorkOpt.State <= 4) {
+    } else if (*PortStateText(WorkOpt.State) != '\0') {
         ComboBoxCOM.Text = PortStateText(WorkOpt.State);
     } else {
         ComboBoxCOM.Text = InvalidStateText;
@@ -292,8 +292,8 @@ void TForm2::ReadAll() {
 }
 
 void TForm2::ReadPort() {
-    WorkOpt.State = 4;
-    for (std::uint8_t s = 2; s <= 4; ++s) {
+    WorkOpt.State = TPortState::NotOpened;
+    for (const TPortState s : ClosedPortStates) {
         if (ComboBoxCOM.Text == PortStateText(s)) {
             WorkOpt.State = s;
         }
@@ -301,7 +301,7 @@ void TForm2::ReadPort() {
     for (std::uint8_t n = 1; n <= PortNames.size(); ++n) {
         if (ComboBoxCOM.Text == PortNames[n - 1U]) {
             WorkOpt.ComPort = n;
-            WorkOpt.State = 1;
+            WorkOpt.State = TPortState::Open;
         }
     }
 }

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tempix/settings/PortState.h"
 #include "tempix/view/Controls.h"
 #include "tempix/view/ShowImag.h"
 
 namespace tempix {
 
 struct TTipState {
-    std::uint8_t PortState = 0;
+    TPortState PortState{};
     std::uint8_t Level = 0;
     std::uint8_t PrevLevel = 0;
     std::uint8_t LastQuality = 0;
