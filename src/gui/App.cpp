@@ -28,8 +28,8 @@
 #include "platform/ProcessSignals.h"
 #include "tempix/core/About.h"
 #include "tempix/core/Main.h"
-#include "tempix/settings/Opt.h"
 #include "tempix/core/MainPrefs.h"
+#include "tempix/core/Opt.h"
 #include "tempix/settings/OptChange.h"
 
 namespace tempix {

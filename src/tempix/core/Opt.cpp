@@ -1,5 +1,5 @@
 // The preferences dialog TForm2: its controls by name, the working copies and the handlers.
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 #include "platform/PortMap.h"
 #include "platform/Registry.h"
