@@ -6,8 +6,8 @@
 #include "platform/SerialPort.h"
 #include "platform/SystemClock.h"
 #include "platform/TextFile.h"
+#include "tempix/core/Help.h"
 #include "tempix/log/StrFkt.h"
-#include "tempix/settings/Help.h"
 #include "tempix/view/Canvas.h"
 
 namespace tempix {
