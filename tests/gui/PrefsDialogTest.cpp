@@ -391,7 +391,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, chosen, messages},
                      options.DriverParams);
         PrepareDriver(model, options, host);
-        MainWindow window(model, false);
+        MainWindowView window(model, false);
         MemoryRegistry portList;
         test::ListInRegistry(portList, {"COM1"});
         test::ScriptedSaveDialog saveDialog;
