@@ -1,13 +1,13 @@
 // The preferences dialog TForm2: its controls by name, the working copies and the handlers.
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 #include "platform/PortMap.h"
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
 #include "platform/SystemClock.h"
 #include "platform/TextFile.h"
+#include "tempix/core/Help.h"
 #include "tempix/log/StrFkt.h"
-#include "tempix/settings/Help.h"
 #include "tempix/view/Canvas.h"
 
 namespace tempix {

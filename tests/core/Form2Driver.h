@@ -8,12 +8,12 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "platform/ScriptedSerialPort.h"
+#include "support/ScriptedSerialPort.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
 #include "support/Times.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 namespace tempix::test {
 
