@@ -42,26 +42,16 @@ bool ParseGuiOptions(const std::vector<std::string>& args, THostOptions& options
     TRefused refused;
     auto own = [&refused](const std::vector<std::string>& all, std::size_t& i, std::string& wrong) {
         const std::string& arg = all[i];
-        std::string value;
-        std::string path;
-        int unit = 0;
         if (arg == "--json" || arg == "--verbose") {
             refused.Console = true;
         } else if (arg == "--every-poll") {
             refused.EveryPoll = true;
-        } else if (IsOption(arg, "--chrony-sock")) {
-            if (!TakeValue(all, i, "--chrony-sock", value, wrong) ||
-                !ReadChronySockPath(value, path, wrong)) {
-                return TOptionRead::Wrong;
-            }
-            refused.TimeService = true;
-        } else if (IsOption(arg, "--ntp-shm")) {
-            if (!TakeValue(all, i, "--ntp-shm", value, wrong) || !ReadNtpShmUnit(value, unit, wrong)) {
-                return TOptionRead::Wrong;
-            }
-            refused.TimeService = true;
         } else {
-            return TOptionRead::NotThis;
+            std::string path;
+            int unit = 0;
+            const TOptionRead read = ReadTimeServiceOption(all, i, path, unit, wrong);
+            refused.TimeService = refused.TimeService || read == TOptionRead::Taken;
+            return read;
         }
         return TOptionRead::Taken;
     };

@@ -112,23 +112,34 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
     return true;
 }
 
-bool ReadChronySockPath(const std::string& value, std::string& path, std::string& error) {
-    if (value.empty() || value.size() > 107) {
-        error = "--chrony-sock wants a socket path of 1 to 107 characters, not \"" + value + "\"";
-        return false;
+TOptionRead ReadTimeServiceOption(const std::vector<std::string>& args, std::size_t& i,
+                                  std::string& chronySock, int& ntpShmUnit, std::string& error) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (IsOption(arg, "--chrony-sock")) {
+        if (!TakeValue(args, i, "--chrony-sock", value, error)) {
+            return TOptionRead::Wrong;
+        }
+        if (value.empty() || value.size() > 107) {
+            error = "--chrony-sock wants a socket path of 1 to 107 characters, not \"" + value + "\"";
+            return TOptionRead::Wrong;
+        }
+        chronySock = value;
+        return TOptionRead::Taken;
     }
-    path = value;
-    return true;
-}
-
-bool ReadNtpShmUnit(const std::string& value, int& unit, std::string& error) {
-    double number = 0;
-    if (!NumberIn(value, 0, 255, number) || number != static_cast<int>(number)) {
-        error = "--ntp-shm wants a unit number from 0 to 255, not \"" + value + "\"";
-        return false;
+    if (IsOption(arg, "--ntp-shm")) {
+        if (!TakeValue(args, i, "--ntp-shm", value, error)) {
+            return TOptionRead::Wrong;
+        }
+        double unit = 0;
+        if (!NumberIn(value, 0, 255, unit) || unit != static_cast<int>(unit)) {
+            error = "--ntp-shm wants a unit number from 0 to 255, not \"" + value + "\"";
+            return TOptionRead::Wrong;
+        }
+        ntpShmUnit = static_cast<int>(unit);
+        return TOptionRead::Taken;
     }
-    unit = static_cast<int>(number);
-    return true;
+    return TOptionRead::NotThis;
 }
 
 bool ParseHostOptions(const std::vector<std::string>& args, THostOptions& options,

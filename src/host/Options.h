@@ -45,11 +45,12 @@ bool IsOption(const std::string& arg, const std::string& name);
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
                std::string& value, std::string& error);
 
-// The values of tempixd's time-service options (--chrony-sock, --ntp-shm).
+// tempixd's time-service options at args[i] (--chrony-sock PATH into
+// chronySock, --ntp-shm UNIT into ntpShmUnit; i moves past the value).
 // tempix refuses these options, but reads their values first, so that
 // both programs say the same of a wrong value.
-bool ReadChronySockPath(const std::string& value, std::string& path, std::string& error);
-bool ReadNtpShmUnit(const std::string& value, int& unit, std::string& error);
+TOptionRead ReadTimeServiceOption(const std::vector<std::string>& args, std::size_t& i,
+                                  std::string& chronySock, int& ntpShmUnit, std::string& error);
 
 // A program's own options: reads the one at args[i] (moving i past its
 // value), or says it is none of them.

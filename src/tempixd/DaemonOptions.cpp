@@ -37,25 +37,14 @@ const char* const DaemonUsage =
 bool ParseDaemonOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error) {
     auto own = [&options](const std::vector<std::string>& all, std::size_t& i, std::string& wrong) {
         const std::string& arg = all[i];
-        std::string value;
         if (arg == "--json") {
             options.Json = true;
         } else if (arg == "--verbose") {
             options.Verbose = true;
         } else if (arg == "--every-poll") {
             options.EveryPoll = true;
-        } else if (IsOption(arg, "--chrony-sock")) {
-            if (!TakeValue(all, i, "--chrony-sock", value, wrong) ||
-                !ReadChronySockPath(value, options.ChronySock, wrong)) {
-                return TOptionRead::Wrong;
-            }
-        } else if (IsOption(arg, "--ntp-shm")) {
-            if (!TakeValue(all, i, "--ntp-shm", value, wrong) ||
-                !ReadNtpShmUnit(value, options.NtpShmUnit, wrong)) {
-                return TOptionRead::Wrong;
-            }
         } else {
-            return TOptionRead::NotThis;
+            return ReadTimeServiceOption(all, i, options.ChronySock, options.NtpShmUnit, wrong);
         }
         return TOptionRead::Taken;
     };

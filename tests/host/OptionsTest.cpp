@@ -93,19 +93,44 @@ TEST(HostOptions, CombinationsThatCannotRunAreSaidInTheirOrder) {
     }
 }
 
-TEST(HostOptions, TimeServiceValuesAreCheckedTheSameForBothPrograms) {
-    std::string path;
-    int unit = -1;
-    std::string error;
-    EXPECT_TRUE(ReadChronySockPath("/run/chrony.tempix.sock", path, error));
-    EXPECT_EQ(path, "/run/chrony.tempix.sock");
-    EXPECT_FALSE(ReadChronySockPath(std::string(108, 'a'), path, error));
-    EXPECT_EQ(path, "/run/chrony.tempix.sock") << "a refused value changes nothing";
-    EXPECT_TRUE(ReadNtpShmUnit("255", unit, error));
-    EXPECT_EQ(unit, 255);
-    EXPECT_FALSE(ReadNtpShmUnit("2.5", unit, error));
-    EXPECT_EQ(error, "--ntp-shm wants a unit number from 0 to 255, not \"2.5\"");
-    EXPECT_EQ(unit, 255);
+TEST(HostOptions, TimeServiceOptionsAreReadTheSameForBothPrograms) {
+    struct Case {
+        std::vector<std::string> args;
+        TOptionRead read;
+        std::string chronySock;
+        int ntpShmUnit;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--chrony-sock", "/run/chrony.tempix.sock"}, TOptionRead::Taken, "/run/chrony.tempix.sock", -1, ""},
+        {{"--ntp-shm=255"}, TOptionRead::Taken, "", 255, ""},
+        {{"--chrony-sock", std::string(108, 'a')},
+         TOptionRead::Wrong,
+         "",
+         -1,
+         "--chrony-sock wants a socket path of 1 to 107 characters, not \"" + std::string(108, 'a') + "\""},
+        {{"--ntp-shm", "2.5"},
+         TOptionRead::Wrong,
+         "",
+         -1,
+         "--ntp-shm wants a unit number from 0 to 255, not \"2.5\""},
+        {{"--ntp-shm"}, TOptionRead::Wrong, "", -1, "option --ntp-shm needs a value"},
+        {{"--ntp-shmx", "2"}, TOptionRead::NotThis, "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        std::size_t i = 0;
+        std::string chronySock;
+        int ntpShmUnit = -1;
+        std::string error;
+        EXPECT_EQ(ReadTimeServiceOption(c.args, i, chronySock, ntpShmUnit, error), c.read) << c.args[0];
+        // A refused value changes nothing.
+        EXPECT_EQ(chronySock, c.chronySock) << c.args[0];
+        EXPECT_EQ(ntpShmUnit, c.ntpShmUnit) << c.args[0];
+        EXPECT_EQ(error, c.error);
+        if (c.read == TOptionRead::Taken) {
+            EXPECT_EQ(i, c.args.size() - 1) << "at the value, when it has one";
+        }
+    }
 }
 
 } // namespace
