@@ -14,18 +14,8 @@ case "${1:-}" in
   *) echo "usage: $0 [--fix]" >&2; exit 2 ;;
 esac
 
-tool="${CLANG_FORMAT:-}"
-if [ -z "$tool" ]; then
-  if command -v clang-format-14 >/dev/null; then tool=clang-format-14; else tool=clang-format; fi
-fi
-if ! version="$("$tool" --version 2>/dev/null)"; then
-  echo "$0: $tool not found; tools/install-deps.sh installs it" >&2
-  exit 2
-fi
-if ! [[ "$version" =~ version\ 14\. ]]; then
-  echo "$0: $tool is not clang-format 14 but: $version" >&2
-  exit 2
-fi
+source tools/clang-tool.sh
+clang_tool clang-format "${CLANG_FORMAT:-}"
 
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
 if [ "${#files[@]}" -eq 0 ]; then

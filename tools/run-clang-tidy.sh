@@ -19,18 +19,8 @@ if [ ! -f "$commands" ]; then
   exit 2
 fi
 
-tool="${CLANG_TIDY:-}"
-if [ -z "$tool" ]; then
-  if command -v clang-tidy-14 >/dev/null; then tool=clang-tidy-14; else tool=clang-tidy; fi
-fi
-if ! version="$("$tool" --version 2>/dev/null)"; then
-  echo "$0: $tool not found; tools/install-deps.sh installs it" >&2
-  exit 2
-fi
-if ! [[ "$version" =~ version\ 14\. ]]; then
-  echo "$0: $tool is not clang-tidy 14 but: $(printf '%s' "$version" | grep -m1 version)" >&2
-  exit 2
-fi
+source tools/clang-tool.sh
+clang_tool clang-tidy "${CLANG_TIDY:-}"
 
 # Every tracked source of the core must be in the build: one that is not
 # would be checked with guessed flags, or not at all.
