@@ -17,6 +17,9 @@ PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev 
 # The time-service tests and the Debian package: a real chronyd, systemd-analyze
 # for the unit, dpkg-shlibdeps for the dependencies, lintian for the check.
 PACKAGES+=(chrony systemd dpkg-dev lintian file)
+# The format check and the static analysis of the core: the clang-format and
+# clang-tidy of Debian 12, whose version the checks require.
+PACKAGES+=(clang-format-14 clang-tidy-14)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -115,7 +115,8 @@ TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
     const std::string virtualTime =
         "--speed max runs on virtual time, which only tempixd has; give a factor such as --speed 20";
     const std::string needsDryRun = "--start-time and --refuse-set need --dry-run";
-    const std::string serviceLive = "--chrony-sock and --ntp-shm need the live port: a replay has no arrival times";
+    const std::string serviceLive =
+        "--chrony-sock and --ntp-shm need the live port: a replay has no arrival times";
     const std::string preciseLive = "--precise-set needs the live port: a replay has no arrival times";
     const std::string shmValue = "--ntp-shm wants a unit number from 0 to 255, not \"300\"";
     const Case cases[] = {
@@ -123,7 +124,8 @@ TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
         {TEMPIX_GUI_PATH, {"--ntp-shm", "300"}, shmValue},
         {TEMPIX_GUI_PATH, {"--ntp-shm", "2"}, timeService},
         {TEMPIX_GUI_PATH, {"--chrony-sock", "/run/x.sock"}, timeService},
-        {TEMPIX_GUI_PATH, {"--chrony-sock", ""},
+        {TEMPIX_GUI_PATH,
+         {"--chrony-sock", ""},
          "--chrony-sock wants a socket path of 1 to 107 characters, not \"\""},
         {TEMPIX_GUI_PATH, {"--receiver-delay", "5"}, timeService},
         {TEMPIX_GUI_PATH, {"--json"}, console},
@@ -133,7 +135,9 @@ TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
         {TEMPIX_GUI_PATH, {"--json", "--speed", "max"}, virtualTime},
         {TEMPIX_GUI_PATH, {"--every-poll"}, "--every-poll works on virtual time, which only tempixd has"},
         {TEMPIX_GUI_PATH, {"--every-poll", "--speed", "max"}, virtualTime},
-        {TEMPIX_GUI_PATH, {"--json", "--every-poll"}, "--every-poll works on virtual time, which only tempixd has"},
+        {TEMPIX_GUI_PATH,
+         {"--json", "--every-poll"},
+         "--every-poll works on virtual time, which only tempixd has"},
         {TEMPIX_GUI_PATH, {"--json", "--refuse-set", "--dry-run", "--help"}, console},
         // What comes before the refusal.
         {TEMPIX_GUI_PATH, {"--json", "--bogus"}, "unknown option --bogus"},
@@ -146,11 +150,17 @@ TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
         {TEMPIX_GUI_PATH, {"--bogus"}, "unknown option --bogus"},
         {TEMPIX_GUI_PATH, {"--help", "--bogus"}, "unknown option --bogus"},
         {TEMPIX_GUI_PATH, {"--speed"}, "option --speed needs a value"},
-        {TEMPIX_GUI_PATH, {"--speed", "warp"}, "--speed wants max or a number from 0.001 to 1000000, not \"warp\""},
+        {TEMPIX_GUI_PATH,
+         {"--speed", "warp"},
+         "--speed wants max or a number from 0.001 to 1000000, not \"warp\""},
         {TEMPIX_GUI_PATH, {"--start-time", "2024-06-01T10:00Z"}, needsDryRun},
-        {TEMPIX_GUI_PATH, {"--start-time", "x", "--dry-run"}, "--start-time wants YYYY-MM-DDTHH:MM[:SS]Z, not \"x\""},
+        {TEMPIX_GUI_PATH,
+         {"--start-time", "x", "--dry-run"},
+         "--start-time wants YYYY-MM-DDTHH:MM[:SS]Z, not \"x\""},
         {TEMPIX_GUI_PATH, {"--precise-set", "--replay", "a.mfs"}, preciseLive},
-        {TEMPIX_GUI_PATH, {"--receiver-delay", "2000"}, "--receiver-delay wants milliseconds from -1000 to 1000, not \"2000\""},
+        {TEMPIX_GUI_PATH,
+         {"--receiver-delay", "2000"},
+         "--receiver-delay wants milliseconds from -1000 to 1000, not \"2000\""},
         {TEMPIX_GUI_PATH, {"--registry"}, "option --registry needs a value"},
         {TEMPIXD_PATH, {"--bogus"}, "unknown option --bogus"},
         {TEMPIXD_PATH, {"--json", "--bogus"}, "unknown option --bogus"},
@@ -165,7 +175,8 @@ TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
         {TEMPIXD_PATH, {"--json", "--ntp-shm", "300"}, shmValue},
         {TEMPIXD_PATH, {"--ntp-shm=x"}, "--ntp-shm wants a unit number from 0 to 255, not \"x\""},
         {TEMPIXD_PATH, {"--chrony-sock"}, "option --chrony-sock needs a value"},
-        {TEMPIXD_PATH, {"--chrony-sock", std::string(108, 'a')},
+        {TEMPIXD_PATH,
+         {"--chrony-sock", std::string(108, 'a')},
          "--chrony-sock wants a socket path of 1 to 107 characters, not \"" + std::string(108, 'a') + "\""},
         {TEMPIXD_PATH, {"--chrony-sock", "/run/x.sock", "--replay", "a.mfs"}, serviceLive},
         {TEMPIXD_PATH, {"--ntp-shm", "2", "--precise-set", "--replay", "a.mfs"}, serviceLive},
@@ -183,11 +194,12 @@ TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
     }
     // Virtual time without a recording is found only once the driver has
     // read its parameters (-ReFile may ask for one): said without the hint.
-    ChildProcess daemon({TEMPIXD_PATH, "-NoReg", "--speed", "max", "--dry-run"}, ConsoleEnv(dir), dir.File("out"),
-                        dir.File("err"));
+    ChildProcess daemon({TEMPIXD_PATH, "-NoReg", "--speed", "max", "--dry-run"}, ConsoleEnv(dir),
+                        dir.File("out"), dir.File("err"));
     const test::ChildResult result = daemon.Wait();
     EXPECT_EQ(result.Status, 2);
-    EXPECT_EQ(result.Err, "tempixd: --speed max runs on virtual time and needs a replay file (--replay FILE)\n");
+    EXPECT_EQ(result.Err,
+              "tempixd: --speed max runs on virtual time and needs a replay file (--replay FILE)\n");
 }
 
 TEST(GuiProgram, ASecondInstanceExits255WithTheMessage) {

@@ -229,12 +229,11 @@ std::uint8_t TForm2::ListPorts(std::uint8_t current) {
             if (!reg.ReadString(value, device)) {
                 continue;
             }
-            if (IsPortNumber(current) && device == PortNames[current - 1U]) {
-                // The driver holds this port open, so a test-open would fail.
-                // It counts among the ports found: a PC whose only port the
-                // driver holds keeps it through an OK.
-                found(device);
-            } else if (sys_.Port.PortExists(device)) {
+            // The port the driver holds open counts among the ports found
+            // without a test-open, which would fail: a PC whose only port
+            // the driver holds keeps it through an OK.
+            if ((IsPortNumber(current) && device == PortNames[current - 1U]) ||
+                sys_.Port.PortExists(device)) {
                 found(device);
             }
         }
@@ -298,9 +297,9 @@ void TForm2::ReadPort() {
             WorkOpt.State = s;
         }
     }
-    for (std::uint8_t n = 1; n <= PortNames.size(); ++n) {
+    for (std::size_t n = 1; n <= PortNames.size(); ++n) {
         if (ComboBoxCOM.Text == PortNames[n - 1U]) {
-            WorkOpt.ComPort = n;
+            WorkOpt.ComPort = static_cast<std::uint8_t>(n);
             WorkOpt.State = TPortState::Open;
         }
     }
