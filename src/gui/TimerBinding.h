@@ -4,29 +4,15 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/TickClock.h"
+#include "host/ScaledTickClock.h"
 #include "tempix/core/Timer.h"
 
 namespace tempix {
-
-// A tick clock that runs speed times faster than real time, so that a
-// replay at --speed 20 sees twenty seconds pass in one.
-class ScaledTickClock final : public TickClock {
-  public:
-    explicit ScaledTickClock(double speed);
-    std::uint32_t GetTickCount() override;
-    double Speed() const { return speed_; }
-
-  private:
-    double speed_;
-    std::chrono::steady_clock::time_point start_;
-};
 
 // Runs every TTimer of the model on a QTimer. A change of the model's
 // Enabled or Interval restarts the period, as the model expects. Ticks

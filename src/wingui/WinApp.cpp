@@ -1,0 +1,137 @@
+// tempix.exe: the MSF time receiver driver with its Win32 windows and tray icon.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/Options.h"
+#include "host/ScaledTickClock.h"
+#include "host/WindowOptions.h"
+#include "platform/EInOutError.h"
+#include "platform/InstanceLock.h"
+#include "tempix/core/About.h"
+#include "tempix/core/Main.h"
+#include "tempix/core/MainPrefs.h"
+#include "tempix/settings/Opt.h"
+#include "wingui/WinDialogs.h"
+#include "wingui/WinMainWindow.h"
+#include "wingui/WinPrefsDialog.h"
+#include "wingui/WinTimers.h"
+
+namespace tempix {
+
+namespace {
+
+std::string ErrorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EInOutError& e) {
+        return "\"" + e.FileName + "\": " + std::strerror(e.ErrorCode);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+int RunTempix(HINSTANCE instance, int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    TDaemonOptions options;
+    std::string error;
+    if (!ParseGuiOptions(args, options, error)) {
+        std::fprintf(stderr, "tempix: %s (see tempix --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(GuiUsage, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("tempix %s\n%s\n%s\n", ProductVersion, LicenseLine, WarrantyLines);
+        return 0;
+    }
+    WinMessageBox messages;
+    InstanceLock instance_lock("Tempix");
+    if (!IsDryReplay(options)) {
+        if (const int taken = TakeInstance(instance_lock, messages); taken != 0) {
+            return taken;
+        }
+    }
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512)); // IDI_APPLICATION
+
+    ScaledTickClock ticks(options.Speed);
+    TDriverHost host(options, ticks, [](const std::string& problem) {
+        std::fprintf(stderr, "tempix: %s\n", problem.c_str());
+    });
+    WinOpenDialog asked;
+    FixedOpenDialog chosen(true, options.ReplayFile);
+    OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
+    TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
+                 options.DriverParams);
+    PrepareDriver(model, options, host);
+    WinMainWindow window(instance, model, icon);
+    asked.Owner = window.Handle();
+    // The preferences dialog, second of the three windows.
+    WinSaveDialog saveDialog;
+    WinColorDialog colorDialog;
+    TForm2 form2({host.DriverPort(), host.Store, host.Files, host.Clock(), messages, saveDialog, colorDialog});
+    WinPrefsDialog prefs(instance, form2, window.Handle(), icon);
+    saveDialog.Owner = prefs.Handle();
+    colorDialog.Owner = prefs.Handle();
+    BindPreferences(model, form2);
+
+    WinTimers timers(window.Handle(), options.Speed);
+    timers.OnError = [&](std::exception_ptr e) {
+        // A failing read of the replay file: the poll was left with its
+        // timer off, so polling stops and the window stays.
+        messages.Show("The poll stopped: " + ErrorText(e), "Tempix", MessageIcon::Error);
+    };
+    timers.Bind(model.SecTimer, [&] { model.SecTimerTimer(); });
+    timers.Bind(model.CloseTimer, [&] { model.CloseTimerTimer(); });
+    timers.Bind(model.Systimer, [&] { model.SystimerTimer(); });
+    timers.Bind(model.MsgTimer, [&] { model.MsgTimerTimer(); });
+    timers.Bind(model.TipTimer, [&] { model.TipTimerTimer(); });
+    window.OnTimer = [&](UINT_PTR id) { timers.Fire(id); };
+
+    bool quit = false;
+    window.OnClosed = [&] {
+        quit = true;
+        PostQuitMessage(0);
+    };
+    timers.RunAsTick([&] { model.FormCreate(); });
+    if (!quit && !model.Closed()) {
+        window.Render();
+        window.Centre();
+        ShowWindow(window.Handle(), SW_SHOW);
+        // What went wrong at start is said once, not passed over in silence.
+        for (const std::string& notice : model.StartNotices()) {
+            std::fprintf(stderr, "%s: %s\n", TPrec1::NoticeCaption, notice.c_str());
+            messages.Show(notice, TPrec1::NoticeCaption, MessageIcon::Error);
+        }
+        MSG msg{};
+        while (!quit && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            if (!window.PreTranslate(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    }
+    model.Close();
+    return 0;
+}
+
+} // namespace
+
+} // namespace tempix
+
+int main(int argc, char** argv) {
+    return tempix::RunTempix(GetModuleHandleA(nullptr), argc, argv);
+}
