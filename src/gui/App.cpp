@@ -49,21 +49,21 @@ bool HaveDisplay() {
 
 // A message box that shows on the screen and, for logs and services, on
 // standard error too.
-class BothMessageBox final : public MessageBox {
+class BothMessageBox final : public UserMessageBox {
   public:
-    explicit BothMessageBox(MessageBox& screen) : screen_(screen) {}
+    explicit BothMessageBox(UserMessageBox& screen) : screen_(screen) {}
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         console_.Show(text, caption, icon);
         screen_.Show(text, caption, icon);
     }
 
   private:
-    MessageBox& screen_;
+    UserMessageBox& screen_;
     ConsoleMessageBox console_;
 };
 
 // The second-instance message box, which must be read before the program ends.
-class WaitingMessageBox final : public MessageBox {
+class WaitingMessageBox final : public UserMessageBox {
   public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         ShowMessageAndWait(text, caption, icon);

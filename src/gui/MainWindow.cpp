@@ -147,7 +147,7 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
     ui_->RecQual->render(&recQual, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     const QColor inside = recQual.pixelColor(recQual.rect().center());
     model_.RecQualBackground =
-        RGB(static_cast<std::uint8_t>(inside.red()), static_cast<std::uint8_t>(inside.green()),
+        RGBColour(static_cast<std::uint8_t>(inside.red()), static_cast<std::uint8_t>(inside.green()),
             static_cast<std::uint8_t>(inside.blue()));
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);

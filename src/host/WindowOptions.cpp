@@ -58,7 +58,7 @@ bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& optio
     return true;
 }
 
-int TakeInstance(InstanceLock& lock, MessageBox& messages) {
+int TakeInstance(InstanceLock& lock, UserMessageBox& messages) {
     if (lock.Acquire()) {
         return 0;
     }

@@ -7,7 +7,7 @@
 namespace tempix {
 
 class InstanceLock;
-class MessageBox;
+class UserMessageBox;
 struct TDaemonOptions;
 
 extern const char* const GuiUsage;
@@ -19,6 +19,6 @@ bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& optio
 // One driver of a user at a time, tempix or tempixd. 0 when this one may
 // run; 255 after the message box when another one holds the lock; 1 when
 // the lock cannot be taken at all (the message names the file and why).
-int TakeInstance(InstanceLock& lock, MessageBox& messages);
+int TakeInstance(InstanceLock& lock, UserMessageBox& messages);
 
 } // namespace tempix

@@ -16,9 +16,9 @@ using test::Driver;
 using test::MakeTime;
 using test::Utc;
 
-constexpr TColor Text = RGB(0, 0, 0);
-constexpr TColor State = RGB(0, 0, 180);
-constexpr TColor Err = RGB(180, 0, 0);
+constexpr TColor Text = RGBColour(0, 0, 0);
+constexpr TColor State = RGBColour(0, 0, 180);
+constexpr TColor Err = RGBColour(180, 0, 0);
 
 const TRasterCanvas& Raster(const TImage& image) {
     return dynamic_cast<const TRasterCanvas&>(*image.Canvas);

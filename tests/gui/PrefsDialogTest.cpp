@@ -203,7 +203,7 @@ TEST(PrefsDialogGui, WidgetsShowTheModelAndThePicturesAreItsDrawings) {
         EXPECT_TRUE(p.Widget<QLabel>(shown, "Label15").isVisibleTo(&shown));
         EXPECT_EQ(p.form.ComboBoxCOM.Text, "COM2");
         // A colour picked for the background: swatch and example follow.
-        p.colorDialog.Chosen = RGB(0, 90, 200);
+        p.colorDialog.Chosen = RGBColour(0, 90, 200);
         p.Widget<QListWidget>(shown, "ListBox1").setCurrentRow(2);
         p.Widget<QPushButton>(shown, "Button1").click();
         for (const auto& [name, image] :

@@ -60,7 +60,7 @@ TEST(CompareSettings, EachFieldSetsItsFlag) {
     TOptRec live;
     SetDefaults(live);
     TColorSet colors;
-    InitColors(colors, RGB(240, 240, 240));
+    InitColors(colors, RGBColour(240, 240, 240));
     struct Case {
         const char* what;
         std::function<void(TOptRec&, TColorSet&)> change;
@@ -136,13 +136,13 @@ TEST(EditPreferences, OnlyAColourChangedRestartsReception) {
     p.d.PollAfter(3000);
     PushQuality(p.d.model.History, 40);
     ASSERT_EQ(p.d.model.SecTimer.Interval, 300U);
-    p.colorDialog.Chosen = RGB(0, 120, 0);
+    p.colorDialog.Chosen = RGBColour(0, 120, 0);
     p.Edit([](TForm2& f) {
         f.ListBox1.ItemIndex = 2;
         f.Button1Click();
         f.BitBtn1Click();
     });
-    EXPECT_EQ(p.d.model.Colors.BackColor, RGB(0, 120, 0));
+    EXPECT_EQ(p.d.model.Colors.BackColor, RGBColour(0, 120, 0));
     EXPECT_EQ(p.d.port.Closes, 1);
     EXPECT_EQ(p.d.port.Opens, 2);
     EXPECT_EQ(p.d.model.ComRec.State, 1);

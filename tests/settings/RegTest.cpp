@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 const char* SettingsKey = "\\SOFTWARE\\Valdorn\\Tempix";
 const char* StoredKey = "SOFTWARE\\VALDORN\\TEMPIX"; // as MemoryRegistry keeps it
-constexpr TColor Background = RGB(240, 240, 240);    // the driver's default background
+constexpr TColor Background = RGBColour(240, 240, 240);    // the driver's default background
 constexpr TColor SystemBtnFace = 0x8000000Fu;        // a system colour number
 
 // The stored values in the order of writing.
@@ -77,7 +77,7 @@ TOptRec Changed() {
 
 TColorSet ChangedColours() {
     TColorSet c = DefaultColours();
-    c.StateColor = RGB(10, 200, 30);
+    c.StateColor = RGBColour(10, 200, 30);
     c.ErrColor = 0x00FFFFFFu; // the highest colour there is
     c.BackColor = 0x00800005u;
     return c;

@@ -16,11 +16,11 @@ void PrintTo(const THintChoice& c, std::ostream* out) {
 
 namespace {
 
-constexpr TColor Marker = RGB(1, 2, 3); // a colour no class sets
+constexpr TColor Marker = RGBColour(1, 2, 3); // a colour no class sets
 
 TColorSet Colors() {
     TColorSet colors;
-    InitColors(colors, RGB(212, 208, 200));
+    InitColors(colors, RGBColour(212, 208, 200));
     return colors;
 }
 

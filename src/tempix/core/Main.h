@@ -36,7 +36,7 @@ class SerialPort;
 class Registry;
 class Shell;
 class OpenDialog;
-class MessageBox;
+class UserMessageBox;
 class EInOutError;
 class TForm2;
 
@@ -89,7 +89,7 @@ struct TDriverServices {
     Registry& Store;
     Shell& Files;
     OpenDialog& OpenDialog1;
-    MessageBox& Messages;
+    UserMessageBox& Messages;
 };
 
 class TPrec1 {
@@ -442,7 +442,7 @@ public:
 
     // The background colour of the quality-history group box where no
     // window shows one.
-    static constexpr TColor RecQualColor = RGB(240, 240, 240);
+    static constexpr TColor RecQualColor = RGBColour(240, 240, 240);
     // The pictures' default background: the colour the RecQual group box
     // shows, which a window sets before FormCreate.
     TColor RecQualBackground = RecQualColor;

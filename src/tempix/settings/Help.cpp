@@ -6,7 +6,7 @@
 
 namespace tempix {
 
-void OpenHelpPage(Shell& files, MessageBox& messages, const std::string& helpFile) {
+void OpenHelpPage(Shell& files, UserMessageBox& messages, const std::string& helpFile) {
     if (files.FileExists(helpFile)) {
         // Without a program to show it (no xdg-open) the key would do nothing.
         if (!files.OpenDocument(helpFile)) {

@@ -383,9 +383,9 @@ void TForm2::DrawExample() {
         TColor Color;
     };
     const Bar bars[] = {
-        {22, h - h / 3, RGB(180, 70, 0)},       {28, h - h / 5, RGB(210, 0, 0)},
-        {34, h - h / 2, RGB(150, 150, 0)},      {40, 2, RGB(10, 200, 0)},
-        {46, h - 2 * (h / 3), RGB(40, 180, 0)}, {52, h - h / 4, RGB(200, 10, 0)},
+        {22, h - h / 3, RGBColour(180, 70, 0)},       {28, h - h / 5, RGBColour(210, 0, 0)},
+        {34, h - h / 2, RGBColour(150, 150, 0)},      {40, 2, RGBColour(10, 200, 0)},
+        {46, h - 2 * (h / 3), RGBColour(40, 180, 0)}, {52, h - h / 4, RGBColour(200, 10, 0)},
     };
     for (const Bar& bar : bars) {
         c.SetPenColor(bar.Color);

@@ -1,0 +1,19 @@
+# The Windows programs (cross-built with cmake/mingw-w64.cmake): the core,
+# the host, and the Win32 backends of the platform layer. Nothing of Qt and
+# nothing Linux-only (chrony, NTP shared memory, systemd, pseudo-terminals).
+
+# Every header of the core, the host and the platform interfaces after
+# <windows.h>: the Win32 layer and views include both, so no name of ours
+# may be one that <windows.h> makes a macro (RGB, TextOut, MessageBox,
+# NIM_ADD, WM_USER, far, ...).
+file(GLOB TEMPIX_CHECKED_HEADERS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempix/*/*.h ${CMAKE_CURRENT_SOURCE_DIR}/host/*.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/*.h)
+list(FILTER TEMPIX_CHECKED_HEADERS EXCLUDE REGEX "/(NtpShm|WriteAll)\\.h$")
+set(check "// Made by src/Windows.cmake: every header after <windows.h>.\n#include <windows.h>\n#include <shellapi.h>\n")
+foreach(h IN LISTS TEMPIX_CHECKED_HEADERS)
+  string(APPEND check "#include \"${h}\"\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/WindowsHeaderCheck.cpp CONTENT "${check}")
+add_library(tempix_windows_header_check OBJECT ${CMAKE_CURRENT_BINARY_DIR}/WindowsHeaderCheck.cpp)
+target_include_directories(tempix_windows_header_check PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
