@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 #include "gui/Hints.h"
@@ -23,10 +22,8 @@
 #include "host/Options.h"
 #include "platform/DeviceMapRegistry.h"
 #include "platform/Dialogs.h"
-#include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
-#include "tempix/core/About.h"
 #include "tempix/core/Main.h"
 #include "tempix/settings/Opt.h"
 #include "tempix/core/MainPrefs.h"
@@ -70,35 +67,12 @@ class WaitingMessageBox final : public UserMessageBox {
     }
 };
 
-std::string ErrorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const EInOutError& e) {
-        return "\"" + e.FileName + "\": " + std::strerror(e.ErrorCode);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 } // namespace
 
 int RunTempix(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     TDaemonOptions options;
-    std::string error;
-    if (!ParseGuiOptions(args, options, error)) {
-        std::fprintf(stderr, "tempix: %s (see tempix --help)\n", error.c_str());
-        return 2;
-    }
-    if (options.Help) {
-        std::fputs(GuiUsage, stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("tempix %s\n%s\n%s\n", ProductVersion, LicenseLine, WarrantyLines);
-        return 0;
+    if (const auto done = TakeWindowOptions({argv + 1, argv + argc}, options)) {
+        return *done;
     }
 
     const bool display = HaveDisplay();
@@ -203,7 +177,7 @@ int RunTempix(int argc, char** argv) {
     timers.OnError = [&](std::exception_ptr e) {
         // A failing read of the replay file: the poll was left with its
         // timer off, so polling stops and the window stays.
-        messages.Show("The poll stopped: " + ErrorText(e), "Tempix", MessageIcon::Error);
+        messages.Show(PollStoppedText(e), PollStoppedCaption, MessageIcon::Error);
     };
     timers.Bind(model.SecTimer, [&] { model.SecTimerTimer(); });
     timers.Bind(model.CloseTimer, [&] { model.CloseTimerTimer(); });

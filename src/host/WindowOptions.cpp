@@ -1,9 +1,14 @@
 // What a window program of the driver (tempix, tempix.exe) takes from its command line, and its single instance.
 #include "host/WindowOptions.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "host/Options.h"
 #include "platform/Dialogs.h"
+#include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
+#include "tempix/core/About.h"
 
 namespace tempix {
 
@@ -56,6 +61,37 @@ bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& optio
         return false;
     }
     return true;
+}
+
+std::optional<int> TakeWindowOptions(const std::vector<std::string>& args, TDaemonOptions& options) {
+    std::string error;
+    if (!ParseGuiOptions(args, options, error)) {
+        std::fprintf(stderr, "tempix: %s (see tempix --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(GuiUsage, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("tempix %s\n%s\n%s\n", ProductVersion, LicenseLine, WarrantyLines);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::string PollStoppedText(std::exception_ptr error) {
+    std::string why;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EInOutError& e) {
+        why = "\"" + e.FileName + "\": " + std::strerror(e.ErrorCode);
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "unknown error";
+    }
+    return "The poll stopped: " + why;
 }
 
 int TakeInstance(InstanceLock& lock, UserMessageBox& messages) {

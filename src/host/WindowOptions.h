@@ -1,6 +1,8 @@
 // What a window program of the driver (tempix, tempix.exe) takes from its command line, and its single instance.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,16 @@ extern const char* const GuiUsage;
 // The shared options, with what makes no sense in a window program
 // refused: virtual time and the console-only outputs.
 bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error);
+
+// The command line of a window program: the options into options, or the
+// exit code when the program is done with them (2 after a wrong option,
+// said on standard error; 0 after --help or --version, printed).
+std::optional<int> TakeWindowOptions(const std::vector<std::string>& args, TDaemonOptions& options);
+
+// What the window says when a poll failed (a replay file that cannot be
+// read): the poll was left with its timer off, so polling stops.
+std::string PollStoppedText(std::exception_ptr error);
+inline constexpr const char* PollStoppedCaption = "Tempix";
 
 // One driver of a user at a time, tempix or tempixd. 0 when this one may
 // run; 255 after the message box when another one holds the lock; 1 when

@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -13,9 +12,7 @@
 #include "host/Options.h"
 #include "host/ScaledTickClock.h"
 #include "host/WindowOptions.h"
-#include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
-#include "tempix/core/About.h"
 #include "tempix/core/Main.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/Opt.h"
@@ -28,33 +25,10 @@ namespace tempix {
 
 namespace {
 
-std::string ErrorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const EInOutError& e) {
-        return "\"" + e.FileName + "\": " + std::strerror(e.ErrorCode);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 int RunTempix(HINSTANCE instance, int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     TDaemonOptions options;
-    std::string error;
-    if (!ParseGuiOptions(args, options, error)) {
-        std::fprintf(stderr, "tempix: %s (see tempix --help)\n", error.c_str());
-        return 2;
-    }
-    if (options.Help) {
-        std::fputs(GuiUsage, stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("tempix %s\n%s\n%s\n", ProductVersion, LicenseLine, WarrantyLines);
-        return 0;
+    if (const auto done = TakeWindowOptions({argv + 1, argv + argc}, options)) {
+        return *done;
     }
     WinMessageBox messages;
     InstanceLock instance_lock("Tempix");
@@ -65,7 +39,9 @@ int RunTempix(HINSTANCE instance, int argc, char** argv) {
     }
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512)); // IDI_APPLICATION
+    // The tray's and the title bar's size of the program's icon.
+    auto* icon = static_cast<HICON>(LoadImageA(instance, "tempix", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 
     ScaledTickClock ticks(options.Speed);
     TDriverHost host(options, ticks, [](const std::string& problem) {
@@ -92,7 +68,7 @@ int RunTempix(HINSTANCE instance, int argc, char** argv) {
     timers.OnError = [&](std::exception_ptr e) {
         // A failing read of the replay file: the poll was left with its
         // timer off, so polling stops and the window stays.
-        messages.Show("The poll stopped: " + ErrorText(e), "Tempix", MessageIcon::Error);
+        messages.Show(PollStoppedText(e), PollStoppedCaption, MessageIcon::Error);
     };
     timers.Bind(model.SecTimer, [&] { model.SecTimerTimer(); });
     timers.Bind(model.CloseTimer, [&] { model.CloseTimerTimer(); });

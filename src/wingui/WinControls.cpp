@@ -92,6 +92,23 @@ WinControls::~WinControls() {
     for (auto& [name, font] : fonts_) {
         DeleteObject(font);
     }
+    for (auto& [name, icon] : pictures_) {
+        DestroyIcon(icon);
+    }
+}
+
+void WinControls::DrawPicture(const DRAWITEMSTRUCT& item, const std::string& name) {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    const int w = item.rcItem.right - item.rcItem.left;
+    const int h = item.rcItem.bottom - item.rcItem.top;
+    const std::string key = name + ":" + std::to_string(w) + "x" + std::to_string(h);
+    HICON& icon = pictures_[key];
+    if (icon == nullptr && !name.empty()) {
+        icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), name.c_str(), IMAGE_ICON, w, h, 0));
+    }
+    if (icon != nullptr) {
+        DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon, w, h, 0, nullptr, DI_NORMAL);
+    }
 }
 
 void WinControls::Text(HWND control, const std::string& text) {

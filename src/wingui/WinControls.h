@@ -41,6 +41,10 @@ class WinControls {
     // A font of the window's family at a pixel height (0: the dialog's), bold or not.
     HFONT Font(int pixels, bool bold, const char* face = nullptr);
 
+    // Paints a fixed picture of the program, by the name the models give it
+    // (an icon resource of that name), into an owner-drawn control.
+    void DrawPicture(const DRAWITEMSTRUCT& item, const std::string& name);
+
     // WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORBTN: the brush, or null
     // for the default handling.
     HBRUSH CtlColor(HDC dc, HWND control);
@@ -51,6 +55,7 @@ class WinControls {
     std::unordered_map<HWND, COLORREF> colors_;
     std::unordered_map<HWND, std::string> hints_;
     std::unordered_map<std::string, HFONT> fonts_;
+    std::unordered_map<std::string, HICON> pictures_;
 };
 
 } // namespace tempix

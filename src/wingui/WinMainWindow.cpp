@@ -176,6 +176,9 @@ INT_PTR CALLBACK WinInfoWindow::Proc(HWND wnd, UINT message, WPARAM wParam, LPAR
             self->Render();
         }
         return TRUE;
+    case WM_DRAWITEM:
+        self->controls_->DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), self->model_.Image1Name);
+        return TRUE;
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<INT_PTR>(
             self->controls_->CtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
@@ -328,7 +331,7 @@ INT_PTR WinMainWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         if (canvas != nullptr) {
             canvas->Paint(item->hDC, 0, 0);
         } else {
-            FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+            controls_->DrawPicture(*item, model_.Image3.PictureName);
         }
         return TRUE;
     }
