@@ -9,7 +9,6 @@
 file(GLOB TEMPIX_CHECKED_HEADERS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/tempix/*/*.h ${CMAKE_CURRENT_SOURCE_DIR}/host/*.h
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/*.h)
-list(FILTER TEMPIX_CHECKED_HEADERS EXCLUDE REGEX "/(NtpShm|WriteAll)\\.h$")
 set(check "// Made by src/Windows.cmake: every header after <windows.h>.\n#include <windows.h>\n#include <shellapi.h>\n")
 foreach(h IN LISTS TEMPIX_CHECKED_HEADERS)
   string(APPEND check "#include \"${h}\"\n")
