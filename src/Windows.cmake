@@ -16,3 +16,16 @@ endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/WindowsHeaderCheck.cpp CONTENT "${check}")
 add_library(tempix_windows_header_check OBJECT ${CMAKE_CURRENT_BINARY_DIR}/WindowsHeaderCheck.cpp)
 target_include_directories(tempix_windows_header_check PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+file(GLOB TEMPIX_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp)
+add_library(tempix_host STATIC ${TEMPIX_HOST_SOURCES})
+target_include_directories(tempix_host PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tempix_host PUBLIC tempix_decode tempix_platform)
+
+# tempixd.exe: the console driver; its loop and reports are the Linux
+# ones, its main leaves out the Linux time services.
+add_executable(tempixd
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/Loop.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/Report.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/win32/TempixdMain.cpp)
+target_link_libraries(tempixd PRIVATE tempix_host tempix_corelib)
