@@ -29,3 +29,6 @@ add_executable(tempixd
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/Report.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/win32/TempixdMain.cpp)
 target_link_libraries(tempixd PRIVATE tempix_host tempix_corelib)
+
+# tempix.exe: the driver with its Win32 windows.
+add_subdirectory(wingui)

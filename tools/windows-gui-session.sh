@@ -58,11 +58,12 @@ gui_start_wine() {
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPREFIX="$(cd "$gui_build" && pwd)/wine-gui"
   export WINEPREFIX
+  mkdir -p "$WINEPREFIX"
   wineserver -k 2>/dev/null || true
+  wineserver -p
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >"$gui_work/wineboot.log" 2>&1
   fi
-  wineserver -p
 }
 
 # Waits for a window by its exact title and prints its id.

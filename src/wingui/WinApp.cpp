@@ -55,10 +55,12 @@ int RunTempix(HINSTANCE instance, int argc, char** argv) {
     PrepareDriver(model, options, host);
     WinMainWindow window(instance, model, icon);
     asked.Owner = window.Handle();
-    // The preferences dialog, second of the three windows.
+    // The preferences dialog, second of the three windows. Its port list
+    // is the machine's (the system's SerialComm key), whichever store
+    // holds the settings.
     WinSaveDialog saveDialog;
     WinColorDialog colorDialog;
-    TForm2 form2({host.DriverPort(), host.Store, host.Files, host.Clock(), messages, saveDialog, colorDialog});
+    TForm2 form2({host.DriverPort(), host.SystemStore, host.Files, host.Clock(), messages, saveDialog, colorDialog});
     WinPrefsDialog prefs(instance, form2, window.Handle(), icon);
     saveDialog.Owner = prefs.Handle();
     colorDialog.Owner = prefs.Handle();
