@@ -63,41 +63,20 @@ not_resizable() {
 }
 check "the main window cannot be resized" not_resizable
 
-# The tray icon: a window of Wine's shell inside trayer's panel. Prints
-# its middle point on the screen.
-tray_icon_place() {
-  xwininfo -root -tree | awk '
-    /"panel": \("panel" "trayer"\)/ { inside = 1; depth = index($0, "0x"); next }
-    inside && index($0, "0x") > 0 && index($0, "0x") <= depth { inside = 0 }
-    inside && /\("explorer.exe" "explorer.exe"\)/ {
-      split($NF, a, "+"); split($(NF-1), s, "[x+]");
-      if (!found) print a[2] + int(s[1] / 2), a[3] + int(s[2] / 2); found = 1 }'
-}
 icon=""
 for _ in $(seq 50); do
-  icon="$(tray_icon_place)"
+  icon="$(gui_tray_icon)"
   [ -n "$icon" ] && break
   sleep 0.1
 done
 check "the tray icon docks in the notification area" test -n "$icon"
 read -r icon_x icon_y <<<"${icon:-0 0}"
 
-# The mapped pop-up windows of the program (menus, message boxes have titles).
-popups() {
-  local id w h
-  for id in $(xwininfo -root -tree | awk '/\(has no name\): \("tempix.exe" "tempix.exe"\)/ { print $1 }'); do
-    [ "$(gui_map_state "$id")" = "viewable" ] || continue
-    read -r w h < <(gui_size "$id")
-    if [ "$w" -gt 20 ]; then echo "$id"; fi
-  done
-  return 0
-}
-
 # A right click while the window shows opens no menu.
-before="$(popups)"
+before="$(gui_popups)"
 xdotool mousemove "$icon_x" "$icon_y" click 3
 sleep 1
-check "a right click on the icon while the window shows opens no menu" test "$(popups)" = "$before"
+check "a right click on the icon while the window shows opens no menu" test "$(gui_popups)" = "$before"
 xdotool key Escape mousemove 10 700
 
 hidden() { [ "$(gui_map_state "$main")" = "unmapped" ] && ! xprop -id "$main" WM_STATE | grep -q "window state"; }
@@ -115,15 +94,13 @@ check "... and it is no longer in the window manager's list" \
 xdotool mousemove "$icon_x" "$icon_y" click 3
 menu=""
 for _ in $(seq 30); do
-  menu="$(popups | grep -vxF -f <(echo "$before") | head -n1 || true)"
+  menu="$(gui_popups | grep -vxF -f <(echo "$before") | head -n1 || true)"
   [ -n "$menu" ] && break
   sleep 0.1
 done
 check "a right click on the icon while hidden opens the tray menu" test -n "$menu"
 if [ -n "$menu" ]; then
-  read -r mx my < <(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
-  read -r mw mh < <(gui_size "$menu")
-  /usr/bin/import -window root -crop "${mw}x${mh}+${mx}+${my}" "$gui_work/menu.png" 2>/dev/null || true
+  read -r mx my mw mh < <(gui_place "$menu")
   xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
   check "the menu's \"Open Window\" restores the window" gui_wait_state "$main" viewable
 fi

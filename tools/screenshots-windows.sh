@@ -53,20 +53,25 @@ close_main
 replay noisy-2024-06-01.mfs windows-noisy.png
 
 # The tray menu, opened by a right click on the icon once the window is
-# minimised into the tray.
+# minimised into the tray; its "Open Window" brings the window back.
 xdotool windowminimize "$main"
 gui_wait_state "$main" unmapped
-icon="$(xwininfo -root -tree | awk '
-  /"panel": \("panel" "trayer"\)/ { inside = 1; depth = index($0, "0x"); next }
-  inside && index($0, "0x") > 0 && index($0, "0x") <= depth { inside = 0 }
-  inside && /\("explorer.exe" "explorer.exe"\)/ && !found {
-    split($NF, a, "+"); split($(NF-1), s, "[x+]"); print a[2] + int(s[1] / 2), a[3] + int(s[2] / 2); found = 1 }')"
-read -r ix iy <<<"$icon"
+before="$(gui_popups)"
+read -r ix iy <<<"$(gui_tray_icon)"
 xdotool mousemove "$ix" "$iy" click 3
-sleep 1
-/usr/bin/import -window root -crop 260x110+764+0 "$out/windows-tray-menu.png"
+menu=""
+for _ in $(seq 30); do
+  menu="$(gui_popups | grep -vxF -f <(echo "$before") | head -n1 || true)"
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+[ -n "$menu" ] || { echo "screenshots-windows: the tray menu never came" >&2; exit 1; }
+sleep 0.3
+read -r mx my mw mh < <(gui_place "$menu")
+# The menu with the notification area above it.
+/usr/bin/import -window root -crop "$((1024 - mx))x$((my + mh + 4))+${mx}+0" "$out/windows-tray-menu.png"
 echo "wrote $out/windows-tray-menu.png"
-xdotool key Escape mousemove "$ix" "$iy" click 1
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
 gui_wait_state "$main" viewable
 xdotool mousemove 10 700
 close_main

@@ -98,3 +98,30 @@ gui_wait_state() {
 gui_size() {
   xwininfo -id "$1" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w, h}'
 }
+
+# The tray icon: a window of Wine's shell inside trayer's panel. Prints
+# its middle point on the screen.
+gui_tray_icon() {
+  xwininfo -root -tree | awk '
+    /"panel": \("panel" "trayer"\)/ { inside = 1; depth = index($0, "0x"); next }
+    inside && index($0, "0x") > 0 && index($0, "0x") <= depth { inside = 0 }
+    inside && /\("explorer.exe" "explorer.exe"\)/ {
+      split($NF, a, "+"); split($(NF-1), s, "[x+]");
+      if (!found) print a[2] + int(s[1] / 2), a[3] + int(s[2] / 2); found = 1 }'
+}
+# The mapped pop-up windows of the program (menus, message boxes have titles).
+gui_popups() {
+  local id w h
+  for id in $(xwininfo -root -tree | awk '/\(has no name\): \("tempix.exe" "tempix.exe"\)/ { print $1 }'); do
+    [ "$(gui_map_state "$id")" = "viewable" ] || continue
+    read -r w h < <(gui_size "$id")
+    if [ "$w" -gt 20 ]; then echo "$id"; fi
+  done
+  return 0
+}
+
+# Where a window is on the screen and how large: x y width height.
+gui_place() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}'
+}
