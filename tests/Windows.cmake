@@ -43,6 +43,13 @@ tempix_windows_test(core tempix_corelib)
 tempix_windows_test(tray tempix_corelib)
 tempix_windows_test(host tempix_host)
 
+# The Win32 backends themselves.
+add_executable(test_win32 ${CMAKE_CURRENT_SOURCE_DIR}/win32/Win32PlatformTest.cpp)
+target_include_directories(test_win32 PRIVATE ${TEMPIX_TEST_INCLUDE_DIR})
+target_link_libraries(test_win32 PRIVATE tempix_corelib gtest gtest_main)
+list(APPEND TEMPIX_WINDOWS_TESTS test_win32)
+
 # The list tools/run-tests-windows.sh runs.
 string(REPLACE ";" "\n" list "${TEMPIX_WINDOWS_TESTS}")
 file(WRITE ${CMAKE_BINARY_DIR}/windows-tests.txt "${list}\n")
+

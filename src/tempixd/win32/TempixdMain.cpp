@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
     }
 
     if (!options.SpeedMax) {
-        // Live output is read as it comes: a line at a time.
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        // Live output is read as it comes: the Windows runtime buffers
+        // _IOLBF whole, so unbuffered.
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
     }
 
     const bool dryReplay = IsDryReplay(options);
