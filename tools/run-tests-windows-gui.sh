@@ -3,7 +3,7 @@
 # manager and trayer as the notification area, driven by xdotool and read
 # with xwininfo and xprop: the main window's caption and size, the tray
 # icon docked and its menu, hiding on minimise, F1, F2, Ctrl+P and every
-# page of the preferences, and the close box.
+# page of the preferences, a second instance refused, and the close box.
 #   tools/run-tests-windows-gui.sh [BUILD_DIR]   (default build-windows)
 # Prints "ok - ..." or "FAIL - ..." for each check; exits 1 when one failed.
 # Without the tools it says "[  SKIPPED ]" and why, and exits 0.
@@ -44,6 +44,20 @@ main="$(gui_window_named "The Orvik Skyvane driver")" || {
   exit 1
 }
 echo "ok - the main window shows with the caption \"The Orvik Skyvane driver\""
+
+# A second start finds the mutex "Tempix" held: its message box, then exit code 255.
+wine "$TEMPIX_EXE" -NoReg >"$gui_work/second.out" 2>&1 &
+second_pid=$!
+gui_pids+=("$second_pid")
+refused() {
+  local box
+  box="$(gui_window_named "Orvik Clock Error")" || return 1
+  xdotool windowactivate --sync "$box" key Return
+  local status=0
+  wait "$second_pid" || status=$?
+  [ "$status" -eq 255 ]
+}
+check "a second tempix.exe says \"Orvik Clock Error\" and ends with 255" refused
 
 # Under a window manager Wine's X window is the client area with the menu
 # bar above it (a menu bar is one line of the menu font).

@@ -33,7 +33,8 @@ void TimerBinding::Changed(std::size_t number, TTimer& timer) {
 
 const QTimer* TimerBinding::Find(const TTimer& timer) const {
     const auto number = static_cast<std::size_t>(timer.Tag);
-    return timer.Tag >= 1 && number <= qt_.size() && timer.Listener == &slots_ ? qt_[number - 1].get() : nullptr;
+    return timer.Tag >= 1 && number <= qt_.size() && timer.Listener == &slots_ ? qt_[number - 1].get()
+                                                                               : nullptr;
 }
 
 bool TimerBinding::IsActive(const TTimer& timer) const {

@@ -1,4 +1,4 @@
-// What a window program of the driver (tempix, tempix.exe) takes from its command line, and its single instance.
+// What the window programs (tempix, tempix.exe) take from the command line, and their single instance.
 #pragma once
 
 #include <exception>

@@ -1,11 +1,10 @@
-// Control numbers of the windows' resources, named after the controls they are: shared by tempix.rc and the views.
+// Control numbers of the windows' resources, named after their controls: for tempix.rc and the views.
 #pragma once
 
 // The preferences dialog's OK and Cancel are the dialog manager's own,
 // so that Enter and Esc reach them.
 #define ID_Prefs_BitBtn1 1 /* IDOK */
 #define ID_Prefs_BitBtn2 2 /* IDCANCEL */
-
 
 // The main window TPrec1.
 #define ID_Main_GroupBox2 1100
@@ -116,4 +115,3 @@
 #define ID_Page_DateTimeFormat 1701
 #define ID_Page_Colours 1702
 #define ID_Page_LogSettings 1703
-

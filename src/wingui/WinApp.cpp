@@ -60,7 +60,8 @@ int RunTempix(HINSTANCE instance, int argc, char** argv) {
     // holds the settings.
     WinSaveDialog saveDialog;
     WinColorDialog colorDialog;
-    TForm2 form2({host.DriverPort(), host.SystemStore, host.Files, host.Clock(), messages, saveDialog, colorDialog});
+    TForm2 form2(
+        {host.DriverPort(), host.SystemStore, host.Files, host.Clock(), messages, saveDialog, colorDialog});
     WinPrefsDialog prefs(instance, form2, window.Handle(), icon);
     saveDialog.Owner = prefs.Handle();
     colorDialog.Owner = prefs.Handle();

@@ -13,7 +13,8 @@ namespace {
 
 std::string WindowText(HWND control) {
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -153,7 +154,8 @@ void WinControls::Bold(HWND control, bool bold) {
     if ((now.lfWeight >= FW_BOLD) != bold) {
         LOGFONTA lf = now;
         lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-        const std::string key = std::string("as:") + lf.lfFaceName + std::to_string(lf.lfHeight) + (bold ? "b" : "");
+        const std::string key =
+            std::string("as:") + lf.lfFaceName + std::to_string(lf.lfHeight) + (bold ? "b" : "");
         HFONT& font = fonts_[key];
         if (font == nullptr) {
             font = CreateFontIndirectA(&lf);

@@ -80,8 +80,8 @@ TWindowHandle FromHwnd(HWND wnd) {
 bool ParseShortCut(const std::string& text, ACCEL& accel) {
     accel.fVirt = FVIRTKEY;
     std::string key = text;
-    for (const auto& [prefix, flag] : {std::pair{"Ctrl+", FCONTROL}, std::pair{"Shift+", FSHIFT},
-                                       std::pair{"Alt+", FALT}}) {
+    for (const auto& [prefix, flag] :
+         {std::pair{"Ctrl+", FCONTROL}, std::pair{"Shift+", FSHIFT}, std::pair{"Alt+", FALT}}) {
         if (key.rfind(prefix, 0) == 0) {
             accel.fVirt = static_cast<BYTE>(accel.fVirt | flag);
             key = key.substr(std::char_traits<char>::length(prefix));
@@ -125,7 +125,8 @@ void CentreOnScreen(HWND wnd) {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     SetWindowPos(wnd, nullptr, area.left + (area.right - area.left - w) / 2,
-                 area.top + (area.bottom - area.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 area.top + (area.bottom - area.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace
@@ -177,7 +178,8 @@ INT_PTR CALLBACK WinInfoWindow::Proc(HWND wnd, UINT message, WPARAM wParam, LPAR
         }
         return TRUE;
     case WM_DRAWITEM:
-        self->controls_->DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), self->model_.Image1Name);
+        self->controls_->DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam),
+                                     self->model_.Image1Name);
         return TRUE;
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<INT_PTR>(
@@ -190,8 +192,9 @@ INT_PTR CALLBACK WinInfoWindow::Proc(HWND wnd, UINT message, WPARAM wParam, LPAR
 void WinInfoWindow::Render() {
     controls_->Text(wnd_, model_.Caption);
     controls_->Group(GetDlgItem(wnd_, ID_Info_Bevel1), model_.Bevel1);
-    for (auto [id, label] : {std::pair{ID_Info_Label1, &model_.Label1}, std::pair{ID_Info_Label2, &model_.Label2},
-                             std::pair{ID_Info_Label3, &model_.Label3}}) {
+    for (auto [id, label] :
+         {std::pair{ID_Info_Label1, &model_.Label1}, std::pair{ID_Info_Label2, &model_.Label2},
+          std::pair{ID_Info_Label3, &model_.Label3}}) {
         controls_->Label(GetDlgItem(wnd_, id), *label);
     }
     controls_->Hint(GetDlgItem(wnd_, ID_Info_Image1), model_.Image1Hint);
@@ -222,8 +225,8 @@ WinMainWindow::WinMainWindow(HINSTANCE instance, TPrec1& model, HICON icon) : mo
     UsePixels(wnd_, TPrec1::ClientWidth, TPrec1::ClientHeight);
     // The title block's big labels and the fixed-pitch bit picture.
     for (int id : {ID_Main_Label12, ID_Main_Label10}) {
-        SendDlgItemMessageA(wnd_, id, WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Font(TitlePixels, true)),
-                            FALSE);
+        SendDlgItemMessageA(wnd_, id, WM_SETFONT,
+                            reinterpret_cast<WPARAM>(controls_->Font(TitlePixels, true)), FALSE);
     }
     SendDlgItemMessageA(wnd_, ID_Main_Label2, WM_SETFONT,
                         reinterpret_cast<WPARAM>(controls_->Font(0, false, TPrec1::Label2FontName)), FALSE);

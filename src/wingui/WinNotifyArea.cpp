@@ -14,12 +14,14 @@ constexpr const char* HiddenClass = "TPUtilWindow";
 
 } // namespace
 
-void FillWinMenu(HMENU menu, const std::vector<TMenuItem>& items, UINT first, std::vector<std::string>& names) {
+void FillWinMenu(HMENU menu, const std::vector<TMenuItem>& items, UINT first,
+                 std::vector<std::string>& names) {
     for (const TMenuItem& item : items) {
         if (!item.Visible) {
             continue;
         }
-        const std::string caption = item.ShortCut.empty() ? item.Caption : item.Caption + "\t" + item.ShortCut;
+        const std::string caption =
+            item.ShortCut.empty() ? item.Caption : item.Caption + "\t" + item.ShortCut;
         const UINT state = item.Enabled ? MF_ENABLED : MF_GRAYED;
         if (!item.Items.empty()) {
             HMENU sub = CreatePopupMenu();
@@ -58,8 +60,8 @@ LRESULT CALLBACK WinNotifyArea::HiddenProc(HWND wnd, UINT message, WPARAM wParam
     if (self == nullptr || !self->method_) {
         return DefWindowProcA(wnd, message, wParam, lParam);
     }
-    const std::int32_t result = self->method_(message, static_cast<std::uint32_t>(wParam),
-                                              static_cast<std::int32_t>(lParam));
+    const std::int32_t result =
+        self->method_(message, static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam));
     if (message == TrayCallbackMessage && self->AfterMessage) {
         self->AfterMessage();
     }

@@ -59,6 +59,7 @@ class WinNotifyArea final : public TNotifyArea {
 
 // Fills a Win32 menu from a model's menu items, numbering the leaves from
 // first on and keeping their names in that order.
-void FillWinMenu(HMENU menu, const std::vector<TMenuItem>& items, UINT first, std::vector<std::string>& names);
+void FillWinMenu(HMENU menu, const std::vector<TMenuItem>& items, UINT first,
+                 std::vector<std::string>& names);
 
 } // namespace tempix

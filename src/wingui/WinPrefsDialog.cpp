@@ -34,15 +34,24 @@ constexpr std::array<TIdRef<TGroupBox>, 11> GroupBoxes = {{
 }};
 
 constexpr std::array<TIdRef<TLabel>, 18> Labels = {{
-    {ID_Prefs_Label1, &TForm2::Label1},   {ID_Prefs_Label3, &TForm2::Label3},
-    {ID_Prefs_Label4, &TForm2::Label4},   {ID_Prefs_Label5, &TForm2::Label5},
-    {ID_Prefs_Label6, &TForm2::Label6},   {ID_Prefs_Label7, &TForm2::Label7},
-    {ID_Prefs_Label8, &TForm2::Label8},   {ID_Prefs_Label9, &TForm2::Label9},
-    {ID_Prefs_Label10, &TForm2::Label10}, {ID_Prefs_Label11, &TForm2::Label11},
-    {ID_Prefs_Label12, &TForm2::Label12}, {ID_Prefs_Label13, &TForm2::Label13},
-    {ID_Prefs_Label14, &TForm2::Label14}, {ID_Prefs_Label15, &TForm2::Label15},
-    {ID_Prefs_Label16, &TForm2::Label16}, {ID_Prefs_Label17, &TForm2::Label17},
-    {ID_Prefs_DirectoryLab, &TForm2::DirectoryLab}, {ID_Prefs_LabelLogName, &TForm2::LabelLogName},
+    {ID_Prefs_Label1, &TForm2::Label1},
+    {ID_Prefs_Label3, &TForm2::Label3},
+    {ID_Prefs_Label4, &TForm2::Label4},
+    {ID_Prefs_Label5, &TForm2::Label5},
+    {ID_Prefs_Label6, &TForm2::Label6},
+    {ID_Prefs_Label7, &TForm2::Label7},
+    {ID_Prefs_Label8, &TForm2::Label8},
+    {ID_Prefs_Label9, &TForm2::Label9},
+    {ID_Prefs_Label10, &TForm2::Label10},
+    {ID_Prefs_Label11, &TForm2::Label11},
+    {ID_Prefs_Label12, &TForm2::Label12},
+    {ID_Prefs_Label13, &TForm2::Label13},
+    {ID_Prefs_Label14, &TForm2::Label14},
+    {ID_Prefs_Label15, &TForm2::Label15},
+    {ID_Prefs_Label16, &TForm2::Label16},
+    {ID_Prefs_Label17, &TForm2::Label17},
+    {ID_Prefs_DirectoryLab, &TForm2::DirectoryLab},
+    {ID_Prefs_LabelLogName, &TForm2::LabelLogName},
 }};
 
 constexpr std::array<TIdRef<TButton>, 5> Buttons = {{
@@ -110,7 +119,8 @@ void ShowItems(HWND control, const std::vector<std::string>& items, bool combo) 
 
 std::string TextOf(HWND control) {
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -146,12 +156,16 @@ WinPrefsDialog::WinPrefsDialog(HINSTANCE instance, TForm2& model, HWND owner, HI
         GetWindowRect(combo, &r);
         MapWindowPoints(nullptr, GetParent(combo), reinterpret_cast<POINT*>(&r), 2);
         const auto line = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
-        const auto field = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-        SetWindowPos(combo, nullptr, 0, 0, r.right - r.left, field + 8 + line * (model_.*ref.Member).DropDownCount,
+        const auto field =
+            static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        SetWindowPos(combo, nullptr, 0, 0, r.right - r.left,
+                     field + 8 + line * (model_.*ref.Member).DropDownCount,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    swatch_ = std::make_unique<GdiCanvas>(TForm2::SwatchWidth, TForm2::SwatchHeight, controls_->Font(0, false));
-    example_ = std::make_unique<GdiCanvas>(TForm2::ExampleWidth, TForm2::ExampleHeight, controls_->Font(0, false));
+    swatch_ =
+        std::make_unique<GdiCanvas>(TForm2::SwatchWidth, TForm2::SwatchHeight, controls_->Font(0, false));
+    example_ =
+        std::make_unique<GdiCanvas>(TForm2::ExampleWidth, TForm2::ExampleHeight, controls_->Font(0, false));
     model_.View = this;
     model_.UseCanvases(*swatch_, *example_);
     Render();
@@ -375,7 +389,9 @@ void WinPrefsDialog::ShowModal(TForm2& /*form*/) {
         if (ownKey && msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
             const int count = static_cast<int>(pages_.size());
             const int step = GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1;
-            Handle([&] { model_.TabbedNotebook1.PageIndex = (model_.TabbedNotebook1.PageIndex + step) % count; });
+            Handle([&] {
+                model_.TabbedNotebook1.PageIndex = (model_.TabbedNotebook1.PageIndex + step) % count;
+            });
             continue;
         }
         if (IsDialogMessageA(wnd_, &msg) == FALSE) {

@@ -14,7 +14,8 @@ namespace {
 struct Started {
     std::vector<std::string> Calls;
     void Changed(std::size_t number, const TTimer& timer) {
-        Calls.push_back(std::to_string(number) + (timer.Enabled ? " every " + std::to_string(timer.Interval) : " off"));
+        Calls.push_back(std::to_string(number) +
+                        (timer.Enabled ? " every " + std::to_string(timer.Interval) : " off"));
     }
 };
 
