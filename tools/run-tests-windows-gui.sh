@@ -106,12 +106,7 @@ check "... and it is no longer in the window manager's list" \
 # A right click while hidden opens the tray menu at the cursor, with its
 # three items; the middle one, "Open Window", brings the window back.
 xdotool mousemove "$icon_x" "$icon_y" click 3
-menu=""
-for _ in $(seq 30); do
-  menu="$(gui_popups | grep -vxF -f <(echo "$before") | head -n1 || true)"
-  [ -n "$menu" ] && break
-  sleep 0.1
-done
+menu="$(gui_new_popup "$before" || true)"
 check "a right click on the icon while hidden opens the tray menu" test -n "$menu"
 if [ -n "$menu" ]; then
   read -r mx my mw mh < <(gui_place "$menu")

@@ -59,13 +59,7 @@ gui_wait_state "$main" unmapped
 before="$(gui_popups)"
 read -r ix iy <<<"$(gui_tray_icon)"
 xdotool mousemove "$ix" "$iy" click 3
-menu=""
-for _ in $(seq 30); do
-  menu="$(gui_popups | grep -vxF -f <(echo "$before") | head -n1 || true)"
-  [ -n "$menu" ] && break
-  sleep 0.1
-done
-[ -n "$menu" ] || { echo "screenshots-windows: the tray menu never came" >&2; exit 1; }
+menu="$(gui_new_popup "$before")" || { echo "screenshots-windows: the tray menu never came" >&2; exit 1; }
 sleep 0.3
 read -r mx my mw mh < <(gui_place "$menu")
 # The menu with the notification area above it.

@@ -125,3 +125,16 @@ gui_place() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}'
 }
+
+# Waits for a pop-up of the program that was not there before (the ids
+# given, one a line) and prints its id.
+gui_new_popup() {
+  local menu="" _
+  for _ in $(seq 30); do
+    menu="$(gui_popups | grep -vxF -f <(echo "$1") | head -n1 || true)"
+    [ -n "$menu" ] && break
+    sleep 0.1
+  done
+  [ -n "$menu" ] || return 1
+  echo "$menu"
+}

@@ -19,6 +19,7 @@
 #include "gui/QtDialogs.h"
 #include "gui/TimerBinding.h"
 #include "host/Host.h"
+#include "host/MainTimers.h"
 #include "host/Options.h"
 #include "platform/DeviceMapRegistry.h"
 #include "platform/Dialogs.h"
@@ -174,16 +175,7 @@ int RunTempix(int argc, char** argv) {
     app.installEventFilter(&hints);
 
     TimerBinding timers(options.Speed);
-    timers.OnError = [&](std::exception_ptr e) {
-        // A failing read of the replay file: the poll was left with its
-        // timer off, so polling stops and the window stays.
-        messages.Show(PollStoppedText(e), PollStoppedCaption, MessageIcon::Error);
-    };
-    timers.Bind(model.SecTimer, [&] { model.SecTimerTimer(); });
-    timers.Bind(model.CloseTimer, [&] { model.CloseTimerTimer(); });
-    timers.Bind(model.Systimer, [&] { model.SystimerTimer(); });
-    timers.Bind(model.MsgTimer, [&] { model.MsgTimerTimer(); });
-    timers.Bind(model.TipTimer, [&] { model.TipTimerTimer(); });
+    BindMainTimers(timers, model, messages);
 
     bool quit = false;
     window.OnClosed = [&] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/MainTimers.h"
 #include "host/Options.h"
 #include "host/ScaledTickClock.h"
 #include "host/WindowOptions.h"
@@ -68,16 +69,7 @@ int RunTempix(HINSTANCE instance, int argc, char** argv) {
     BindPreferences(model, form2);
 
     WinTimers timers(window.Handle(), options.Speed);
-    timers.OnError = [&](std::exception_ptr e) {
-        // A failing read of the replay file: the poll was left with its
-        // timer off, so polling stops and the window stays.
-        messages.Show(PollStoppedText(e), PollStoppedCaption, MessageIcon::Error);
-    };
-    timers.Bind(model.SecTimer, [&] { model.SecTimerTimer(); });
-    timers.Bind(model.CloseTimer, [&] { model.CloseTimerTimer(); });
-    timers.Bind(model.Systimer, [&] { model.SystimerTimer(); });
-    timers.Bind(model.MsgTimer, [&] { model.MsgTimerTimer(); });
-    timers.Bind(model.TipTimer, [&] { model.TipTimerTimer(); });
+    BindMainTimers(timers, model, messages);
     window.OnTimer = [&](UINT_PTR id) { timers.Fire(id); };
 
     bool quit = false;
