@@ -30,5 +30,14 @@ add_executable(tempixd
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/win32/TempixdMain.cpp)
 target_link_libraries(tempixd PRIVATE tempix_host tempix_corelib)
 
+# setup.exe: the platform layer and the setup's own logic, nothing of the
+# driver; a window program (no console), it talks in message boxes only.
+add_library(tempix_setupcore STATIC ${CMAKE_CURRENT_SOURCE_DIR}/setup/Setup.cpp)
+target_include_directories(tempix_setupcore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tempix_setupcore PUBLIC tempix_platform)
+add_executable(setup WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/setup/win32/SetupMain.cpp)
+target_link_libraries(setup PRIVATE tempix_setupcore)
+target_compile_definitions(setup PRIVATE TEMPIX_SETUP_VERSION="${PROJECT_VERSION}")
+
 # tempix.exe: the driver with its Win32 windows.
 add_subdirectory(wingui)

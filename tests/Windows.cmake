@@ -6,6 +6,10 @@ set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Its own warnings (visibility attributes that mingw ignores) are not ours.
+foreach(t gtest gtest_main)
+  target_compile_options(${t} PRIVATE -w)
+endforeach()
 
 set(TEMPIX_TEST_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 # The test files that need no Linux-only part: a file that includes a POSIX

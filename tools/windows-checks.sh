@@ -80,4 +80,48 @@ else
     # by tempixd.exe.
     grep -h "reports" "$work/port.err" || true
 fi
+
+# setup.exe end to end, started from another folder so that only the
+# tempix.inf beside it can be the one installed: its message boxes on a
+# virtual display answered with Return (OK), the system's INF installer
+# copying the release into the prefix's program-files folder.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    display=:$((90 + RANDOM % 500))
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    sleep 1
+    programs="$WINEPREFIX/drive_c/Program Files/Tempix"
+    rm -rf "$programs"
+    "$WINE" reg delete 'HKLM\SOFTWARE\Valdorn' /v TEMPIX_InstPath /f >/dev/null 2>&1 || true
+    mkdir -p "$work/elsewhere"
+    # Wine's desktop takes the display of the first window program a
+    # server runs: a fresh server, so that it is this one.
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    wineserver -p 2>/dev/null || true
+    (cd "$work/elsewhere" && DISPLAY=$display timeout 120 "$WINE" "$build/release/setup.exe") >"$work/setup.out" 2>&1 &
+    setup=$!
+    boxes=0
+    while kill -0 "$setup" 2>/dev/null; do
+        if window=$(DISPLAY=$display xdotool search --name "^Tempix Setup$" 2>/dev/null | head -n 1) && [ -n "$window" ]; then
+            DISPLAY=$display xdotool windowfocus --sync "$window" key Return 2>/dev/null && boxes=$((boxes + 1))
+            sleep 0.5
+        fi
+        sleep 0.3
+    done
+    status=0
+    wait "$setup" || status=$?
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    instpath=$("$WINE" reg query 'HKLM\SOFTWARE\Valdorn' /v TEMPIX_InstPath 2>/dev/null | tr -d '\r' |
+        sed -n 's/.*REG_SZ *//p')
+    if [ "$status" = 0 ] && [ -f "$programs/tempixd.exe" ] && [ -f "$programs/HTML/index.htm" ] &&
+        [ "$instpath" = 'C:\Program Files\Tempix' ]; then
+        pass "setup.exe (its boxes answered with Return, $boxes times) installed through tempix.inf into C:\Program Files\Tempix, TEMPIX_InstPath = $instpath"
+    else
+        fail "setup.exe: exit $status, $boxes boxes, TEMPIX_InstPath \"$instpath\", installed: $(ls "$programs" 2>&1)"
+    fi
+else
+    echo "skipped: setup.exe end to end needs Xvfb and xdotool"
+fi
 exit "$failed"

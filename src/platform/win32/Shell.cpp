@@ -30,6 +30,63 @@ void Win32MessageBox::Show(const std::string& text, const std::string& caption, 
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), style);
 }
 
+MessageAnswer Win32MessageDialog::Ask(const std::string& text, const std::string& caption, MessageIcon icon,
+                                      MessageButtons buttons) {
+    UINT style = buttons == MessageButtons::YesNo ? MB_YESNO : buttons == MessageButtons::OkCancel ? MB_OKCANCEL : MB_OK;
+    if (icon == MessageIcon::Error) {
+        style |= MB_ICONERROR;
+    } else if (icon == MessageIcon::Information) {
+        style |= MB_ICONINFORMATION;
+    }
+    switch (MessageBoxA(nullptr, text.c_str(), caption.c_str(), style)) {
+    case IDYES:
+        return MessageAnswer::Yes;
+    case IDNO:
+        return MessageAnswer::No;
+    case IDOK:
+        return MessageAnswer::Ok;
+    default:
+        // Closed, or no box could be shown: the careful answer.
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+    }
+}
+
+bool Win32ShellVerbs::Execute(const std::string& verb, const std::string& file, std::string& error) {
+    SHELLEXECUTEINFOA run{};
+    run.cbSize = sizeof run;
+    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    run.lpVerb = verb.c_str();
+    run.lpFile = file.c_str();
+    run.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExA(&run)) {
+        error = "\"" + verb + "\" on " + file + ": " + Win32ErrorText(GetLastError());
+        return false;
+    }
+    if (run.hProcess == nullptr) {
+        return true; // handed to a program already running
+    }
+    WaitForSingleObject(run.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(run.hProcess, &code);
+    CloseHandle(run.hProcess);
+    if (code != 0) {
+        error = "the installer ended with exit code " + std::to_string(code);
+        return false;
+    }
+    return true;
+}
+
+std::string Win32ProgramFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) {
+        return {};
+    }
+    std::string s(path, n);
+    const std::size_t slash = s.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : s.substr(0, slash);
+}
+
 std::int64_t Win32DiskSpace::FreeBytes(int drive) {
     if (drive < 1 || drive > 26) {
         return -1;

@@ -6,9 +6,11 @@
 
 #include "platform/DiskSpace.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageDialog.h"
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
 #include "platform/Shell.h"
+#include "platform/ShellVerbs.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
 
@@ -42,6 +44,23 @@ class Win32MessageBox final : public UserMessageBox {
   public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override;
 };
+
+// MessageBoxA without an owner window, with the buttons asked for.
+class Win32MessageDialog final : public MessageDialog {
+  public:
+    MessageAnswer Ask(const std::string& text, const std::string& caption, MessageIcon icon,
+                      MessageButtons buttons) override;
+};
+
+// ShellExecuteExA with the verb ("install" on an .inf is the system's INF
+// installer), waiting for the program it starts.
+class Win32ShellVerbs final : public ShellVerbs {
+  public:
+    bool Execute(const std::string& verb, const std::string& file, std::string& error) override;
+};
+
+// The folder of this program's own file (GetModuleFileNameA).
+std::string Win32ProgramFolder();
 
 // GetDiskFreeSpaceExA on the drive's root ("C:\"): the bytes free to the
 // calling user.
