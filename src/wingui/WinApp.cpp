@@ -14,6 +14,7 @@
 #include "host/ScaledTickClock.h"
 #include "host/WindowOptions.h"
 #include "platform/InstanceLock.h"
+#include "platform/win32/Win32Platform.h"
 #include "tempix/core/Main.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/Opt.h"
@@ -31,10 +32,10 @@ int RunTempix(HINSTANCE instance, int argc, char** argv) {
     if (const auto done = TakeWindowOptions({argv + 1, argv + argc}, options)) {
         return *done;
     }
-    WinMessageBox messages;
-    InstanceLock instance_lock("Tempix");
+    Win32MessageBox messages;
+    InstanceLock instanceLock("Tempix");
     if (!IsDryReplay(options)) {
-        if (const int taken = TakeInstance(instance_lock, messages); taken != 0) {
+        if (const int taken = TakeInstance(instanceLock, messages); taken != 0) {
             return taken;
         }
     }

@@ -1,4 +1,4 @@
-// The common dialogs tempix.exe asks the user with: open, save, colour, message box.
+// The common dialogs tempix.exe asks the user with: open, save, colour.
 #include "wingui/WinDialogs.h"
 
 #include <commdlg.h>
@@ -65,13 +65,6 @@ bool WinColorDialog::Execute(TColor& color) {
     }
     color = static_cast<TColor>(cc.rgbResult);
     return true;
-}
-
-void WinMessageBox::Show(const std::string& text, const std::string& caption, MessageIcon icon) {
-    const UINT kind = icon == MessageIcon::Error         ? MB_ICONERROR
-                      : icon == MessageIcon::Information ? MB_ICONINFORMATION
-                                                         : 0;
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | kind);
 }
 
 } // namespace tempix

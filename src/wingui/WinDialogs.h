@@ -1,4 +1,4 @@
-// The common dialogs tempix.exe asks the user with: open, save, colour, message box.
+// The common dialogs tempix.exe asks the user with: open, save, colour.
 #pragma once
 
 #include <windows.h>
@@ -35,12 +35,6 @@ class WinColorDialog final : public TColorDialog {
 
   private:
     std::array<COLORREF, 16> custom_{}; // the user's own colours, kept between uses
-};
-
-// MessageBoxA with no owner window and an OK button.
-class WinMessageBox final : public UserMessageBox {
-  public:
-    void Show(const std::string& text, const std::string& caption, MessageIcon icon) override;
 };
 
 // A "text|pattern|text|pattern" filter as the file dialogs take it: each
