@@ -228,6 +228,29 @@ void WinControls::Group(HWND control, const TGroupBox& box) {
     Hint(control, box.Hint);
 }
 
+void WinControls::DrawButton(const DRAWITEMSTRUCT& item) {
+    RECT r = item.rcItem;
+    const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    DrawFrameControl(item.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    const auto it = colors_.find(item.hwndItem);
+    SetTextColor(item.hDC, disabled              ? GetSysColor(COLOR_GRAYTEXT)
+                           : it != colors_.end() ? it->second
+                                                 : GetSysColor(COLOR_BTNTEXT));
+    SetBkMode(item.hDC, TRANSPARENT);
+    if (pushed) {
+        OffsetRect(&r, 1, 1);
+    }
+    const std::string text = WindowText(item.hwndItem);
+    DrawTextA(item.hDC, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        RECT focus = item.rcItem;
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(item.hDC, &focus);
+    }
+}
+
 HBRUSH WinControls::CtlColor(HDC dc, HWND control) {
     const auto it = colors_.find(control);
     if (it == colors_.end()) {

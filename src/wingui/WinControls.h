@@ -45,6 +45,10 @@ class WinControls {
     // (an icon resource of that name), into an owner-drawn control.
     void DrawPicture(const DRAWITEMSTRUCT& item, const std::string& name);
 
+    // Paints an owner-drawn push button in the colour its model gives its
+    // text (a push button of the desktop's own has no text colour).
+    void DrawButton(const DRAWITEMSTRUCT& item);
+
     // WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORBTN: the brush, or null
     // for the default handling.
     HBRUSH CtlColor(HDC dc, HWND control);

@@ -229,7 +229,11 @@ INT_PTR WinPrefsDialog::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        (item->CtlID == ID_Prefs_Image1 ? swatch_ : example_)->Paint(item->hDC, 0, 0);
+        if (item->CtlType == ODT_BUTTON) {
+            controls_->DrawButton(*item);
+        } else {
+            (item->CtlID == ID_Prefs_Image1 ? swatch_ : example_)->Paint(item->hDC, 0, 0);
+        }
         return TRUE;
     }
     case WM_CTLCOLORSTATIC:
@@ -416,6 +420,7 @@ void WinPrefsDialog::Render() {
         const TButton& button = model_.*ref.Member;
         HWND control = Item(ref.Id);
         controls_->Text(control, button.Caption);
+        controls_->Color(control, button.FontColor);
         controls_->State(control, button.Enabled, button.Visible);
         controls_->Hint(control, button.Hint);
     }
