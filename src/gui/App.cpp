@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "gui/Hints.h"
-#include "gui/MainWindow.h"
+#include "gui/MainWindowView.h"
 #include "gui/PrefsDialog.h"
 #include "gui/QtChoiceDialogs.h"
 #include "gui/QtDialogs.h"
@@ -26,8 +26,8 @@
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
 #include "tempix/core/Main.h"
-#include "tempix/settings/Opt.h"
 #include "tempix/core/MainPrefs.h"
+#include "tempix/core/Opt.h"
 #include "tempix/settings/OptChange.h"
 
 namespace tempix {
@@ -153,7 +153,7 @@ int RunTempix(int argc, char** argv) {
                  options.DriverParams);
     PrepareDriver(model, options, host);
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
-    MainWindow window(model, tray);
+    MainWindowView window(model, tray);
     // The preferences dialog, second of the three windows. Its port list key
     // is made from the machine's serial devices each time it is read.
     DeviceMapRegistry portList(host.Store, [&host] { return ListSerialComm(host.Port.Map()); });

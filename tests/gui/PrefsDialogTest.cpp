@@ -27,6 +27,7 @@
 #include <map>
 
 #include "GuiDriver.h"
+#include "core/Form2Driver.h"
 #include "gui/App.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtChoiceDialogs.h"
@@ -34,7 +35,6 @@
 #include "host/Options.h"
 #include "platform/FileRegistry.h"
 #include "platform/PortMap.h"
-#include "settings/Form2Driver.h"
 #include "support/TempDir.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
@@ -391,7 +391,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, chosen, messages},
                      options.DriverParams);
         PrepareDriver(model, options, host);
-        MainWindow window(model, false);
+        MainWindowView window(model, false);
         MemoryRegistry portList;
         test::ListInRegistry(portList, {"COM1"});
         test::ScriptedSaveDialog saveDialog;

@@ -7,11 +7,11 @@
 
 #include <functional>
 
+#include "core/Form2Driver.h"
 #include "core/MainDriver.h"
-#include "settings/Form2Driver.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 #include "tempix/settings/Reg.h"
 
 namespace tempix {

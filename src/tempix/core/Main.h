@@ -257,7 +257,7 @@ public:
     void DropLevel();
     void FormClose();
     void CheckSetClock();
-    void SetClockFrom(const SYSTEMTIME& t, TMinuteRec& minute);
+    void SetClockFrom(const SYSTEMTIME& received, TMinuteRec& prev);
     bool SetClock(const SYSTEMTIME& t);
     // The program ends itself: the close comes one CloseTimer tick later.
     void StopSelf();

@@ -6,8 +6,8 @@
 
 #include "platform/EInOutError.h"
 #include "tempix/core/Main.h"
+#include "tempix/core/Opt.h"
 #include "tempix/log/HdlWrit.h"
-#include "tempix/settings/Opt.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "tempix/log/StrFkt.h"
+#include "tempix/core/ParamText.h"
 
 namespace tempix {
 

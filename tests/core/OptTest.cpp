@@ -1,11 +1,11 @@
 // The preferences dialog model: port box, pop-up and difference tables, log file, formats, colours, pictures.
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "settings/Form2Driver.h"
+#include "core/Form2Driver.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "tempix/log/StrFkt.h"

@@ -1,5 +1,5 @@
 // The help command of the main window and the preferences dialog: the HTML page or a message.
-#include "tempix/settings/Help.h"
+#include "tempix/core/Help.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"

@@ -13,7 +13,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
 #include "support/Times.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 namespace tempix::test {
 

@@ -1,13 +1,13 @@
 // The preferences dialog TForm2: its controls by name, the working copies and the handlers.
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 #include "platform/PortMap.h"
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
 #include "platform/SystemClock.h"
 #include "platform/TextFile.h"
+#include "tempix/core/Help.h"
 #include "tempix/log/StrFkt.h"
-#include "tempix/settings/Help.h"
 #include "tempix/view/Canvas.h"
 
 namespace tempix {
@@ -229,12 +229,11 @@ std::uint8_t TForm2::ListPorts(std::uint8_t current) {
             if (!reg.ReadString(value, device)) {
                 continue;
             }
-            if (IsPortNumber(current) && device == PortNames[current - 1U]) {
-                // The driver holds this port open, so a test-open would fail.
-                // It counts among the ports found: a PC whose only port the
-                // driver holds keeps it through an OK.
-                found(device);
-            } else if (sys_.Port.PortExists(device)) {
+            // The port the driver holds open counts among the ports found
+            // without a test-open, which would fail: a PC whose only port
+            // the driver holds keeps it through an OK.
+            if ((IsPortNumber(current) && device == PortNames[current - 1U]) ||
+                sys_.Port.PortExists(device)) {
                 found(device);
             }
         }
@@ -298,9 +297,9 @@ void TForm2::ReadPort() {
             WorkOpt.State = s;
         }
     }
-    for (std::uint8_t n = 1; n <= PortNames.size(); ++n) {
+    for (std::size_t n = 1; n <= PortNames.size(); ++n) {
         if (ComboBoxCOM.Text == PortNames[n - 1U]) {
-            WorkOpt.ComPort = n;
+            WorkOpt.ComPort = static_cast<std::uint8_t>(n);
             WorkOpt.State = 1;
         }
     }
