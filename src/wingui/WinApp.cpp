@@ -17,7 +17,7 @@
 #include "platform/win32/Win32Platform.h"
 #include "tempix/core/Main.h"
 #include "tempix/core/MainPrefs.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 #include "wingui/WinDialogs.h"
 #include "wingui/WinMainWindow.h"
 #include "wingui/WinPrefsDialog.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Dialogs.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 namespace tempix {
 

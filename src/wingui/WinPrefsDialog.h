@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 #include "wingui/GdiCanvas.h"
 #include "wingui/WinControls.h"
 
