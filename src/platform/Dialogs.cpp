@@ -5,8 +5,7 @@
 
 namespace tempix {
 
-bool FixedOpenDialog::Execute(std::string& fileName)
-{
+bool FixedOpenDialog::Execute(std::string& fileName) {
     ++calls_;
     if (!confirm_) {
         return false;
@@ -15,8 +14,7 @@ bool FixedOpenDialog::Execute(std::string& fileName)
     return true;
 }
 
-bool ReadConsoleLine(std::FILE* in, std::string& line)
-{
+bool ReadConsoleLine(std::FILE* in, std::string& line) {
     line.clear();
     int c = 0;
     bool any = false;
@@ -33,8 +31,7 @@ bool ReadConsoleLine(std::FILE* in, std::string& line)
     return any;
 }
 
-void ConsoleMessageBox::Show(const std::string& text, const std::string& caption, MessageIcon)
-{
+void ConsoleMessageBox::Show(const std::string& text, const std::string& caption, MessageIcon) {
     // One write of the whole line so it is not interleaved with other output.
     const std::string line = caption + ": " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -5,13 +5,11 @@
 
 namespace tempix {
 
-bool RecordingShell::FileExists(const std::string& path)
-{
+bool RecordingShell::FileExists(const std::string& path) {
     return std::find(Existing.begin(), Existing.end(), path) != Existing.end();
 }
 
-bool RecordingShell::OpenDocument(const std::string& path)
-{
+bool RecordingShell::OpenDocument(const std::string& path) {
     if (CannotOpen) {
         return false;
     }

@@ -14,8 +14,7 @@ constexpr std::int64_t kDaysPer400Years = 146'097;
 
 // Division rounding toward minus infinity, so that instants before 1970
 // fall on the right day and second.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
-{
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
@@ -23,13 +22,11 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
-bool IsLeapYear(std::int64_t year)
-{
+bool IsLeapYear(std::int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int DaysInMonth(std::int64_t year, int month)
-{
+int DaysInMonth(std::int64_t year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
@@ -40,11 +37,9 @@ constexpr int kDaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 27
 
 // Days since 1970-01-01 of a calendar date (month 1..12, day 1..31), done
 // by arithmetic so that the process's time zone plays no part.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day)
-{
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
     const std::int64_t y = year - 1;
-    const std::int64_t daysBeforeYear =
-        y * 365 + FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400);
+    const std::int64_t daysBeforeYear = y * 365 + FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400);
     std::int64_t dayOfYear = kDaysBeforeMonth[month - 1] + (day - 1);
     if (month > 2 && IsLeapYear(year)) {
         ++dayOfYear;
@@ -59,8 +54,7 @@ struct CivilDate {
 };
 
 // The inverse of DaysFromCivil: walk 400-, 100-, 4- and 1-year blocks.
-CivilDate CivilFromDays(std::int64_t days)
-{
+CivilDate CivilFromDays(std::int64_t days) {
     const std::int64_t fromYear1 = days + kDaysToEpoch;
     const std::int64_t cycles = FloorDiv(fromYear1, kDaysPer400Years);
     std::int64_t rest = fromYear1 - cycles * kDaysPer400Years; // 0..146096
@@ -102,23 +96,19 @@ CivilDate CivilFromDays(std::int64_t days)
 
 } // namespace
 
-bool IsValidTime(const SYSTEMTIME& t)
-{
-    return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
-           t.Day <= DaysInMonth(t.Year, t.Month) && t.Hour < 24 && t.Minute < 60 &&
-           t.Second < 60 && t.Milliseconds < 1000;
+bool IsValidTime(const SYSTEMTIME& t) {
+    return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysInMonth(t.Year, t.Month) &&
+           t.Hour < 24 && t.Minute < 60 && t.Second < 60 && t.Milliseconds < 1000;
 }
 
-std::int64_t UtcToEpochMs(const SYSTEMTIME& utc)
-{
+std::int64_t UtcToEpochMs(const SYSTEMTIME& utc) {
     const std::int64_t days = DaysFromCivil(utc.Year, utc.Month, utc.Day);
     return days * kMsPerDay +
            ((static_cast<std::int64_t>(utc.Hour) * 60 + utc.Minute) * 60 + utc.Second) * 1000 +
            utc.Milliseconds;
 }
 
-SYSTEMTIME EpochMsToUtc(std::int64_t ms)
-{
+SYSTEMTIME EpochMsToUtc(std::int64_t ms) {
     const std::int64_t days = FloorDiv(ms, kMsPerDay);
     std::int64_t msOfDay = ms - days * kMsPerDay;
     const CivilDate date = CivilFromDays(days);
@@ -139,12 +129,9 @@ SYSTEMTIME EpochMsToUtc(std::int64_t ms)
 }
 
 SimulatedSystemClock::SimulatedSystemClock(TickClock& ticks, std::int64_t utcStartMs)
-    : ticks_(ticks), baseMs_(utcStartMs), baseTick_(ticks.GetTickCount())
-{
-}
+    : ticks_(ticks), baseMs_(utcStartMs), baseTick_(ticks.GetTickCount()) {}
 
-std::int64_t SimulatedSystemClock::NowMs()
-{
+std::int64_t SimulatedSystemClock::NowMs() {
     // Advance by the signed 32-bit tick difference at every reading, so the
     // clock runs on past a tick wrap and for longer than 2^31 ms in all.
     const std::uint32_t now = ticks_.GetTickCount();
@@ -153,13 +140,11 @@ std::int64_t SimulatedSystemClock::NowMs()
     return baseMs_;
 }
 
-SYSTEMTIME SimulatedSystemClock::GetSystemTime()
-{
+SYSTEMTIME SimulatedSystemClock::GetSystemTime() {
     return EpochMsToUtc(NowMs());
 }
 
-bool SimulatedSystemClock::SetSystemTime(const SYSTEMTIME& utc)
-{
+bool SimulatedSystemClock::SetSystemTime(const SYSTEMTIME& utc) {
     ++setCount_;
     if (refuse_ || !IsValidTime(utc)) {
         return false;
@@ -170,13 +155,11 @@ bool SimulatedSystemClock::SetSystemTime(const SYSTEMTIME& utc)
     return true;
 }
 
-SYSTEMTIME SimulatedSystemClock::GetLocalTime()
-{
+SYSTEMTIME SimulatedSystemClock::GetLocalTime() {
     return EpochMsToLocal(NowMs());
 }
 
-std::string SimulatedSystemClock::TimeZoneName()
-{
+std::string SimulatedSystemClock::TimeZoneName() {
     return LocalZoneName();
 }
 

@@ -54,7 +54,9 @@ bool EnableSystemTimePrivilege() {
 
 } // namespace
 
-std::uint32_t Win32TickClock::GetTickCount() { return ::GetTickCount(); }
+std::uint32_t Win32TickClock::GetTickCount() {
+    return ::GetTickCount();
+}
 
 tempix::SYSTEMTIME Win32SystemClock::GetSystemTime() {
     ::SYSTEMTIME w{};
@@ -79,7 +81,9 @@ tempix::SYSTEMTIME Win32SystemClock::GetLocalTime() {
     return FromWin(w);
 }
 
-std::string Win32SystemClock::TimeZoneName() { return LocalZoneName(); }
+std::string Win32SystemClock::TimeZoneName() {
+    return LocalZoneName();
+}
 
 std::string LocalZoneName() {
     TIME_ZONE_INFORMATION zone{};

@@ -60,8 +60,9 @@ bool FileRegistry::Commit() {
     // The lock file, held exclusively for the commit, keeps two programs
     // from saving at once; the system drops it with the handle.
     const std::string lockName = path_ + ".lock";
-    HANDLE lock = CreateFileA(lockName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE lock =
+        CreateFileA(lockName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     OVERLAPPED whole{};
     if (lock == INVALID_HANDLE_VALUE || !LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
         lastError_ = "cannot lock " + lockName + ": " + Win32ErrorText(GetLastError());
@@ -89,7 +90,8 @@ bool FileRegistry::Commit() {
     }
     const std::string text = FormatRegText(now);
     const std::string tmp = path_ + ".tmp";
-    HANDLE out = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out =
+        CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         return fail("cannot create " + tmp);
     }

@@ -40,11 +40,17 @@ std::int64_t MonotonicNs() {
     return now.QuadPart / f * 1'000'000'000 + now.QuadPart % f * 1'000'000'000 / f;
 }
 
-bool TerminationPending() { return pendingEvent.load() >= 0; }
+bool TerminationPending() {
+    return pendingEvent.load() >= 0;
+}
 
-int OpenTerminationSignalFd() { return -1; }
+int OpenTerminationSignalFd() {
+    return -1;
+}
 
-bool WaitReadable(int /*fd*/) { return !TerminationPending(); }
+bool WaitReadable(int /*fd*/) {
+    return !TerminationPending();
+}
 
 TerminationSignals::TerminationSignals() {
     if (wakeEvent == nullptr) {
@@ -80,13 +86,19 @@ bool TerminationSignals::SleepUntil(std::int64_t deadlineNs) {
 PortSleep::PortSleep(TerminationSignals& terminations, ReadableSource& source)
     : signals_(terminations), source_(source) {}
 PortSleep::~PortSleep() = default;
-bool PortSleep::SleepUntil(std::int64_t deadlineNs) { return signals_.SleepUntil(deadlineNs); }
+bool PortSleep::SleepUntil(std::int64_t deadlineNs) {
+    return signals_.SleepUntil(deadlineNs);
+}
 
 // A named mutex in the session's namespace: the system drops it when the
 // process ends, however it ends.
-InstanceLock::InstanceLock(const std::string& name) { place_.File = name; }
+InstanceLock::InstanceLock(const std::string& name) {
+    place_.File = name;
+}
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+    Release();
+}
 
 bool InstanceLock::Acquire() {
     if (mutex_ != nullptr) {

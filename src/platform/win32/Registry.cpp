@@ -7,11 +7,15 @@ namespace tempix {
 
 namespace {
 
-HKEY Key(void* k) { return static_cast<HKEY>(k); }
+HKEY Key(void* k) {
+    return static_cast<HKEY>(k);
+}
 
 } // namespace
 
-Win32Registry::~Win32Registry() { CloseKey(); }
+Win32Registry::~Win32Registry() {
+    CloseKey();
+}
 
 bool Win32Registry::OpenKey(const std::string& key, bool create) {
     CloseKey();
@@ -65,7 +69,8 @@ bool Win32Registry::ReadString(const std::string& name, std::string& value) {
         return false;
     }
     std::string text(size, '\0');
-    r = RegQueryValueExA(Key(key_), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    r = RegQueryValueExA(Key(key_), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                         &size);
     if (r != ERROR_SUCCESS) {
         return false;
     }
@@ -80,8 +85,9 @@ bool Win32Registry::ReadString(const std::string& name, std::string& value) {
 
 bool Win32Registry::WriteInteger(const std::string& name, std::int32_t value) {
     const DWORD data = static_cast<DWORD>(value);
-    return key_ != nullptr && RegSetValueExA(Key(key_), name.c_str(), 0, REG_DWORD,
-                                             reinterpret_cast<const BYTE*>(&data), sizeof data) == ERROR_SUCCESS;
+    return key_ != nullptr &&
+           RegSetValueExA(Key(key_), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                          sizeof data) == ERROR_SUCCESS;
 }
 
 bool Win32Registry::WriteString(const std::string& name, const std::string& value) {

@@ -76,8 +76,8 @@ void Win32SerialPort::OpenPort(std::uint32_t& handle, const std::string& name, s
     dcb.fRtsControl = raiseDtr ? RTS_CONTROL_DISABLE : RTS_CONTROL_ENABLE;
     dcb.fAbortOnError = 0;
     if (!SetCommState(h, &dcb)) {
-        lastError_ = name + ": the port refuses " + std::to_string(baud) + " baud 8N1: " +
-                     Win32ErrorText(GetLastError());
+        lastError_ = name + ": the port refuses " + std::to_string(baud) +
+                     " baud 8N1: " + Win32ErrorText(GetLastError());
         // A refused port is treated as closed by the callers: let it go.
         CloseHandle(h);
         return;
@@ -90,7 +90,9 @@ void Win32SerialPort::OpenPort(std::uint32_t& handle, const std::string& name, s
     failed = 0;
 }
 
-void Win32SerialPort::ClosePort(std::uint32_t handle) { CloseHandle(FromHandleValue(handle)); }
+void Win32SerialPort::ClosePort(std::uint32_t handle) {
+    CloseHandle(FromHandleValue(handle));
+}
 
 std::uint32_t Win32SerialPort::BytesWaiting(std::uint32_t handle) {
     DWORD errors = 0;

@@ -32,7 +32,9 @@ void Win32MessageBox::Show(const std::string& text, const std::string& caption, 
 
 MessageAnswer Win32MessageDialog::Ask(const std::string& text, const std::string& caption, MessageIcon icon,
                                       MessageButtons buttons) {
-    UINT style = buttons == MessageButtons::YesNo ? MB_YESNO : buttons == MessageButtons::OkCancel ? MB_OKCANCEL : MB_OK;
+    UINT style = buttons == MessageButtons::YesNo      ? MB_YESNO
+                 : buttons == MessageButtons::OkCancel ? MB_OKCANCEL
+                                                       : MB_OK;
     if (icon == MessageIcon::Error) {
         style |= MB_ICONERROR;
     } else if (icon == MessageIcon::Information) {

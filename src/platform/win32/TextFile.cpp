@@ -18,8 +18,8 @@ namespace {
 
 [[noreturn]] void Raise(int err, const std::string& name, const char* action) {
     throw EInOutError(err, name,
-                      std::string("Cannot ") + action + " file \"" + name + "\": " +
-                          std::generic_category().message(err));
+                      std::string("Cannot ") + action + " file \"" + name +
+                          "\": " + std::generic_category().message(err));
 }
 
 // A file is the same as another when the volume and the file index match
@@ -133,11 +133,17 @@ bool TextCanCreate(const std::string& name) {
     return true;
 }
 
-void TextWrite(TextFile& file, std::string_view text) { Write(file, text, false); }
+void TextWrite(TextFile& file, std::string_view text) {
+    Write(file, text, false);
+}
 
-void TextWriteLn(TextFile& file, std::string_view text) { Write(file, text, true); }
+void TextWriteLn(TextFile& file, std::string_view text) {
+    Write(file, text, true);
+}
 
-void TextNewLine(TextFile& file) { Write(file, {}, true); }
+void TextNewLine(TextFile& file) {
+    Write(file, {}, true);
+}
 
 void TextClose(TextFile& file) {
     const int fd = file.Fd;
@@ -147,7 +153,9 @@ void TextClose(TextFile& file) {
     }
 }
 
-TextReader::~TextReader() { Close(); }
+TextReader::~TextReader() {
+    Close();
+}
 
 bool TextReader::Open(const std::string& name) {
     Close();

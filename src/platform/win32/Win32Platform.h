@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/DiskSpace.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskSpace.h"
 #include "platform/MessageDialog.h"
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
@@ -74,8 +74,8 @@ class Win32DiskSpace final : public DiskSpace {
 class Win32SerialPort final : public SerialPort {
   public:
     bool PortExists(const std::string& name) override;
-    void OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud,
-                  std::uint8_t& failed, bool raiseDtr) override;
+    void OpenPort(std::uint32_t& handle, const std::string& name, std::int32_t baud, std::uint8_t& failed,
+                  bool raiseDtr) override;
     void ClosePort(std::uint32_t handle) override;
     std::uint32_t BytesWaiting(std::uint32_t handle) override;
     std::uint8_t ReadPortByte(std::uint32_t handle) override;

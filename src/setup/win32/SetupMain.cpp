@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "--version") {
-            const std::string text = arg == "--help" ? SetupHelpText() : SetupVersionText(TEMPIX_SETUP_VERSION);
+            const std::string text =
+                arg == "--help" ? SetupHelpText() : SetupVersionText(TEMPIX_SETUP_VERSION);
             std::fputs(text.c_str(), stdout);
             return SetupDone;
         }

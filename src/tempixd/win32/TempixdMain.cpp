@@ -30,7 +30,9 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
-std::string Reason(int err) { return std::strerror(err); }
+std::string Reason(int err) {
+    return std::strerror(err);
+}
 
 // Standard output failed (a full disk, a closed pipe): said once.
 struct TOutputCheck {
@@ -107,7 +109,8 @@ int main(int argc, char** argv) {
     OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
     ConsoleMessageBox messages;
 
-    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
+    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
+                 options.DriverParams);
     PrepareDriver(model, options, host);
     TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, host.Robust());
     model.Events = &report;
@@ -159,20 +162,21 @@ int main(int argc, char** argv) {
         };
         // Runs after every poll: inlined into the loop, as a fast replay
         // polls tens of millions of times.
-        loop.Run(model, [&]() __attribute__((always_inline)) {
-            // A replay that has used up its file ends the normal way.
-            if (model.ReplayDone() && !model.CloseTimer.Enabled) {
-                model.StopSelf();
-            }
-            if ((++polls & 7) == 0) {
-                housekeeping();
-            }
-            // Output that nobody gets is no run: closed the normal way.
-            if (report.WriteError() != 0 && !model.Closed()) {
-                output.Fail(report.WriteError(), status);
-                model.Close();
-            }
-        });
+        loop.Run(
+            model, [&]() __attribute__((always_inline)) {
+                // A replay that has used up its file ends the normal way.
+                if (model.ReplayDone() && !model.CloseTimer.Enabled) {
+                    model.StopSelf();
+                }
+                if ((++polls & 7) == 0) {
+                    housekeeping();
+                }
+                // Output that nobody gets is no run: closed the normal way.
+                if (report.WriteError() != 0 && !model.Closed()) {
+                    output.Fail(report.WriteError(), status);
+                    model.Close();
+                }
+            });
     } catch (const EInOutError& e) {
         std::fflush(stdout);
         Fail("replay file \"" + e.FileName + "\": " + Reason(e.ErrorCode), 1);
