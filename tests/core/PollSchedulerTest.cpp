@@ -64,7 +64,9 @@ struct VirtualReplay {
 
 constexpr const char* Noisy = TEMPIX_SOURCE_DIR "/samples/noisy-2024-06-01.mfs";
 
-ByteTrace::TByte LastOf(const VirtualReplay& r) { return r.trace.Bytes.back(); }
+ByteTrace::TByte LastOf(const VirtualReplay& r) {
+    return r.trace.Bytes.back();
+}
 
 TEST(PollScheduler, RunsGiveWhatEveryPollGives) {
     // Other timers due now and then cut the runs short, as in the loop.

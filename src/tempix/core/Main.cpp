@@ -171,14 +171,14 @@ void TPrec1::Poll() {
 }
 
 void TPrec1::CheckSetClock() {
-    ClockStep();
+    ClockStep<true>();
 }
 
 void TPrec1::PollWork(std::uint32_t now) {
     if (ComRec.Replay.Active != 0) {
-        PollWorkOf<true>(now, EachByte());
+        PollWorkOf<true, true>(now, EachByte());
     } else {
-        PollWorkOf<false>(now, EachByte());
+        PollWorkOf<false, true>(now, EachByte());
     }
 }
 

@@ -151,7 +151,13 @@ public:
     // PollWork of a replay, for a scheduler that runs replay polls back to
     // back and has it inline there; eachByte: EachByte(), the same all
     // through a run.
-    [[gnu::always_inline]] void ReplayPollWork(std::uint32_t now, bool eachByte) { PollWorkOf<true>(now, eachByte); }
+    [[gnu::always_inline]] void ReplayPollWork(std::uint32_t now, bool eachByte) {
+        if (Robust != nullptr) {
+            PollWorkOf<true, true>(now, eachByte);
+        } else {
+            PollWorkOf<true, false>(now, eachByte);
+        }
+    }
     // Events is there and wants every byte, not just the markers.
     bool EachByte() const { return Events != nullptr && !Events->MarkersOnly; }
     // How often the poll runs once started.
@@ -408,9 +414,11 @@ private:
     }
     void NoteLogProblem(const TOptRec& rec);
     // The poll's work and its clock-setting step (MainPoll.h), with where
-    // the bytes come from fixed: the replay file or the port.
-    template <bool FromReplay> [[gnu::always_inline]] void PollWorkOf(std::uint32_t now, bool eachByte);
-    [[gnu::always_inline]] void ClockStep();
+    // the bytes come from fixed (the replay file or the port) and, without
+    // MayRobust, for a driver without the second decoder.
+    template <bool FromReplay, bool MayRobust>
+    [[gnu::always_inline]] void PollWorkOf(std::uint32_t now, bool eachByte);
+    template <bool MayRobust> [[gnu::always_inline]] void ClockStep();
 
     // The open port lost its device at tick now: it is closed, and awaited.
     void PortLost(std::uint32_t now);

@@ -14,14 +14,14 @@
 
 namespace tempix {
 
-template <bool FromReplay> inline void TPrec1::PollWorkOf(std::uint32_t now, bool eachByte) {
+template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::uint32_t now, bool eachByte) {
     TPulseState& pulse = Decoder.Pulse;
     pulse.Tick = now;
     // All bytes due are taken: those of a backlog share this one tick, so
     // their minutes fail the timing window and none of them sets the clock.
-    const std::uint32_t n =
-        FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
-    if (Robust != nullptr && n > 0) {
+    const std::uint32_t n = FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick)
+                                       : sys_.Port.BytesWaiting(ComRec.PortHandle);
+    if (MayRobust && Robust != nullptr && n > 0) {
         // The two year digits are taken in the hundred years around the
         // system clock's date.
         Robust->SetToday(sys_.Clock.GetSystemTime());
@@ -46,13 +46,13 @@ template <bool FromReplay> inline void TPrec1::PollWorkOf(std::uint32_t now, boo
             }
         }
         ReceiveStep(Decoder, ComRec.NormCheck);
-        if (Robust != nullptr) {
+        if (MayRobust && Robust != nullptr) {
             // A live port's arrival times put the bytes on the second grid;
             // a replay has none.
             Robust->Feed(pulse.RxByte, pulse.Tick, FromReplay ? std::nullopt : sys_.Port.LastArrival());
         }
         outcome_ = TClockOutcome::None;
-        ClockStep();
+        ClockStep<MayRobust>();
         if (ComRec.Log.Active) {
             Logged([&] { LogSample(Decoder, ComRec.Log); });
         }
@@ -86,9 +86,9 @@ template <bool FromReplay> inline void TPrec1::PollWorkOf(std::uint32_t now, boo
     }
 }
 
-inline void TPrec1::ClockStep() {
+template <bool MayRobust> inline void TPrec1::ClockStep() {
     TMinuteRec& prev = Decoder.Previous;
-    if (Robust != nullptr) {
+    if (MayRobust && Robust != nullptr) {
         // The strict rule still decodes and logs, but the robust labels set
         // the clock: a label one minute after the label at the marker
         // before, at a moment whose place in the minute is sure.

@@ -69,9 +69,10 @@ std::int64_t TPollScheduler::RunPolls(TPrec1& model, std::int64_t& clock, std::i
         // one poll's tick to the next.
         const auto tick = static_cast<std::uint32_t>(clock);
         const std::int32_t late = TickDiff(tick, model.ComRec.Replay.NextTick);
-        const std::int64_t next = model.Decoder.Pulse.Stamp0 == tick && late >= 0 && late < std::int32_t{TPrec1::PollMs}
-                                      ? clock + (late < TPrec1::ReplayValueMs - ShortStep ? LongStep : ShortStep)
-                                      : NextPollDue(model, clock);
+        const std::int64_t next =
+            model.Decoder.Pulse.Stamp0 == tick && late >= 0 && late < std::int32_t{TPrec1::PollMs}
+                ? clock + (late < TPrec1::ReplayValueMs - ShortStep ? LongStep : ShortStep)
+                : NextPollDue(model, clock);
         if (next > limit) {
             return next;
         }

@@ -17,7 +17,7 @@ namespace tempix {
 // change nothing, and a poll that runs does so at exactly the tick (and so
 // the system time) it would have had run alone.
 class TPollScheduler {
-public:
+  public:
     // A poll whose timer is off is never due.
     static constexpr std::int64_t Never = INT64_MAX;
     // The longest run of polls in one pass, in virtual milliseconds, so
@@ -35,12 +35,13 @@ public:
     // service's notices).
     bool HookEveryPoll = false;
 
-    // A poll now would leave its timer as it finds it (running at the poll
-    // interval, the program not closing) and there is no window to redraw:
-    // its work may run without its timer stopped and restarted.
+    // A replay poll now would leave its timer as it finds it (running at
+    // the poll interval, the program not closing) and there is no window to
+    // redraw: its work may run without its timer stopped and restarted, in
+    // a run (RunPolls).
     static bool Steady(const TPrec1& model) {
-        return model.View == nullptr && model.SecTimer.Enabled && model.SecTimer.Interval == TPrec1::PollMs &&
-               !model.CloseTimer.Enabled;
+        return model.View == nullptr && model.ComRec.Replay.Active != 0 && model.SecTimer.Enabled &&
+               model.SecTimer.Interval == TPrec1::PollMs && !model.CloseTimer.Enabled;
     }
     // How long, in milliseconds from tick on, polls would take no byte and
     // change nothing (0: a poll at tick has work).
@@ -49,7 +50,7 @@ public:
     // polls between (Never: the poll's timer is off).
     static std::int64_t NextPollDue(const TPrec1& model, std::int64_t now);
 
-    // The steady poll due at clock and those after it, each at the tick it
+    // The steady poll (Steady) due at clock and those after it, each at the tick it
     // would have run alone, back to back: up to the first that takes a
     // minute marker (where the output, a write error and the end of the
     // replay are found), ends the replay, leaves the poll unsteady or whose
@@ -58,7 +59,8 @@ public:
     // runs after every poll, or with the second decoder, whose findings
     // come at any byte. clock is the loop's clock, moved to each poll
     // before it runs. Returns when the next poll is due.
-    std::int64_t RunPolls(TPrec1& model, std::int64_t& clock, std::int64_t otherDue) const;
+    [[gnu::hot, gnu::noinline]] std::int64_t RunPolls(TPrec1& model, std::int64_t& clock,
+                                                      std::int64_t otherDue) const;
 
     // Asked once a pass: whether the termination signals are to be looked
     // at now; readNs reads the real monotonic clock in nanoseconds.
@@ -74,7 +76,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // The whole polls from one replay value's poll to the next value's: the
     // most that lie within a value's second, and one more.
     static constexpr std::int32_t ShortStep = TPrec1::ReplayValueMs / TPrec1::PollMs * TPrec1::PollMs;
