@@ -1,8 +1,5 @@
-// System clock backends (real and simulated) and the UTC calendar conversions they share.
+// The simulated system clock and the UTC calendar conversions every clock shares.
 #include "platform/SystemClock.h"
-
-#include <cerrno>
-#include <time.h>
 
 #include "platform/TickClock.h"
 
@@ -14,12 +11,10 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 // Days from 0001-01-01 to 1970-01-01 in the proleptic Gregorian calendar.
 constexpr std::int64_t kDaysToEpoch = 719'162;
 constexpr std::int64_t kDaysPer400Years = 146'097;
-constexpr std::size_t kMaxZoneName = 32;
 
 // Division rounding toward minus infinity, so that instants before 1970
 // fall on the right day and second.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
-{
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
@@ -27,13 +22,11 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
-bool IsLeapYear(std::int64_t year)
-{
+bool IsLeapYear(std::int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int DaysInMonth(std::int64_t year, int month)
-{
+int DaysInMonth(std::int64_t year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
@@ -44,11 +37,9 @@ constexpr int kDaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 27
 
 // Days since 1970-01-01 of a calendar date (month 1..12, day 1..31), done
 // by arithmetic so that the process's time zone plays no part.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day)
-{
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
     const std::int64_t y = year - 1;
-    const std::int64_t daysBeforeYear =
-        y * 365 + FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400);
+    const std::int64_t daysBeforeYear = y * 365 + FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400);
     std::int64_t dayOfYear = kDaysBeforeMonth[month - 1] + (day - 1);
     if (month > 2 && IsLeapYear(year)) {
         ++dayOfYear;
@@ -63,8 +54,7 @@ struct CivilDate {
 };
 
 // The inverse of DaysFromCivil: walk 400-, 100-, 4- and 1-year blocks.
-CivilDate CivilFromDays(std::int64_t days)
-{
+CivilDate CivilFromDays(std::int64_t days) {
     const std::int64_t fromYear1 = days + kDaysToEpoch;
     const std::int64_t cycles = FloorDiv(fromYear1, kDaysPer400Years);
     std::int64_t rest = fromYear1 - cycles * kDaysPer400Years; // 0..146096
@@ -104,43 +94,21 @@ CivilDate CivilFromDays(std::int64_t days)
     return date;
 }
 
-std::int64_t RealtimeNowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
-std::string LocalZoneName()
-{
-    // tzset picks up a TZ changed since the last call.
-    tzset();
-    std::string name = tzname[0] != nullptr ? tzname[0] : "";
-    if (name.size() > kMaxZoneName) {
-        name.resize(kMaxZoneName);
-    }
-    return name;
-}
-
 } // namespace
 
-bool IsValidTime(const SYSTEMTIME& t)
-{
-    return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 &&
-           t.Day <= DaysInMonth(t.Year, t.Month) && t.Hour < 24 && t.Minute < 60 &&
-           t.Second < 60 && t.Milliseconds < 1000;
+bool IsValidTime(const SYSTEMTIME& t) {
+    return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysInMonth(t.Year, t.Month) &&
+           t.Hour < 24 && t.Minute < 60 && t.Second < 60 && t.Milliseconds < 1000;
 }
 
-std::int64_t UtcToEpochMs(const SYSTEMTIME& utc)
-{
+std::int64_t UtcToEpochMs(const SYSTEMTIME& utc) {
     const std::int64_t days = DaysFromCivil(utc.Year, utc.Month, utc.Day);
     return days * kMsPerDay +
            ((static_cast<std::int64_t>(utc.Hour) * 60 + utc.Minute) * 60 + utc.Second) * 1000 +
            utc.Milliseconds;
 }
 
-SYSTEMTIME EpochMsToUtc(std::int64_t ms)
-{
+SYSTEMTIME EpochMsToUtc(std::int64_t ms) {
     const std::int64_t days = FloorDiv(ms, kMsPerDay);
     std::int64_t msOfDay = ms - days * kMsPerDay;
     const CivilDate date = CivilFromDays(days);
@@ -160,66 +128,10 @@ SYSTEMTIME EpochMsToUtc(std::int64_t ms)
     return t;
 }
 
-SYSTEMTIME EpochMsToLocal(std::int64_t ms)
-{
-    const std::int64_t seconds = FloorDiv(ms, 1000);
-    const time_t when = static_cast<time_t>(seconds);
-    tm local{};
-    // localtime_r need not reread TZ by itself.
-    tzset();
-    if (localtime_r(&when, &local) == nullptr) {
-        // Only for instants far outside any calendar the driver shows.
-        return EpochMsToUtc(ms);
-    }
-    SYSTEMTIME t;
-    t.Year = static_cast<std::uint16_t>(local.tm_year + 1900);
-    t.Month = static_cast<std::uint16_t>(local.tm_mon + 1);
-    t.DayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
-    t.Day = static_cast<std::uint16_t>(local.tm_mday);
-    t.Hour = static_cast<std::uint16_t>(local.tm_hour);
-    t.Minute = static_cast<std::uint16_t>(local.tm_min);
-    // A leap second shows as 60 in tm; SYSTEMTIME has no room for it.
-    t.Second = static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
-    t.Milliseconds = static_cast<std::uint16_t>(ms - seconds * 1000);
-    return t;
-}
-
-SYSTEMTIME LinuxSystemClock::GetSystemTime()
-{
-    return EpochMsToUtc(RealtimeNowMs());
-}
-
-bool LinuxSystemClock::SetSystemTime(const SYSTEMTIME& utc)
-{
-    if (!IsValidTime(utc)) {
-        errno = EINVAL;
-        return false;
-    }
-    const std::int64_t ms = UtcToEpochMs(utc);
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(FloorDiv(ms, 1000));
-    ts.tv_nsec = static_cast<long>(ms - FloorDiv(ms, 1000) * 1000) * 1'000'000L;
-    // Refused with EPERM without CAP_SYS_TIME: that is the failed setting.
-    return clock_settime(CLOCK_REALTIME, &ts) == 0;
-}
-
-SYSTEMTIME LinuxSystemClock::GetLocalTime()
-{
-    return EpochMsToLocal(RealtimeNowMs());
-}
-
-std::string LinuxSystemClock::TimeZoneName()
-{
-    return LocalZoneName();
-}
-
 SimulatedSystemClock::SimulatedSystemClock(TickClock& ticks, std::int64_t utcStartMs)
-    : ticks_(ticks), baseMs_(utcStartMs), baseTick_(ticks.GetTickCount())
-{
-}
+    : ticks_(ticks), baseMs_(utcStartMs), baseTick_(ticks.GetTickCount()) {}
 
-std::int64_t SimulatedSystemClock::NowMs()
-{
+std::int64_t SimulatedSystemClock::NowMs() {
     // Advance by the signed 32-bit tick difference at every reading, so the
     // clock runs on past a tick wrap and for longer than 2^31 ms in all.
     const std::uint32_t now = ticks_.GetTickCount();
@@ -228,13 +140,11 @@ std::int64_t SimulatedSystemClock::NowMs()
     return baseMs_;
 }
 
-SYSTEMTIME SimulatedSystemClock::GetSystemTime()
-{
+SYSTEMTIME SimulatedSystemClock::GetSystemTime() {
     return EpochMsToUtc(NowMs());
 }
 
-bool SimulatedSystemClock::SetSystemTime(const SYSTEMTIME& utc)
-{
+bool SimulatedSystemClock::SetSystemTime(const SYSTEMTIME& utc) {
     ++setCount_;
     if (refuse_ || !IsValidTime(utc)) {
         return false;
@@ -245,13 +155,11 @@ bool SimulatedSystemClock::SetSystemTime(const SYSTEMTIME& utc)
     return true;
 }
 
-SYSTEMTIME SimulatedSystemClock::GetLocalTime()
-{
+SYSTEMTIME SimulatedSystemClock::GetLocalTime() {
     return EpochMsToLocal(NowMs());
 }
 
-std::string SimulatedSystemClock::TimeZoneName()
-{
+std::string SimulatedSystemClock::TimeZoneName() {
     return LocalZoneName();
 }
 

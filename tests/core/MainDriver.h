@@ -9,7 +9,7 @@
 #include "decode/MsfFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "platform/ScriptedSerialPort.h"
+#include "support/ScriptedSerialPort.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
@@ -18,7 +18,7 @@
 
 namespace tempix::test {
 
-class RecordingMessages final : public MessageBox {
+class RecordingMessages final : public UserMessageBox {
   public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         Shown.push_back(caption + ": " + text);

@@ -9,7 +9,7 @@
 namespace tempix {
 
 std::uint32_t TPollScheduler::IdleSpan(const TPrec1& model, std::uint32_t tick) {
-    if (model.ComRec.Replay.Active == 0) {
+    if (!model.ComRec.Replay.Active) {
         // Bytes from a port come when they come.
         return 0;
     }

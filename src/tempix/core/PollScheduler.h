@@ -40,7 +40,7 @@ class TPollScheduler {
     // redraw: its work may run without its timer stopped and restarted, in
     // a run (RunPolls).
     static bool Steady(const TPrec1& model) {
-        return model.View == nullptr && model.ComRec.Replay.Active != 0 && model.SecTimer.Enabled &&
+        return model.View == nullptr && model.ComRec.Replay.Active && model.SecTimer.Enabled &&
                model.SecTimer.Interval == TPrec1::PollMs && !model.CloseTimer.Enabled;
     }
     // How long, in milliseconds from tick on, polls would take no byte and
