@@ -195,14 +195,13 @@ int main(int argc, char** argv) {
         std::uint32_t polls = 0;
         // Now and then, not at every poll: the simulated clock follows the
         // 32-bit tick count, and reading it keeps it right across tick wraps.
-        auto housekeeping = [&]() __attribute__((noinline)) {
+        auto housekeeping = [&] {
             if (simClock) {
                 simClock->NowMs();
             }
         };
-        // Runs after every poll: inlined into the loop, as a fast replay
-        // polls tens of millions of times.
-        loop.Run(model, [&]() __attribute__((always_inline)) {
+        // Runs after every poll, or run of polls on virtual time.
+        loop.Run(model, [&] {
             // A replay that has used up its file ends the normal way.
             if (model.ReplayDone() && !model.CloseTimer.Enabled) {
                 model.StopSelf();
