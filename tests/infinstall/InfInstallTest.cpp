@@ -244,7 +244,8 @@ TEST_F(InfInstall, NoSourceOutsideTheInfsFolderIsRead) {
     EXPECT_TRUE(Tree(dir_ / "c").empty());
     fs::remove(dir_ / "release/HTML/index.htm");
     fs::create_symlink("../tempix.desktop", dir_ / "release/HTML/index.htm");
-    ASSERT_EQ(Install(Inf()).Status, 0);
+    const test::ProgramRun inside = Install(Inf());
+    ASSERT_EQ(inside.Status, 0) << inside.Err;
     EXPECT_EQ(test::ReadFile(Target() + "/HTML/index.htm"), test::ReadFile(dir_ / "release/tempix.desktop"));
 }
 
