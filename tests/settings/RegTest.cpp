@@ -326,7 +326,7 @@ TEST_P(RoundTrip, DefaultsComeBackToo) {
 // The port state is stored as its number, the four states and any other
 // number alike, and comes back as it was, with a check value that holds.
 TEST_P(RoundTrip, EveryPortStateIsStoredAsItsNumber) {
-    for (const std::uint8_t number : {1, 2, 3, 4, 0, 5, 255}) {
+    for (const std::uint8_t number : std::initializer_list<std::uint8_t>{1, 2, 3, 4, 0, 5, 255}) {
         SCOPED_TRACE(int{number});
         std::unique_ptr<Registry> reg = Make();
         TOptRec saved = Changed();
