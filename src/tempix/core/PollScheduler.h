@@ -22,13 +22,13 @@ class TPollScheduler {
     static constexpr std::int64_t Never = INT64_MAX;
     // The longest run of polls in one pass, in virtual milliseconds, so
     // that the signals are looked at between runs.
-    static constexpr std::int64_t RunSpanMs = 1024 * 1000;
+    static constexpr std::int64_t RunSpanMs = std::int64_t{1024} * 1000;
     // On virtual time the signals are looked at every SignalCheckNs of real
     // time, whatever a pass costs (a poll of the second decoder costs a
     // hundred times a plain one); the real clock is read every
     // ClockCheckEvery passes, next to nothing beside them.
     static constexpr std::uint32_t ClockCheckEvery = 16;
-    static constexpr std::int64_t SignalCheckNs = 10 * 1000 * 1000;
+    static constexpr std::int64_t SignalCheckNs = std::int64_t{10} * 1000 * 1000;
 
     // The hook after the polls must run after every poll, not after a run
     // up to a minute marker: what it looks at changes at any byte (a time
