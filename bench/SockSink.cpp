@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/ChronySock.h"
+#include "platform/linux/ChronySock.h"
 
 // Usage: sock-sink PATH. Binds a datagram socket at PATH (replacing a stale
 // one) and prints "SOCK <seconds> <microseconds> <offset> <magic>" per

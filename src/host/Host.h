@@ -9,7 +9,7 @@
 #include "host/Options.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRegistry.h"
-#include "platform/LinuxSerialPort.h"
+#include "platform/linux/LinuxSerialPort.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 #include "platform/ServiceClock.h"

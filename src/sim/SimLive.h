@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/PaceClock.h"
-#include "platform/Pty.h"
+#include "platform/linux/Pty.h"
 #include "sim/SimSignal.h"
 
 namespace tempix {

@@ -6,7 +6,7 @@
 
 #include "platform/LondonTime.h"
 #include "platform/PaceClock.h"
-#include "platform/Pty.h"
+#include "platform/linux/Pty.h"
 #include "sim/SimLive.h"
 #include "sim/SimLog.h"
 #include "sim/SimOptions.h"

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <utility>
 
-#include "platform/LinuxSerialPort.h"
+#include "platform/linux/LinuxSerialPort.h"
 #include "platform/ServiceClock.h"
 #include "platform/UtcText.h"
 

@@ -1,6 +1,6 @@
 // Tests of the arrival queue and of the serial port serving from it: bytes in order, stamps from the moment
 // of reading.
-#include "platform/ArrivalQueue.h"
+#include "platform/linux/ArrivalQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/LinuxSerialPort.h"
+#include "platform/linux/LinuxSerialPort.h"
 #include "platform/PaceClock.h"
 #include "support/TempDir.h"
 

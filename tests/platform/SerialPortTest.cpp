@@ -1,5 +1,5 @@
 // Tests of the Linux serial port on pseudo-terminals standing in for the receiver.
-#include "platform/LinuxSerialPort.h"
+#include "platform/linux/LinuxSerialPort.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ChronySock.h"
-#include "platform/NtpShm.h"
-#include "platform/SdNotify.h"
+#include "platform/linux/ChronySock.h"
+#include "platform/linux/NtpShm.h"
+#include "platform/linux/SdNotify.h"
 #include "support/Datagram.h"
 #include "support/TempDir.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "platform/ScriptedSerialPort.h"
+#include "support/ScriptedSerialPort.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/FileRegistry.h"
-#include "platform/WriteAll.h"
+#include "platform/linux/WriteAll.h"
 
 namespace tempix {
 

@@ -1,5 +1,5 @@
 // Pseudo-terminal backend: posix_openpt and friends, raw termios.
-#include "platform/Pty.h"
+#include "platform/linux/Pty.h"
 
 #include <cerrno>
 #include <cstdlib>

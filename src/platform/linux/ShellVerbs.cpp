@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/WriteAll.h"
+#include "platform/linux/WriteAll.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // Writing every byte to a descriptor, however the kernel splits the write.
-#include "platform/WriteAll.h"
+#include "platform/linux/WriteAll.h"
 
 #include <cerrno>
 

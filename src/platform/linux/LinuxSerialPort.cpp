@@ -1,5 +1,5 @@
 // Linux serial port: open, lock, raw 8N1 at any rate through termios2, count and read bytes.
-#include "platform/LinuxSerialPort.h"
+#include "platform/linux/LinuxSerialPort.h"
 
 // termios2 and BOTHER come from the kernel's own headers; <termios.h>
 // declares a different struct termios and must not be mixed with them.

@@ -1,5 +1,5 @@
 // chronyd's SOCK reference clock: connect, send, and reconnect when chronyd comes back.
-#include "platform/ChronySock.h"
+#include "platform/linux/ChronySock.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Service manager notification: one datagram to the socket $NOTIFY_SOCKET names.
-#include "platform/SdNotify.h"
+#include "platform/linux/SdNotify.h"
 
 #include <cstddef>
 #include <cstdlib>

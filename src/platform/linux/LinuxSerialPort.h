@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ArrivalQueue.h"
+#include "platform/linux/ArrivalQueue.h"
 #include "platform/PaceClock.h"
 #include "platform/PortMap.h"
 #include "platform/PortSleep.h"

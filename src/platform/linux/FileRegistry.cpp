@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/WriteAll.h"
+#include "platform/linux/WriteAll.h"
 
 namespace tempix {
 

@@ -1,5 +1,5 @@
 // Arrival queue: non-blocking reads into a ring, stamped with the real-time clock.
-#include "platform/ArrivalQueue.h"
+#include "platform/linux/ArrivalQueue.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 
 #include "platform/EInOutError.h"
 #include "platform/ProcessSignals.h"
-#include "platform/WriteAll.h"
+#include "platform/linux/WriteAll.h"
 
 namespace tempix {
 

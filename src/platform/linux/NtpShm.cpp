@@ -1,5 +1,5 @@
 // The NTP shared-memory reference clock: attach the unit's segment and write samples with count and valid.
-#include "platform/NtpShm.h"
+#include "platform/linux/NtpShm.h"
 
 #include <atomic>
 #include <cerrno>
