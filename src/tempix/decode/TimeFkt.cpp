@@ -43,6 +43,9 @@ std::int32_t DaysBefore(std::uint16_t month, std::uint16_t year) {
 // Days since 1970-01-01 of the given date, on the calendar of DaysInMonth.
 // 64-bit so that no pair of 16-bit years can overflow.
 std::int64_t DayNumber(const SYSTEMTIME& t) {
+    if (t.Month >= 1 && t.Month <= 12) {
+        return calendar::DaysFromCivil(t.Year, t.Month, t.Day);
+    }
     return calendar::DaysFromCivil(t.Year, 1, 1) + DaysBefore(t.Month, t.Year) + t.Day - 1;
 }
 
