@@ -33,6 +33,11 @@ if(NOT DEFINED TEMPIX_HELP_DIR)
     endif()
   endforeach()
 endif()
+if(WIN32)
+  # No desktop file on Windows.
+  set(TEMPIX_DESKTOP_FILE "")
+  set(TEMPIX_ICON_FILE "")
+endif()
 foreach(kind DESKTOP ICON)
   if(NOT DEFINED TEMPIX_${kind}_FILE)
     set(TEMPIX_${kind}_FILE "")
@@ -76,9 +81,11 @@ function(tempix_inf_source name subdir)
 endfunction()
 
 foreach(p IN LISTS TEMPIX_RELEASE_PROGRAMS)
-  string(APPEND TEMPIX_INF_LISTS "${p}\n")
-  tempix_inf_source(${p} "")
-  list(APPEND tempix_release_copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${p}> ${TEMPIX_RELEASE_DIR}/${p})
+  # (tempixd.exe on Windows.)
+  set(file ${p}${CMAKE_EXECUTABLE_SUFFIX})
+  string(APPEND TEMPIX_INF_LISTS "${file}\n")
+  tempix_inf_source(${file} "")
+  list(APPEND tempix_release_copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${p}> ${TEMPIX_RELEASE_DIR}/${file})
 endforeach()
 foreach(f IN ITEMS ${TEMPIX_DESKTOP_FILE} ${TEMPIX_ICON_FILE})
   get_filename_component(name ${f} NAME)
@@ -131,7 +138,11 @@ if(TEMPIX_HELP_DIR)
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tempix.inf.in ${PROJECT_BINARY_DIR}/tempix.inf @ONLY)
 
-set(tempix_setup_parts setup tempix-inf-install)
+# On Windows the system's own INF installer takes tempix.inf.
+set(tempix_setup_parts setup)
+if(TARGET tempix-inf-install)
+  list(APPEND tempix_setup_parts tempix-inf-install)
+endif()
 if(TARGET tempix-setup-qt)
   list(APPEND tempix_setup_parts tempix-setup-qt)
 endif()
@@ -148,3 +159,14 @@ add_custom_target(release ALL
   COMMENT "Release folder ${TEMPIX_RELEASE_DIR}"
   VERBATIM)
 add_dependencies(release ${tempix_setup_parts} ${TEMPIX_RELEASE_PROGRAMS})
+
+if(WIN32)
+  # The release as it is shipped: one zip of the folder.
+  add_custom_target(release-zip ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${PROJECT_BINARY_DIR}/tempix-${PROJECT_VERSION}-windows.zip
+    COMMAND zip -q -r ${PROJECT_BINARY_DIR}/tempix-${PROJECT_VERSION}-windows.zip .
+    WORKING_DIRECTORY ${TEMPIX_RELEASE_DIR}
+    COMMENT "Release zip tempix-${PROJECT_VERSION}-windows.zip"
+    VERBATIM)
+  add_dependencies(release-zip release)
+endif()

@@ -4,7 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 
 add_executable(test_gui
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/GuiTestMain.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/MainWindowTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/MainWindowViewTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtCanvasTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/QtNotifyAreaTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/TimerBindingTest.cpp

@@ -2,9 +2,11 @@
 add_executable(test_tempixd
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/TempixdTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/ReportTest.cpp
-  ${PROJECT_SOURCE_DIR}/src/tempixd/Report.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/DaemonOptionsTest.cpp
+  ${PROJECT_SOURCE_DIR}/src/tempixd/Report.cpp
+  ${PROJECT_SOURCE_DIR}/src/tempixd/DaemonOptions.cpp)
 target_include_directories(test_tempixd PRIVATE ${PROJECT_SOURCE_DIR}/src ${TEMPIX_TEST_INCLUDE_DIR})
-target_link_libraries(test_tempixd PRIVATE tempix_corelib GTest::gtest GTest::gtest_main)
+target_link_libraries(test_tempixd PRIVATE tempix_host tempix_corelib GTest::gtest GTest::gtest_main)
 add_dependencies(test_tempixd tempixd tempix-sim)
 target_compile_definitions(test_tempixd PRIVATE
   TEMPIXD_PATH="$<TARGET_FILE:tempixd>"

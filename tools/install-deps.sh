@@ -17,6 +17,14 @@ PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev 
 # The time-service tests and the Debian package: a real chronyd, systemd-analyze
 # for the unit, dpkg-shlibdeps for the dependencies, lintian for the check.
 PACKAGES+=(chrony systemd dpkg-dev lintian file)
+# The format check and the static analysis of the core: the clang-format and
+# clang-tidy of Debian 12, whose version the checks require.
+PACKAGES+=(clang-format-14 clang-tidy-14)
+# The Windows build (tools/build-windows.sh): the mingw-w64 cross compiler
+# with POSIX threads, googletest's source to build it for mingw, Wine to
+# run the programs and tests (wine64 is the 64-bit loader), and zip for the
+# release.
+PACKAGES+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,14 +13,14 @@
 #include <cstring>
 #include <functional>
 
+#include "gui/GuiOptions.h"
 #include "gui/Hints.h"
-#include "gui/MainWindow.h"
+#include "gui/MainWindowView.h"
 #include "gui/PrefsDialog.h"
 #include "gui/QtChoiceDialogs.h"
 #include "gui/QtDialogs.h"
 #include "gui/TimerBinding.h"
 #include "host/Host.h"
-#include "host/Options.h"
 #include "platform/DeviceMapRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
@@ -28,34 +28,11 @@
 #include "platform/ProcessSignals.h"
 #include "tempix/core/About.h"
 #include "tempix/core/Main.h"
-#include "tempix/settings/Opt.h"
 #include "tempix/core/MainPrefs.h"
+#include "tempix/core/Opt.h"
 #include "tempix/settings/OptChange.h"
 
 namespace tempix {
-
-const char* const GuiUsage =
-    "Usage: tempix [OPTION]... [-NoReg] [-PSet<port>,<baud>,<popup>,<log>,<f5>,<f6>] [-ReFile]\n"
-    "Runs the MSF time receiver driver with its window and tray icon.\n"
-    "\n"
-    "Driver parameters (compared exactly, upper and lower case differing):\n"
-    "  -NoReg               do not load the stored settings\n"
-    "  -PSet...             preset port number, bit rate, pop-up delay, log file, one-sync\n"
-    "  -ReFile              replay a recorded log instead of reading the port (asks for the file)\n"
-    "\n"
-    "Options:\n"
-    "  --replay FILE        replay FILE (what -ReFile asks for)\n"
-    "  --speed N            run N times faster than real time\n"
-    "  --dry-run            set a simulated system clock instead of the real one\n"
-    "  --start-time T       simulated clock start, YYYY-MM-DDTHH:MM[:SS]Z (default: now)\n"
-    "  --refuse-set         the simulated clock refuses every setting\n"
-    "  --robust             also decode through heavy noise; its labels set the clock\n"
-    "  --precise-set        set the clock by the arrival time of the byte it is set at,\n"
-    "                       less 9.5 bit times and the receiver delay (live port only)\n"
-    "  --receiver-delay MS  the receiver's own delay, for --precise-set (default 0)\n"
-    "  --registry FILE      settings file (default $TEMPIX_REGISTRY, then the usual place)\n"
-    "  --help               show this help and exit\n"
-    "  --version            show the version and exit\n";
 
 namespace {
 
@@ -75,21 +52,21 @@ bool HaveDisplay() {
 
 // A message box that shows on the screen and, for logs and services, on
 // standard error too.
-class BothMessageBox final : public MessageBox {
+class BothMessageBox final : public UserMessageBox {
   public:
-    explicit BothMessageBox(MessageBox& screen) : screen_(screen) {}
+    explicit BothMessageBox(UserMessageBox& screen) : screen_(screen) {}
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         console_.Show(text, caption, icon);
         screen_.Show(text, caption, icon);
     }
 
   private:
-    MessageBox& screen_;
+    UserMessageBox& screen_;
     ConsoleMessageBox console_;
 };
 
 // The second-instance message box, which must be read before the program ends.
-class WaitingMessageBox final : public MessageBox {
+class WaitingMessageBox final : public UserMessageBox {
   public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         ShowMessageAndWait(text, caption, icon);
@@ -110,28 +87,7 @@ std::string ErrorText(std::exception_ptr error) {
 
 } // namespace
 
-bool ParseGuiOptions(const std::vector<std::string>& args, TDaemonOptions& options, std::string& error) {
-    if (!ParseDaemonOptions(args, options, error)) {
-        return false;
-    }
-    if (options.SpeedMax) {
-        error = "--speed max runs on virtual time, which only tempixd has; give a factor such as --speed 20";
-        return false;
-    }
-    if (options.Json || options.Verbose) {
-        error = "--json and --verbose write to the console: they are options of tempixd";
-        return false;
-    }
-    if (options.TimeService() || (options.ReceiverDelayMs != 0.0 && !options.PreciseSet)) {
-        error =
-            "--chrony-sock, --ntp-shm and --receiver-delay feed a time service: they are options of tempixd "
-            "(--receiver-delay also goes with --precise-set)";
-        return false;
-    }
-    return true;
-}
-
-int TakeInstance(InstanceLock& lock, MessageBox& messages) {
+int TakeInstance(InstanceLock& lock, UserMessageBox& messages) {
     if (lock.Acquire()) {
         return 0;
     }
@@ -145,7 +101,7 @@ int TakeInstance(InstanceLock& lock, MessageBox& messages) {
 
 int RunTempix(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    TDaemonOptions options;
+    THostOptions options;
     std::string error;
     if (!ParseGuiOptions(args, options, error)) {
         std::fprintf(stderr, "tempix: %s (see tempix --help)\n", error.c_str());
@@ -224,7 +180,7 @@ int RunTempix(int argc, char** argv) {
     }
 
     ScaledTickClock ticks(options.Speed);
-    TDriverHost host(options, ticks, [](const std::string& problem) {
+    TDriverHost host(options, false, ticks, [](const std::string& problem) {
         std::fprintf(stderr, "tempix: %s\n", problem.c_str());
     });
     QtOpenDialog asked;
@@ -237,7 +193,7 @@ int RunTempix(int argc, char** argv) {
                  options.DriverParams);
     PrepareDriver(model, options, host);
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
-    MainWindow window(model, tray);
+    MainWindowView window(model, tray);
     // The preferences dialog, second of the three windows. Its port list key
     // is made from the machine's serial devices each time it is read.
     DeviceMapRegistry portList(host.Store, [&host] { return ListSerialComm(host.Port.Map()); });

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gui/QtCanvas.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 namespace Ui {
 class Form2;

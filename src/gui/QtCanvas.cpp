@@ -69,7 +69,7 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     ++version_;
 }
 
-void QtCanvas::TextOut(int x, int y, const std::string& text) {
+void QtCanvas::TextOutAt(int x, int y, const std::string& text) {
     QPainter p(&image_);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setFont(font_);

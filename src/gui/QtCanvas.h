@@ -30,7 +30,7 @@ class QtCanvas final : public TCanvas {
     }
     void LineTo(int x, int y) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
-    void TextOut(int x, int y, const std::string& text) override;
+    void TextOutAt(int x, int y, const std::string& text) override;
 
     const QImage& Image() const { return image_; }
     // Counts every change of the bitmap, so a view repaints only when it moved.

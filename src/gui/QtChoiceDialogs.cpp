@@ -47,7 +47,7 @@ bool QtColorDialog::Execute(TColor& color) {
         return false;
     }
     const QColor c = dialog.selectedColor();
-    color = RGB(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+    color = RGBColour(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
                 static_cast<std::uint8_t>(c.blue()));
     return true;
 }

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 class QWidget;
 

@@ -32,7 +32,7 @@ class QtOpenDialog final : public OpenDialog {
 // A message box that does not block: the driver asks for it from inside
 // timer ticks, and timers must go on while it is open. It has no owner
 // window and closes with its OK button.
-class QtMessageBox final : public MessageBox {
+class QtMessageBox final : public UserMessageBox {
   public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override;
 };

@@ -26,7 +26,7 @@ void QtNotifyArea::DeallocateHWnd(TWindowHandle) {
 
 bool QtNotifyArea::ShellNotifyIcon(std::uint32_t message, const TNotifyIconData& data) {
     switch (message) {
-    case NIM_ADD:
+    case Nim::Add:
         if (!QSystemTrayIcon::isSystemTrayAvailable()) {
             return false;
         }
@@ -34,14 +34,14 @@ bool QtNotifyArea::ShellNotifyIcon(std::uint32_t message, const TNotifyIconData&
         tray_->setObjectName("TrayIcon1");
         connect(tray_.get(), &QSystemTrayIcon::activated, this, &QtNotifyArea::Activated);
         [[fallthrough]];
-    case NIM_MODIFY:
+    case Nim::Modify:
         if (!tray_) {
             return false;
         }
-        tray_->setToolTip((data.Flags & NIF_TIP) != 0 ? ToQString(data.TipText()) : QString());
+        tray_->setToolTip((data.Flags & Nif::Tip) != 0 ? ToQString(data.TipText()) : QString());
         tray_->show();
         return true;
-    case NIM_DELETE:
+    case Nim::Delete:
         if (!tray_) {
             return false;
         }
@@ -58,9 +58,9 @@ bool QtNotifyArea::IsWindowVisible() {
 }
 
 void QtNotifyArea::ShowWindow(std::uint32_t command) {
-    if (command == SW_HIDE) {
+    if (command == Sw::Hide) {
         window_.hide();
-    } else if (command == SW_RESTORE) {
+    } else if (command == Sw::Restore) {
         window_.showNormal();
     }
 }
@@ -120,13 +120,13 @@ void QtNotifyArea::Deliver(std::uint32_t mouseMessage) {
 std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+        return {Wm::LButtonDown, Wm::LButtonUp};
     case QSystemTrayIcon::DoubleClick:
-        return {WM_LBUTTONDBLCLK};
+        return {Wm::LButtonDblClk};
     case QSystemTrayIcon::Context:
-        return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+        return {Wm::RButtonDown, Wm::RButtonUp};
     case QSystemTrayIcon::MiddleClick:
-        return {WM_MBUTTONDOWN, WM_MBUTTONUP};
+        return {Wm::MButtonDown, Wm::MButtonUp};
     case QSystemTrayIcon::Unknown:
         break;
     }

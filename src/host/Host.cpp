@@ -9,6 +9,7 @@ namespace tempix {
 
 namespace {
 
+#ifndef _WIN32
 PortMap LoadedPorts(PortMap map, Registry& store, const std::string& path,
                     const std::function<void(const std::string&)>& warn) {
     for (const std::string& problem : map.Load(store)) {
@@ -16,23 +17,33 @@ PortMap LoadedPorts(PortMap map, Registry& store, const std::string& path,
     }
     return map;
 }
+#endif
 
 } // namespace
 
-TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
+TDriverHost::TDriverHost(const THostOptions& options, bool feedsTimeService, TickClock& ticks,
                          const std::function<void(const std::string&)>& warn)
+#ifdef _WIN32
+    : StorePath(RegistryPath(options.RegistryFile, RegistryPathEnv::Current())), TextStore(StorePath),
+      Store(StorePath.empty() ? static_cast<Registry&>(SystemStore) : TextStore),
+      dryReplay_(IsDryReplay(options)), serviceFed_(options.TimeService()) {
+    if (!TextStore.LastError().empty()) {
+        warn(TextStore.LastError());
+    }
+#else
     : StorePath(RegistryPath(options.RegistryFile, RegistryPathEnv::Current())), Store(StorePath),
       // The port and drive maps are how this machine's devices and folders
       // are found, so they are read also with -NoReg, which skips only the
       // settings.
       Port(LoadedPorts(PortMap{}, Store, StorePath, warn)), Files(RealShell, Drives),
-      dryReplay_(IsDryReplay(options)), serviceFed_(options.TimeService()) {
+      dryReplay_(IsDryReplay(options)), serviceFed_(feedsTimeService) {
     for (const std::string& problem : Drives.Load(Store)) {
         warn(StorePath + ": " + problem);
     }
     if (!Store.LastError().empty()) {
         warn(Store.LastError());
     }
+#endif
     if (options.DryRun) {
         const std::int64_t start =
             options.HaveStartTime ? options.StartTimeMs : UtcToEpochMs(realClock_.GetSystemTime());
@@ -44,11 +55,13 @@ TDriverHost::TDriverHost(const TDaemonOptions& options, TickClock& ticks,
     }
 }
 
-void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host) {
+void PrepareDriver(TPrec1& model, const THostOptions& options, const TDriverHost& host) {
     model.ReplayChosen = options.HaveReplay;
     model.Robust = host.Robust();
     model.PreciseSet = {options.PreciseSet, options.ReceiverDelayMs};
-    model.KeptFiles.push_back({"settings file", host.StorePath});
+    if (!host.StorePath.empty()) {
+        model.KeptFiles.push_back({"settings file", host.StorePath});
+    }
     if (options.HaveReplay) {
         model.KeptFiles.push_back({"replay file", options.ReplayFile});
     }

@@ -9,7 +9,11 @@
 #include "host/Options.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRegistry.h"
+#ifdef _WIN32
+#include "platform/win32/Win32Platform.h"
+#else
 #include "platform/linux/LinuxSerialPort.h"
+#endif
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 #include "platform/ServiceClock.h"
@@ -25,7 +29,7 @@ class TPrec1;
 // A dry-run replay touches neither the serial port nor the real clock, so
 // it takes no instance lock and no port: a recording can be analysed while
 // the driver runs. The one rule for tempixd and tempix.
-inline bool IsDryReplay(const TDaemonOptions& options) {
+inline bool IsDryReplay(const THostOptions& options) {
     return options.HaveReplay && options.DryRun;
 }
 
@@ -50,11 +54,12 @@ class DryRunPort final : public SerialPort {
 };
 
 // The machine's services, set up the same way for tempixd and tempix from
-// their shared options. Problems with the settings file are handed to warn,
-// one line each, as "path: problem".
+// their shared options; feedsTimeService when tempixd was asked for
+// time-service outputs. Problems with the settings file are handed to
+// warn, one line each, as "path: problem".
 class TDriverHost {
   public:
-    TDriverHost(const TDaemonOptions& options, TickClock& ticks,
+    TDriverHost(const THostOptions& options, bool feedsTimeService, TickClock& ticks,
                 const std::function<void(const std::string&)>& warn);
     TDriverHost(const TDriverHost&) = delete;
     TDriverHost& operator=(const TDriverHost&) = delete;
@@ -66,11 +71,19 @@ class TDriverHost {
         if (simClock_) {
             return *simClock_;
         }
+#ifdef _WIN32
+        return realClock_;
+#else
         return serviceFed_ ? static_cast<SystemClock&>(serviceClock_) : realClock_;
+#endif
     }
     SimulatedSystemClock* SimClock() { return simClock_.get(); }
     // The clock the driver sets while it feeds a time service, else null.
+#ifdef _WIN32
+    ServiceClock* Service() { return nullptr; }
+#else
     ServiceClock* Service() { return serviceFed_ && !simClock_ ? &serviceClock_ : nullptr; }
+#endif
     // The port the driver and its preferences are given: for a dry-run
     // replay one that opens nothing.
     SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(dryPort_) : Port; }
@@ -80,18 +93,34 @@ class TDriverHost {
 
     // In the order they are built: each uses those above it.
     const std::string StorePath;
+#ifdef _WIN32
+    // The system registry; the text store where --registry or
+    // TEMPIX_REGISTRY names a file. Ports and drives are the system's own.
+    FileRegistry TextStore;
+    Win32Registry SystemStore;
+    Registry& Store;
+    Win32SerialPort Port;
+    Win32Shell Files;
+#else
     FileRegistry Store;
     LinuxSerialPort Port;
     DriveMap Drives;
     LinuxShell RealShell;
     DriveMapShell Files;
+#endif
 
   private:
     bool dryReplay_;
     DryRunPort dryPort_{Port};
+#ifdef _WIN32
+    Win32SystemClock realClock_;
+#else
     LinuxSystemClock realClock_;
+#endif
     bool serviceFed_;
+#ifndef _WIN32
     ServiceClock serviceClock_;
+#endif
     std::unique_ptr<SimulatedSystemClock> simClock_;
     std::unique_ptr<TRobustDecoder> robust_;
 };
@@ -99,6 +128,6 @@ class TDriverHost {
 // What both front ends tell the driver before FormCreate: whether they
 // chose replay themselves, the files a log must never be (a log created
 // on one of them would empty it), and the robust decoder of --robust.
-void PrepareDriver(TPrec1& model, const TDaemonOptions& options, const TDriverHost& host);
+void PrepareDriver(TPrec1& model, const THostOptions& options, const TDriverHost& host);
 
 } // namespace tempix

@@ -15,9 +15,12 @@ public:
 
 enum class MessageIcon { None, Error, Information };
 
-class MessageBox {
+// A message box (MessageBoxA on Windows, whose <windows.h> makes the name
+// MessageBox a macro).
+
+class UserMessageBox {
 public:
-    virtual ~MessageBox() = default;
+    virtual ~UserMessageBox() = default;
     virtual void Show(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
 };
 
@@ -46,7 +49,7 @@ public:
 };
 
 // Writes "caption: text" to standard error.
-class ConsoleMessageBox final : public MessageBox {
+class ConsoleMessageBox final : public UserMessageBox {
 public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override;
 };

@@ -76,6 +76,12 @@ private:
     };
     enum class LoadResult { Ok, Missing, Unparsable, Failed };
     LoadResult Load(RegFile& content, std::string& error) const;
+    // The system's part (platform/linux, platform/win32): reading the file
+    // whole (missing set when there is none), checking that the folder a
+    // commit writes in is there and writable, and the commit.
+    static bool ReadStoreFile(const std::string& path, std::size_t maxSize, std::string& text,
+                              std::string& error, bool& missing);
+    bool PrepareFolder();
     bool Commit();
 
     std::string path_;

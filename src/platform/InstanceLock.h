@@ -64,6 +64,7 @@ private:
     LockPlace place_;
     int fd_ = -1;
     int socket_ = -1;
+    void* mutex_ = nullptr; // Windows: the named mutex's handle
     int lastError_ = 0;
     std::string problem_;
 };

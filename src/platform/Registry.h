@@ -1,4 +1,4 @@
-// Registry: keys under HKEY_LOCAL_MACHINE holding typed values.
+// The settings store's interface: a registry of keys under HKEY_LOCAL_MACHINE holding typed values.
 #pragma once
 
 #include <cstdint>

@@ -71,7 +71,10 @@ bool IsValidTime(const SYSTEMTIME& t);
 // Conversions between SYSTEMTIME (UTC) and milliseconds since the epoch.
 std::int64_t UtcToEpochMs(const SYSTEMTIME& utc);
 SYSTEMTIME EpochMsToUtc(std::int64_t ms);
-// Local time of the process's zone for a UTC instant (localtime_r).
+// Local time of the process's zone for a UTC instant (localtime_r; on
+// Windows the system's zone).
 SYSTEMTIME EpochMsToLocal(std::int64_t ms);
+// The standard-time name of the process's zone, at most 32 characters.
+std::string LocalZoneName();
 
 } // namespace tempix

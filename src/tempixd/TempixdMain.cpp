@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/Host.h"
-#include "host/Options.h"
 #include "platform/linux/ChronySock.h"
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
@@ -19,6 +18,7 @@
 #include "platform/linux/SdNotify.h"
 #include "platform/SerialPort.h"
 #include "tempix/core/Main.h"
+#include "tempixd/DaemonOptions.h"
 #include "tempixd/Loop.h"
 #include "tempixd/Report.h"
 #include "tempixd/TimeSource.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     TerminationSignals signals;
     TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
 
-    TDriverHost host(options, loop, [](const std::string& problem) {
+    TDriverHost host(options, options.TimeService(), loop, [](const std::string& problem) {
         std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
     });
     SimulatedSystemClock* simClock = host.SimClock();
@@ -164,15 +164,16 @@ int main(int argc, char** argv) {
         for (const std::string& problem : model.LogProblems) {
             std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
         }
-        if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
+        if (options.SpeedMax && !model.ComRec.Replay.Active) {
             model.Close();
             return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
         }
-        if (model.ComRec.State == 4 && !model.PortRetry.Awaited && !port.LastError().empty()) {
+        if (model.ComRec.State == TPortState::NotOpened && !model.PortRetry.Awaited &&
+            !port.LastError().empty()) {
             std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
             SdNotify("STATUS=" + port.LastError());
         }
-        if (model.ComRec.State == 1 && !port.FifoNotice().empty()) {
+        if (model.ComRec.State == TPortState::Open && !port.FifoNotice().empty()) {
             std::fprintf(stderr, "tempixd: %s\n", port.FifoNotice().c_str());
         }
         timeSource.SetBaud(model.ComRec.Baud);
@@ -181,12 +182,12 @@ int main(int argc, char** argv) {
         }
         sayNotices();
         // The driver runs: it reads the port, replays, or awaits its port.
-        if (model.ComRec.State == 1 || model.ComRec.Replay.Active != 0 || model.PortRetry.Awaited) {
+        if (model.ComRec.State == TPortState::Open || model.ComRec.Replay.Active || model.PortRetry.Awaited) {
             SdNotify("READY=1\nSTATUS=" + model.ReceiverStatus());
             ready = true;
         }
         TReplaySource& replay = model.Replay;
-        if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
+        if (model.ComRec.Replay.Active && !model.Closed() && !replay.ReplayFile().IsOpen() &&
             !model.CloseTimer.Enabled) {
             throw EInOutError(replay.ReplayFile().OpenError(), model.ComRec.Replay.FileName,
                               "cannot open replay file");

@@ -18,7 +18,7 @@
 
 namespace tempix::test {
 
-class RecordingMessages final : public MessageBox {
+class RecordingMessages final : public UserMessageBox {
   public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override {
         Shown.push_back(caption + ": " + text);

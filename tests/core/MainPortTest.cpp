@@ -39,7 +39,7 @@ struct PortSayings {
 // The window while the port is awaited: the Part's "Could not be opened"
 // and hint 2, whatever the cause.
 void ExpectAwaitedWindow(Driver& d) {
-    EXPECT_EQ(d.model.ComRec.State, 4);
+    EXPECT_EQ(d.model.ComRec.State, TPortState::NotOpened);
     EXPECT_TRUE(d.model.PortRetry.Awaited);
     EXPECT_EQ(d.model.Label11.Caption, "Could not be opened");
     EXPECT_EQ(d.model.Label11.FontColor, d.model.Colors.ErrColor);
@@ -75,10 +75,10 @@ TEST(MainPort, AMissingPortIsTriedAgainBackingOffToAMinuteUntilItOpens) {
     d.PollAfter(60000);
     EXPECT_EQ(d.port.Opens, 1);
     EXPECT_EQ(d.port.OpenName, "COM3");
-    EXPECT_EQ(d.model.ComRec.State, 1);
+    EXPECT_EQ(d.model.ComRec.State, TPortState::Open);
     EXPECT_FALSE(d.model.PortRetry.Awaited);
     EXPECT_EQ(d.model.Label11.Caption, "COM3");
-    EXPECT_EQ(d.model.Tips.PortState, 1);
+    EXPECT_EQ(d.model.Tips.PortState, TPortState::Open);
     EXPECT_EQ(d.model.ReceiverStatus(), "Receiver open on COM3");
     // The first poll of a port just opened, as at start-up; then it reads.
     EXPECT_EQ(d.model.SecTimer.Interval, 3000U);
@@ -138,7 +138,7 @@ TEST(MainPort, AReceiverThatGoesAwayIsAwaitedAndDecodesAfreshOnceBack) {
         d.PollAfter(wait);
     }
     EXPECT_EQ(d.port.Opens, 2);
-    EXPECT_EQ(d.model.ComRec.State, 1);
+    EXPECT_EQ(d.model.ComRec.State, TPortState::Open);
     EXPECT_EQ(d.model.Label11.Caption, "COM1");
     EXPECT_EQ(run.settings.Restarts, 2);
     ASSERT_EQ(run.air.Sent % 60, 30U) << "a whole minute of air was lost";
@@ -177,7 +177,7 @@ TEST(MainPort, APortThatVanishesBeforeAByteBacksOffOneThatWorkedStartsAgain) {
         ASSERT_TRUE(d.model.PortRetry.Awaited);
         EXPECT_EQ(d.model.SecTimer.Interval, wait);
         d.PollAfter(wait);
-        ASSERT_EQ(d.model.ComRec.State, 1);
+        ASSERT_EQ(d.model.ComRec.State, TPortState::Open);
     }
     d.port.Arrive({0xFC});
     d.PollAfter(3000);

@@ -18,8 +18,8 @@ namespace {
 
 using test::Driver;
 
-constexpr TColor Text = RGB(0, 0, 0);
-constexpr TColor State = RGB(0, 0, 180);
+constexpr TColor Text = RGBColour(0, 0, 0);
+constexpr TColor State = RGBColour(0, 0, 180);
 
 // Replays the file on the model's own timers, a tick every 100 ms: the
 // system time every tick, a poll every 300 ms, the hints every 10500 ms,

@@ -16,9 +16,9 @@ using test::Driver;
 using test::MakeTime;
 using test::Utc;
 
-constexpr TColor Text = RGB(0, 0, 0);
-constexpr TColor State = RGB(0, 0, 180);
-constexpr TColor Err = RGB(180, 0, 0);
+constexpr TColor Text = RGBColour(0, 0, 0);
+constexpr TColor State = RGBColour(0, 0, 180);
+constexpr TColor Err = RGBColour(180, 0, 0);
 
 const TRasterCanvas& Raster(const TImage& image) {
     return dynamic_cast<const TRasterCanvas&>(*image.Canvas);
@@ -242,18 +242,18 @@ TEST(MainStatus, SystemAndLocalTimeFromTheClockWithMonthNames) {
 
 TEST(MainStatus, ResetLabelsShowsPortModeAndPlaceholders) {
     struct Case {
-        std::uint8_t state;
+        TPortState state;
         std::uint8_t comPort;
         bool oneSync;
         const char* port;
         TColor portColor;
     };
     const Case cases[] = {
-        {1, 1, false, "COM1", State},
-        {1, 20, true, "COM20", State},
-        {2, 3, false, "Not Selected", Err},
-        {3, 3, true, "Every Port in Use", Err},
-        {4, 3, false, "Could not be opened", Err},
+        {TPortState::Open, 1, false, "COM1", State},
+        {TPortState::Open, 20, true, "COM20", State},
+        {TPortState::NotSelected, 3, false, "Not Selected", Err},
+        {TPortState::EveryPortInUse, 3, true, "Every Port in Use", Err},
+        {TPortState::NotOpened, 3, false, "Could not be opened", Err},
     };
     for (const Case& c : cases) {
         Driver d({"-NoReg"});
@@ -303,12 +303,12 @@ TEST(MainStatus, ResetHintsEmptiesTheBoxAndStartsTheHintState) {
     for (TLabel* label : {&m.ILab1, &m.ILab2, &m.ILab3, &m.F1Lab, &m.PressLab}) {
         label->Caption = "old";
     }
-    m.Tips = TTipState{7, 3, 4, 40, 99, true, true};
+    m.Tips = TTipState{TPortState{7}, 3, 4, 40, 99, true, true};
     m.ResetHints();
     for (TLabel* label : {&m.ILab1, &m.ILab2, &m.ILab3, &m.F1Lab, &m.PressLab}) {
         EXPECT_EQ(label->Caption, "");
     }
-    EXPECT_EQ(m.Tips.PortState, 1);
+    EXPECT_EQ(m.Tips.PortState, TPortState::Open);
     EXPECT_EQ(m.Tips.Level, 30);
     EXPECT_EQ(m.Tips.PrevLevel, 30);
     EXPECT_EQ(m.Tips.Minutes, 22U);
@@ -322,14 +322,14 @@ TEST(MainStatus, ResetHintsEmptiesTheBoxAndStartsTheHintState) {
 TEST(MainStatus, HintsTakeThePortStateUnlessReplaying) {
     struct Case {
         std::vector<std::string> params;
-        std::uint8_t state;
-        std::uint8_t hintState;
+        TPortState state;
+        TPortState hintState;
     };
     const std::string file = std::string(TEMPIX_SOURCE_DIR) + "/samples/clean-2024-06-01.mfs";
     const Case cases[] = {
-        {{"-NoReg"}, 2, 2},
-        {{"-NoReg", "-ReFile"}, 2, 1},
-        {{"-NoReg", "-PSet,1,28,", "-ReFile"}, 1, 1},
+        {{"-NoReg"}, TPortState::NotSelected, TPortState::NotSelected},
+        {{"-NoReg", "-ReFile"}, TPortState::NotSelected, TPortState::Open},
+        {{"-NoReg", "-PSet,1,28,", "-ReFile"}, TPortState::Open, TPortState::Open},
     };
     for (const Case& c : cases) {
         Driver d(c.params, true, file);

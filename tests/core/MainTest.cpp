@@ -28,16 +28,16 @@ TEST(MainStartUp, PortStateDecidesWhetherPollingStarts) {
     struct Case {
         std::vector<std::string> params;
         std::vector<std::string> missing;
-        std::uint8_t state;
+        TPortState state;
         bool polling;
         bool awaited; // the poll's timer tries the port again instead
     };
     const Case cases[] = {
-        {{"-NoReg"}, {}, 2, false, false},
-        {{"-NoReg", "-PSet,3,28,"}, {}, 1, true, false},
-        {{"-NoReg", "-PSet,3,28,"}, {"COM3"}, 4, false, true},
-        {{"-NoReg", "-PSet,0,28,"}, {}, 4, false, false},  // no port 0: not openable
-        {{"-NoReg", "-PSet,21,28,"}, {}, 4, false, false}, // beyond COM20
+        {{"-NoReg"}, {}, TPortState::NotSelected, false, false},
+        {{"-NoReg", "-PSet,3,28,"}, {}, TPortState::Open, true, false},
+        {{"-NoReg", "-PSet,3,28,"}, {"COM3"}, TPortState::NotOpened, false, true},
+        {{"-NoReg", "-PSet,0,28,"}, {}, TPortState::NotOpened, false, false},  // no port 0: not openable
+        {{"-NoReg", "-PSet,21,28,"}, {}, TPortState::NotOpened, false, false}, // beyond COM20
     };
     for (const Case& c : cases) {
         Driver d(c.params);
@@ -280,7 +280,7 @@ TEST(MainPoll, AHeldUpReplayCatchesUp) {
     Driver d({"-NoReg", "-ReFile"}, true, path);
     d.model.Events = &taken;
     d.model.FormCreate();
-    ASSERT_EQ(d.model.ComRec.Replay.Active, 1);
+    ASSERT_TRUE(d.model.ComRec.Replay.Active);
     d.PollAfter(3000);
     d.PollAfter(1000);
     EXPECT_EQ(taken.Bytes, 1U);

@@ -429,8 +429,8 @@ TEST(MainWindow, TrayClickRestoresAndBringsTheFoundWindowToTheFront) {
         d.model.FormCreate();
         d.model.FormShow();
         // A left click on the icon, as the notification area delivers it.
-        area.Method(TrayCallbackMessage, 0, WM_LBUTTONDOWN);
-        area.Method(TrayCallbackMessage, 0, WM_LBUTTONUP);
+        area.Method(TrayCallbackMessage, 0, Wm::LButtonDown);
+        area.Method(TrayCallbackMessage, 0, Wm::LButtonUp);
         EXPECT_EQ(app.Restores, 1);
         EXPECT_EQ(windows.Foreground, c.foreground);
     }
@@ -444,7 +444,7 @@ TEST(MainWindow, TrayIconCarriesTheHintAndOpensTheTrayMenuWhenHidden) {
     EXPECT_EQ(area.Tip, "Orvik Skyvane");
     EXPECT_EQ(d.model.TrayIcon1->PopupMenu, &d.model.PopupMenu1);
     area.Visible = false;
-    area.Method(TrayCallbackMessage, 0, WM_RBUTTONDOWN);
+    area.Method(TrayCallbackMessage, 0, Wm::RButtonDown);
     EXPECT_EQ(area.Popped, std::vector<std::string>{"PopupMenu1"});
 }
 

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // tests do not depend on the settings module.
 TOptRec DefaultSettings() {
     TOptRec rec;
-    rec.State = 2;
+    rec.State = TPortState::NotSelected;
     rec.ComPort = 0;
     rec.Baud = 28;
     rec.MsgPopUp = 0;
@@ -30,7 +30,7 @@ TOptRec DefaultSettings() {
     rec.Log.Line.RowCount = 1;
     rec.Log.Line.Prefix = "* ";
     rec.Log.Line.Separator = ",";
-    rec.Replay.Active = 0;
+    rec.Replay.Active = false;
     rec.OneSync = false;
     rec.AllowDiff = true;
     rec.Diff = 120;
@@ -42,23 +42,23 @@ TOptRec DefaultSettings() {
 // Every field the command line may write, compared as a whole.
 struct Written {
     bool UseRegistry = true;
-    std::uint8_t State = 2;
+    TPortState State = TPortState::NotSelected;
     std::uint8_t ComPort = 0;
     std::int32_t Baud = 28;
     std::int32_t MsgPopUp = 0;
     bool AllowPopUp = false;
     bool LogActive = false;
     bool OneSync = false;
-    std::uint8_t ReplayActive = 0;
+    bool ReplayActive = false;
 
     bool operator==(const Written&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Written& w) {
-    return os << "{UseRegistry " << w.UseRegistry << ", State " << int{w.State} << ", ComPort "
+    return os << "{UseRegistry " << w.UseRegistry << ", State " << int{PortStateNumber(w.State)} << ", ComPort "
               << int{w.ComPort} << ", Baud " << w.Baud << ", MsgPopUp " << w.MsgPopUp
               << ", AllowPopUp " << w.AllowPopUp << ", LogActive " << w.LogActive << ", OneSync "
-              << w.OneSync << ", ReplayActive " << int{w.ReplayActive} << "}";
+              << w.OneSync << ", ReplayActive " << w.ReplayActive << "}";
 }
 
 Written Observe(bool useRegistry, const TOptRec& rec) {
@@ -71,7 +71,7 @@ Written Observe(bool useRegistry, const TOptRec& rec) {
 struct Expect {
     Written W;
     Expect& NoRegistry() { W.UseRegistry = false; return *this; }
-    Expect& State(std::uint8_t v) { W.State = v; return *this; }
+    Expect& Open() { W.State = TPortState::Open; return *this; }
     Expect& ComPort(std::uint8_t v) { W.ComPort = v; return *this; }
     Expect& Baud(std::int32_t v) { W.Baud = v; return *this; }
     Expect& MsgPopUp(std::int32_t v) { W.MsgPopUp = v; return *this; }
@@ -126,57 +126,57 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable, ::testing::Values(
     LineCase{"OtherParametersIgnored", {"foo", "-pset,3,9600,60,,1,1", "PSet,3", "-P", ""}, Expect{}},
 
     LineCase{"PSetAll", {"-PSet,3,9600,120,,1,1"},
-        Expect{}.State(1).ComPort(3).Baud(9600).MsgPopUp(120).PopUp().OneSync()},
+        Expect{}.Open().ComPort(3).Baud(9600).MsgPopUp(120).PopUp().OneSync()},
     LineCase{"PSetNameMayGoOn", {"-PSetting,3,9600,120,,0,1"},
-        Expect{}.State(1).ComPort(3).Baud(9600).MsgPopUp(120).PopUp().OneSync()},
+        Expect{}.Open().ComPort(3).Baud(9600).MsgPopUp(120).PopUp().OneSync()},
     // Text glued to the name belongs to the name; field 1 follows the comma.
     LineCase{"PSetDigitsGluedToTheName", {"-PSet3,5,28,0,,0,0"},
-        Expect{}.State(1).ComPort(5).PopUp()},
+        Expect{}.Open().ComPort(5).PopUp()},
     LineCase{"PSetWithoutFields", {"-PSet"}, Cleared()},
     LineCase{"PSetAllEmpty", {"-PSet,,,,,,"}, Cleared()},
 
     LineCase{"PortInvalid", {"-PSet,3x,28,0,,0,0"}, Expect{}.ComPort(3).PopUp()},
     LineCase{"PortEmpty", {"-PSet,,28,0,,0,0"}, Expect{}.PopUp()},
-    LineCase{"PortLow8Bits", {"-PSet,259,28,0,,0,0"}, Expect{}.State(1).ComPort(3).PopUp()},
-    LineCase{"PortZeroIsValid", {"-PSet,0,28,0,,0,0"}, Expect{}.State(1).PopUp()},
+    LineCase{"PortLow8Bits", {"-PSet,259,28,0,,0,0"}, Expect{}.Open().ComPort(3).PopUp()},
+    LineCase{"PortZeroIsValid", {"-PSet,0,28,0,,0,0"}, Expect{}.Open().PopUp()},
     LineCase{"PortSignIsForeign", {"-PSet,-3,28,0,,0,0"}, Expect{}.PopUp()},
     LineCase{"PortPlusIsForeign", {"-PSet,+3,28,0,,0,0"}, Expect{}.PopUp()},
     LineCase{"PortBlankIsForeign", {"-PSet, 3,28,0,,0,0"}, Expect{}.PopUp()},
     LineCase{"PortOverflowStaysInvalid", {"-PSet,4294967299,28,0,,0,0"}, Expect{}.ComPort(0xFF).PopUp()},
 
-    LineCase{"BaudInvalidKeepsLeadingNumber", {"-PSet,1,12ab,0,,0,0"}, Expect{}.State(1).ComPort(1).Baud(12).PopUp()},
-    LineCase{"BaudEmpty", {"-PSet,1,,0,,0,0"}, Expect{}.State(1).ComPort(1).Baud(0).PopUp()},
-    LineCase{"BaudLargest", {"-PSet,1,2147483647,0,,0,0"}, Expect{}.State(1).ComPort(1).Baud(2147483647).PopUp()},
-    LineCase{"BaudOverflowSaturates", {"-PSet,1,99999999999,0,,0,0"}, Expect{}.State(1).ComPort(1).Baud(2147483647).PopUp()},
+    LineCase{"BaudInvalidKeepsLeadingNumber", {"-PSet,1,12ab,0,,0,0"}, Expect{}.Open().ComPort(1).Baud(12).PopUp()},
+    LineCase{"BaudEmpty", {"-PSet,1,,0,,0,0"}, Expect{}.Open().ComPort(1).Baud(0).PopUp()},
+    LineCase{"BaudLargest", {"-PSet,1,2147483647,0,,0,0"}, Expect{}.Open().ComPort(1).Baud(2147483647).PopUp()},
+    LineCase{"BaudOverflowSaturates", {"-PSet,1,99999999999,0,,0,0"}, Expect{}.Open().ComPort(1).Baud(2147483647).PopUp()},
 
-    LineCase{"PopUpValid", {"-PSet,1,28,360,,0,0"}, Expect{}.State(1).ComPort(1).MsgPopUp(360).PopUp()},
-    LineCase{"PopUpInvalid", {"-PSet,1,28,60m,,0,0"}, Expect{}.State(1).ComPort(1).MsgPopUp(60)},
-    LineCase{"PopUpEmpty", {"-PSet,1,28,,,0,0"}, Expect{}.State(1).ComPort(1)},
+    LineCase{"PopUpValid", {"-PSet,1,28,360,,0,0"}, Expect{}.Open().ComPort(1).MsgPopUp(360).PopUp()},
+    LineCase{"PopUpInvalid", {"-PSet,1,28,60m,,0,0"}, Expect{}.Open().ComPort(1).MsgPopUp(60)},
+    LineCase{"PopUpEmpty", {"-PSet,1,28,,,0,0"}, Expect{}.Open().ComPort(1)},
 
-    LineCase{"OneSyncBoth", {"-PSet,1,28,0,,1,1"}, Expect{}.State(1).ComPort(1).PopUp().OneSync()},
-    LineCase{"OneSyncSecondDecides", {"-PSet,1,28,0,,1,0"}, Expect{}.State(1).ComPort(1).PopUp()},
-    LineCase{"OneSyncSecondAlone", {"-PSet,1,28,0,,0,1"}, Expect{}.State(1).ComPort(1).PopUp().OneSync()},
-    LineCase{"OneSyncRestMustBeExactly1", {"-PSet,1,28,0,,1,1,"}, Expect{}.State(1).ComPort(1).PopUp()},
-    LineCase{"OneSyncRestTwoDigits", {"-PSet,1,28,0,,1,11"}, Expect{}.State(1).ComPort(1).PopUp()},
+    LineCase{"OneSyncBoth", {"-PSet,1,28,0,,1,1"}, Expect{}.Open().ComPort(1).PopUp().OneSync()},
+    LineCase{"OneSyncSecondDecides", {"-PSet,1,28,0,,1,0"}, Expect{}.Open().ComPort(1).PopUp()},
+    LineCase{"OneSyncSecondAlone", {"-PSet,1,28,0,,0,1"}, Expect{}.Open().ComPort(1).PopUp().OneSync()},
+    LineCase{"OneSyncRestMustBeExactly1", {"-PSet,1,28,0,,1,1,"}, Expect{}.Open().ComPort(1).PopUp()},
+    LineCase{"OneSyncRestTwoDigits", {"-PSet,1,28,0,,1,11"}, Expect{}.Open().ComPort(1).PopUp()},
     // Without the comma after field 5 the rest loses its first two
     // characters to the step over that comma.
-    LineCase{"OneSyncFieldFiveUnclosed", {"-PSet,1,28,0,,1"}, Expect{}.State(1).ComPort(1).PopUp()},
-    LineCase{"OneSyncRestAfterUnclosedFieldFive", {"-PSet,1,28,0,,x1"}, Expect{}.State(1).ComPort(1).PopUp().OneSync()},
+    LineCase{"OneSyncFieldFiveUnclosed", {"-PSet,1,28,0,,1"}, Expect{}.Open().ComPort(1).PopUp()},
+    LineCase{"OneSyncRestAfterUnclosedFieldFive", {"-PSet,1,28,0,,x1"}, Expect{}.Open().ComPort(1).PopUp().OneSync()},
 
     // Only field 6 runs to the end: a field that no comma closes is empty,
     // and the steps over the commas eat into what is left.
     LineCase{"PortOnly", {"-PSet,3"}, Cleared()},
-    LineCase{"PortAndBaudWithoutComma", {"-PSet,3,28"}, Cleared().State(1).ComPort(3)},
-    LineCase{"PortAndBaudClosed", {"-PSet,3,28,"}, Cleared().State(1).ComPort(3).Baud(28)},
+    LineCase{"PortAndBaudWithoutComma", {"-PSet,3,28"}, Cleared().Open().ComPort(3)},
+    LineCase{"PortAndBaudClosed", {"-PSet,3,28,"}, Cleared().Open().ComPort(3).Baud(28)},
 
     // A later -PSet writes over an earlier one, but never clears State or
     // AllowPopUp.
     LineCase{"SecondPSetKeepsStateAndPopUp", {"-PSet,3,28,60,,0,1", "-PSet,x,1200,y,,0,0"},
-        Expect{}.State(1).ComPort(0).Baud(1200).MsgPopUp(0).PopUp()},
+        Expect{}.Open().ComPort(0).Baud(1200).MsgPopUp(0).PopUp()},
     LineCase{"SecondPSetSetsStateAndPopUp", {"-PSet,,28,,,0,0", "-PSet,4,28,10,,0,0"},
-        Expect{}.State(1).ComPort(4).MsgPopUp(10).PopUp()},
+        Expect{}.Open().ComPort(4).MsgPopUp(10).PopUp()},
     LineCase{"AllOptionsTogether", {"-ReFile", "-PSet,2,28,120,,1,1", "-NoReg"},
-        Expect{}.NoRegistry().Replay().State(1).ComPort(2).MsgPopUp(120).PopUp().OneSync()}
+        Expect{}.NoRegistry().Replay().Open().ComPort(2).MsgPopUp(120).PopUp().OneSync()}
 ), [](const ::testing::TestParamInfo<LineCase>& p) { return std::string(p.param.Name); });
 // clang-format on
 
@@ -194,13 +194,13 @@ TEST(CommandLine, OnlyTheFirst255ParametersCount) {
     // A count of exactly 256 must not wrap to none at all.
     params[0] = "-ReFile";
     EXPECT_TRUE(ParseCommandLine(work, params));
-    EXPECT_EQ(work.Replay.Active, 1);
+    EXPECT_TRUE(work.Replay.Active);
 
     std::vector<std::string> many(300, "foo");
     many[299] = "-ReFile";
     TOptRec other = DefaultSettings();
     ParseCommandLine(other, many);
-    EXPECT_EQ(other.Replay.Active, 0);
+    EXPECT_FALSE(other.Replay.Active);
 }
 
 // ---------------------------------------------------------------------------

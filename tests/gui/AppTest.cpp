@@ -1,5 +1,6 @@
 // The tempix program: its options, the single-instance rule, and runs of the program itself.
 #include "gui/App.h"
+#include "gui/GuiOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "GuiDriver.h"
-#include "host/Options.h"
 #include "platform/FileRegistry.h"
 #include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
@@ -37,6 +37,7 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
         {{"--registry", "r.reg", "-NoReg", "-PSet,1,28,"}, true},
         {{"--robust", "--replay", "x.mfs"}, true},
         {{"--speed", "max"}, false},
+        {{"--every-poll"}, false}, // a choice of virtual time
         {{"--json"}, false},
         {{"--verbose"}, false},
         {{"--chrony-sock", "/run/chrony.tempix.sock"}, false}, // the window feeds no time service
@@ -48,12 +49,12 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
         {{"--bogus"}, false},
     };
     for (const Case& c : cases) {
-        TDaemonOptions options;
+        THostOptions options;
         std::string error;
         EXPECT_EQ(ParseGuiOptions(c.args, options, error), c.ok) << c.args.front();
         EXPECT_EQ(error.empty(), c.ok) << c.args.front() << ": " << error;
     }
-    TDaemonOptions options;
+    THostOptions options;
     std::string error;
     ASSERT_TRUE(ParseGuiOptions({"--replay", "x.mfs", "--speed", "20", "-NoReg"}, options, error));
     EXPECT_EQ(options.Speed, 20.0);
@@ -61,7 +62,7 @@ TEST(GuiOptions, SharesTheDaemonsOptionsAndRefusesWhatNeedsAConsole) {
     EXPECT_TRUE(options.HaveReplay);
     EXPECT_EQ(options.ReplayFile, "x.mfs");
     EXPECT_FALSE(options.Robust);
-    TDaemonOptions robust;
+    THostOptions robust;
     ASSERT_TRUE(ParseGuiOptions({"--robust"}, robust, error)) << error;
     EXPECT_TRUE(robust.Robust);
 }
@@ -93,6 +94,112 @@ TEST(GuiInstance, ALockThatCannotBeTakenIsSaidWithItsFile) {
 std::vector<std::string> ConsoleEnv(const TempDir& dir, const std::string& platform = "") {
     return {"XDG_RUNTIME_DIR=" + dir.Path(), "TEMPIX_REGISTRY=" + dir.File("registry.reg"),
             "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + platform};
+}
+
+// What each program says of options it refuses, cannot read or does not
+// know: the whole message on standard error and exit status 2, before
+// anything else runs (no lock, no display, no port). Where several things
+// are wrong, a wrong value or unknown option comes first, then what a
+// combination lacks, and only then what the window program leaves to
+// tempixd.
+TEST(ProgramOptions, EachProgramSaysExactlyWhatIsWrongWithItsCommandLine) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        std::string said; // after "PROGRAM: ", before " (see PROGRAM --help)"
+    };
+    const std::string timeService =
+        "--chrony-sock, --ntp-shm and --receiver-delay feed a time service: they are options of tempixd "
+        "(--receiver-delay also goes with --precise-set)";
+    const std::string console = "--json and --verbose write to the console: they are options of tempixd";
+    const std::string virtualTime =
+        "--speed max runs on virtual time, which only tempixd has; give a factor such as --speed 20";
+    const std::string needsDryRun = "--start-time and --refuse-set need --dry-run";
+    const std::string serviceLive =
+        "--chrony-sock and --ntp-shm need the live port: a replay has no arrival times";
+    const std::string preciseLive = "--precise-set needs the live port: a replay has no arrival times";
+    const std::string shmValue = "--ntp-shm wants a unit number from 0 to 255, not \"300\"";
+    const Case cases[] = {
+        // Options of tempixd that the window program refuses.
+        {TEMPIX_GUI_PATH, {"--ntp-shm", "300"}, shmValue},
+        {TEMPIX_GUI_PATH, {"--ntp-shm", "2"}, timeService},
+        {TEMPIX_GUI_PATH, {"--chrony-sock", "/run/x.sock"}, timeService},
+        {TEMPIX_GUI_PATH,
+         {"--chrony-sock", ""},
+         "--chrony-sock wants a socket path of 1 to 107 characters, not \"\""},
+        {TEMPIX_GUI_PATH, {"--receiver-delay", "5"}, timeService},
+        {TEMPIX_GUI_PATH, {"--json"}, console},
+        {TEMPIX_GUI_PATH, {"--verbose", "--receiver-delay", "3"}, console},
+        {TEMPIX_GUI_PATH, {"--json", "--chrony-sock", "/x"}, console},
+        {TEMPIX_GUI_PATH, {"--speed", "max"}, virtualTime},
+        {TEMPIX_GUI_PATH, {"--json", "--speed", "max"}, virtualTime},
+        {TEMPIX_GUI_PATH, {"--every-poll"}, "--every-poll works on virtual time, which only tempixd has"},
+        {TEMPIX_GUI_PATH, {"--every-poll", "--speed", "max"}, virtualTime},
+        {TEMPIX_GUI_PATH,
+         {"--json", "--every-poll"},
+         "--every-poll works on virtual time, which only tempixd has"},
+        {TEMPIX_GUI_PATH, {"--json", "--refuse-set", "--dry-run", "--help"}, console},
+        // What comes before the refusal.
+        {TEMPIX_GUI_PATH, {"--json", "--bogus"}, "unknown option --bogus"},
+        {TEMPIX_GUI_PATH, {"--ntp-shm"}, "option --ntp-shm needs a value"},
+        {TEMPIX_GUI_PATH, {"--json", "--ntp-shm", "300"}, shmValue},
+        {TEMPIX_GUI_PATH, {"--json", "--refuse-set"}, needsDryRun},
+        {TEMPIX_GUI_PATH, {"--chrony-sock", "/run/x.sock", "--replay", "a.mfs"}, serviceLive},
+        {TEMPIX_GUI_PATH, {"--ntp-shm", "2", "--precise-set", "--replay", "a.mfs"}, serviceLive},
+        // The options both programs take, said the same way by both.
+        {TEMPIX_GUI_PATH, {"--bogus"}, "unknown option --bogus"},
+        {TEMPIX_GUI_PATH, {"--help", "--bogus"}, "unknown option --bogus"},
+        {TEMPIX_GUI_PATH, {"--speed"}, "option --speed needs a value"},
+        {TEMPIX_GUI_PATH,
+         {"--speed", "warp"},
+         "--speed wants max or a number from 0.001 to 1000000, not \"warp\""},
+        {TEMPIX_GUI_PATH, {"--start-time", "2024-06-01T10:00Z"}, needsDryRun},
+        {TEMPIX_GUI_PATH,
+         {"--start-time", "x", "--dry-run"},
+         "--start-time wants YYYY-MM-DDTHH:MM[:SS]Z, not \"x\""},
+        {TEMPIX_GUI_PATH, {"--precise-set", "--replay", "a.mfs"}, preciseLive},
+        {TEMPIX_GUI_PATH,
+         {"--receiver-delay", "2000"},
+         "--receiver-delay wants milliseconds from -1000 to 1000, not \"2000\""},
+        {TEMPIX_GUI_PATH, {"--registry"}, "option --registry needs a value"},
+        {TEMPIXD_PATH, {"--bogus"}, "unknown option --bogus"},
+        {TEMPIXD_PATH, {"--json", "--bogus"}, "unknown option --bogus"},
+        {TEMPIXD_PATH, {"--replay"}, "option --replay needs a value"},
+        {TEMPIXD_PATH, {"--speed", "0"}, "--speed wants max or a number from 0.001 to 1000000, not \"0\""},
+        {TEMPIXD_PATH, {"--json", "--refuse-set"}, needsDryRun},
+        {TEMPIXD_PATH, {"--json", "--start-time", "2024-06-01T10:00Z"}, needsDryRun},
+        {TEMPIXD_PATH, {"--precise-set", "--replay", "a.mfs"}, preciseLive},
+        {TEMPIXD_PATH, {"--receiver-delay"}, "option --receiver-delay needs a value"},
+        // tempixd's own options.
+        {TEMPIXD_PATH, {"--ntp-shm", "300"}, shmValue},
+        {TEMPIXD_PATH, {"--json", "--ntp-shm", "300"}, shmValue},
+        {TEMPIXD_PATH, {"--ntp-shm=x"}, "--ntp-shm wants a unit number from 0 to 255, not \"x\""},
+        {TEMPIXD_PATH, {"--chrony-sock"}, "option --chrony-sock needs a value"},
+        {TEMPIXD_PATH,
+         {"--chrony-sock", std::string(108, 'a')},
+         "--chrony-sock wants a socket path of 1 to 107 characters, not \"" + std::string(108, 'a') + "\""},
+        {TEMPIXD_PATH, {"--chrony-sock", "/run/x.sock", "--replay", "a.mfs"}, serviceLive},
+        {TEMPIXD_PATH, {"--ntp-shm", "2", "--precise-set", "--replay", "a.mfs"}, serviceLive},
+    };
+    TempDir dir("tempix-options");
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {c.program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ChildProcess child(argv, ConsoleEnv(dir), dir.File("out"), dir.File("err"));
+        const test::ChildResult result = child.Wait();
+        const std::string name = std::string(c.program) == TEMPIXD_PATH ? "tempixd" : "tempix";
+        EXPECT_EQ(result.Status, 2) << name << " " << c.args.front();
+        EXPECT_EQ(result.Err, name + ": " + c.said + " (see " + name + " --help)\n") << c.args.front();
+        EXPECT_EQ(result.Out, "") << c.args.front();
+    }
+    // Virtual time without a recording is found only once the driver has
+    // read its parameters (-ReFile may ask for one): said without the hint.
+    ChildProcess daemon({TEMPIXD_PATH, "-NoReg", "--speed", "max", "--dry-run"}, ConsoleEnv(dir),
+                        dir.File("out"), dir.File("err"));
+    const test::ChildResult result = daemon.Wait();
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Err,
+              "tempixd: --speed max runs on virtual time and needs a replay file (--replay FILE)\n");
 }
 
 TEST(GuiProgram, ASecondInstanceExits255WithTheMessage) {

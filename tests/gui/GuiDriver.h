@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/MainDriver.h"
-#include "gui/MainWindow.h"
+#include "gui/MainWindowView.h"
 
 namespace tempix::test {
 
@@ -22,7 +22,7 @@ struct GuiDriver : Driver {
     explicit GuiDriver(std::vector<std::string> params, const std::string& replayPath = "",
                        bool withTray = false)
         : Driver(std::move(params), !replayPath.empty(), replayPath),
-          window(std::make_unique<MainWindow>(model, withTray)) {}
+          window(std::make_unique<MainWindowView>(model, withTray)) {}
 
     // Runs the timers in their order for the given simulated time: polls
     // every 300 ms, the clock display every 100 ms, the hints every 10500 ms.
@@ -40,7 +40,7 @@ struct GuiDriver : Driver {
         }
     }
 
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowView> window;
 
   private:
     std::uint32_t elapsed_ = 0;

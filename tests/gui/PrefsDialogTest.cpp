@@ -27,14 +27,14 @@
 #include <map>
 
 #include "GuiDriver.h"
-#include "gui/App.h"
+#include "core/Form2Driver.h"
+#include "gui/GuiOptions.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtChoiceDialogs.h"
 #include "host/Host.h"
 #include "host/Options.h"
 #include "platform/FileRegistry.h"
 #include "platform/PortMap.h"
-#include "settings/Form2Driver.h"
 #include "support/TempDir.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/settings/OptChange.h"
@@ -177,7 +177,7 @@ TEST(PrefsDialogGui, APortNameTypedAndEnterTakeThatPortWithoutAddingItToTheList)
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(items, (std::vector<std::string>{"COM1", "COM2"}));
-    EXPECT_EQ(p.d.model.ComRec.State, 1);
+    EXPECT_EQ(p.d.model.ComRec.State, TPortState::Open);
     EXPECT_EQ(p.d.model.ComRec.ComPort, 7);
     EXPECT_EQ(p.d.port.OpenName, "COM7");
 }
@@ -203,7 +203,7 @@ TEST(PrefsDialogGui, WidgetsShowTheModelAndThePicturesAreItsDrawings) {
         EXPECT_TRUE(p.Widget<QLabel>(shown, "Label15").isVisibleTo(&shown));
         EXPECT_EQ(p.form.ComboBoxCOM.Text, "COM2");
         // A colour picked for the background: swatch and example follow.
-        p.colorDialog.Chosen = RGB(0, 90, 200);
+        p.colorDialog.Chosen = RGBColour(0, 90, 200);
         p.Widget<QListWidget>(shown, "ListBox1").setCurrentRow(2);
         p.Widget<QPushButton>(shown, "Button1").click();
         for (const auto& [name, image] :
@@ -353,10 +353,11 @@ class PtyPort {
 TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
     struct Case {
         const char* name;
-        std::uint8_t state;
+        TPortState state;
         std::uint8_t comPort;
     };
-    for (const Case c : {Case{"not selected", 2, 0}, Case{"COM1", 1, 1}}) {
+    for (const Case c :
+         {Case{"not selected", TPortState::NotSelected, 0}, Case{"COM1", TPortState::Open, 1}}) {
         SCOPED_TRACE(c.name);
         test::TempDir dir("tempix-gui-dry");
         PtyPort pty;
@@ -376,7 +377,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
             ASSERT_TRUE(SaveSettings(store, stored, colours));
         }
         const std::string sample = test::SamplePath("clean-2024-06-01.mfs");
-        TDaemonOptions options;
+        THostOptions options;
         std::string error;
         ASSERT_TRUE(
             ParseGuiOptions({"--replay", sample, "--dry-run", "--registry", settings}, options, error))
@@ -384,14 +385,14 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         // The driver and its dialog on the same services as tempix's.
         ManualTickClock ticks(5000000);
         std::vector<std::string> warnings;
-        TDriverHost host(options, ticks, [&](const std::string& w) { warnings.push_back(w); });
+        TDriverHost host(options, false, ticks, [&](const std::string& w) { warnings.push_back(w); });
         ASSERT_TRUE(warnings.empty()) << warnings.front();
         FixedOpenDialog chosen(true, sample);
         test::RecordingMessages messages;
         TPrec1 model({ticks, host.Clock(), host.DriverPort(), host.Store, host.Files, chosen, messages},
                      options.DriverParams);
         PrepareDriver(model, options, host);
-        MainWindow window(model, false);
+        MainWindowView window(model, false);
         MemoryRegistry portList;
         test::ListInRegistry(portList, {"COM1"});
         test::ScriptedSaveDialog saveDialog;
@@ -401,7 +402,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         PrefsDialog dialog(form, &window);
         BindPreferences(model, form);
         model.FormCreate();
-        ASSERT_TRUE(model.ComRec.Replay.Active != 0);
+        ASSERT_TRUE(model.ComRec.Replay.Active);
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -424,7 +425,7 @@ TEST(PrefsDialogGui, ADryRunReplaysOkOfAFormatLeavesTheStoredPortAsItWas) {
         });
         QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
         EXPECT_EQ(listed, QStringList{"COM1"}) << "the machine's ports";
-        EXPECT_EQ(portText, c.state == 1 ? "COM1" : "Not Selected");
+        EXPECT_EQ(portText, c.state == TPortState::Open ? "COM1" : "Not Selected");
 
         FileRegistry reread(settings);
         TOptRec loaded;

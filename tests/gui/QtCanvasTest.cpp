@@ -23,7 +23,7 @@ class WithoutTexts final : public TCanvas {
     void MoveTo(int x, int y) override { inner_.MoveTo(x, y); }
     void LineTo(int x, int y) override { inner_.LineTo(x, y); }
     void Rectangle(int x1, int y1, int x2, int y2) override { inner_.Rectangle(x1, y1, x2, y2); }
-    void TextOut(int, int, const std::string&) override {}
+    void TextOutAt(int, int, const std::string&) override {}
 
   private:
     TCanvas& inner_;
@@ -71,14 +71,14 @@ TEST(QtCanvas, LinesStopOnePixelBeforeTheirEnd) {
         ExpectSamePixels(
             12, 12,
             [&](TCanvas& canvas) {
-                canvas.SetPenColor(RGB(10, 200, 30));
+                canvas.SetPenColor(RGBColour(10, 200, 30));
                 canvas.MoveTo(c.x0, c.y0);
                 canvas.LineTo(c.x1, c.y1);
             },
             c.what);
     }
     QtCanvas qt(12, 12, TestFont());
-    qt.SetPenColor(RGB(1, 2, 3));
+    qt.SetPenColor(RGBColour(1, 2, 3));
     qt.MoveTo(1, 1);
     qt.LineTo(5, 1);
     for (int x = 1; x <= 4; ++x) {
@@ -91,7 +91,7 @@ TEST(QtCanvas, ClearBrushMakesPixelsTransparentAgain) {
     ExpectSamePixels(
         20, 10,
         [](TCanvas& canvas) {
-            canvas.SetPenColor(RGB(200, 0, 0));
+            canvas.SetPenColor(RGBColour(200, 0, 0));
             for (int y = 0; y < 10; ++y) {
                 canvas.MoveTo(0, y);
                 canvas.LineTo(20, y);
@@ -104,7 +104,7 @@ TEST(QtCanvas, ClearBrushMakesPixelsTransparentAgain) {
 
 TEST(QtCanvas, TheGraphsComeOutAsOnTheRasterCanvas) {
     TColorSet colors;
-    InitColors(colors, RGB(240, 240, 240));
+    InitColors(colors, RGBColour(240, 240, 240));
     TQualityHistory history;
     ResetHistory(history);
     for (int q : {43, 1, 20, 31, 32, 42, 43, 43, 7}) {
@@ -134,7 +134,7 @@ TEST(QtCanvas, TheGraphsComeOutAsOnTheRasterCanvas) {
 
 TEST(QtCanvas, TextsAreDrawnWithTheirTopLeftCornerAtThePoint) {
     QtCanvas qt(60, 30, TestFont());
-    qt.TextOut(10, 8, "Ok");
+    qt.TextOutAt(10, 8, "Ok");
     const QImage& image = qt.Image();
     int top = -1;
     int left = -1;
@@ -161,8 +161,8 @@ TEST(QtCanvas, TextsAreDrawnWithTheirTopLeftCornerAtThePoint) {
 }
 
 TEST(QtCanvas, ColoursAreRedInTheLowByte) {
-    EXPECT_EQ(ToQColor(RGB(1, 2, 3)), QColor(1, 2, 3));
-    EXPECT_EQ(ToQColor(RGB(180, 0, 0)), QColor(180, 0, 0));
+    EXPECT_EQ(ToQColor(RGBColour(1, 2, 3)), QColor(1, 2, 3));
+    EXPECT_EQ(ToQColor(RGBColour(180, 0, 0)), QColor(180, 0, 0));
 }
 
 } // namespace

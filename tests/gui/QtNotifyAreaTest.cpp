@@ -34,13 +34,13 @@ TEST(QtNotifyArea, MessagesReachTheComponentsWindowProcedureAsTheCallback) {
     });
     int after = 0;
     area.AfterMessage = [&] { ++after; };
-    area.Deliver(WM_LBUTTONDBLCLK);
+    area.Deliver(Wm::LButtonDblClk);
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(got[0].first, 1025U);
     EXPECT_EQ(got[0].second, 515);
     EXPECT_EQ(after, 1);
     area.DeallocateHWnd(1);
-    area.Deliver(WM_LBUTTONDOWN);
+    area.Deliver(Wm::LButtonDown);
     EXPECT_EQ(got.size(), 1U) << "a released window gets nothing";
 }
 
@@ -48,14 +48,14 @@ TEST(QtNotifyArea, WithoutATrayTheIconIsRefusedAndTheWindowIsTheApplications) {
     QWidget window;
     QtNotifyArea area(window, QIcon(), [](const std::string&) {});
     TNotifyIconData data;
-    EXPECT_FALSE(area.ShellNotifyIcon(NIM_ADD, data)) << "offscreen has no notification area";
-    EXPECT_FALSE(area.ShellNotifyIcon(NIM_MODIFY, data));
+    EXPECT_FALSE(area.ShellNotifyIcon(Nim::Add, data)) << "offscreen has no notification area";
+    EXPECT_FALSE(area.ShellNotifyIcon(Nim::Modify, data));
     window.show();
     EXPECT_TRUE(area.IsWindowVisible());
-    area.ShowWindow(SW_HIDE);
+    area.ShowWindow(Sw::Hide);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(area.IsWindowVisible());
-    area.ShowWindow(SW_RESTORE);
+    area.ShowWindow(Sw::Restore);
     EXPECT_TRUE(window.isVisible());
 }
 

@@ -16,8 +16,8 @@
 
 #include "GuiDriver.h"
 #include "XvfbSession.h"
+#include "core/Form2Driver.h"
 #include "gui/PrefsDialog.h"
-#include "settings/Form2Driver.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "tempix/core/MainPrefs.h"

@@ -1,4 +1,4 @@
-// tempixd's own options and what it leaves for the driver's scan.
+// The options both programs take, and the reading of a program's own options beside them.
 #include "host/Options.h"
 
 #include <gtest/gtest.h>
@@ -6,105 +6,130 @@
 namespace tempix {
 namespace {
 
-TEST(DaemonOptions, ParsesAndLeavesDriverParameters) {
-    TDaemonOptions o;
+// A program with one option of its own, --own VALUE, whose value "bad" is wrong.
+struct TOwn {
+    std::vector<std::string> Values;
+    TOwnOptionReader Reader() {
+        return [this](const std::vector<std::string>& args, std::size_t& i, std::string& error) {
+            std::string value;
+            if (!IsOption(args[i], "--own")) {
+                return TOptionRead::NotThis;
+            }
+            if (!TakeValue(args, i, "--own", value, error)) {
+                return TOptionRead::Wrong;
+            }
+            if (value == "bad") {
+                error = "--own does not take bad";
+                return TOptionRead::Wrong;
+            }
+            Values.push_back(value);
+            return TOptionRead::Taken;
+        };
+    }
+};
+
+TEST(HostOptions, AProgramsOwnOptionsAreReadBesideTheSharedOnes) {
+    TOwn own;
+    THostOptions o;
     std::string error;
-    ASSERT_TRUE(ParseDaemonOptions({"-NoReg", "--replay", "a.mfs", "--speed", "max", "--dry-run",
-                                    "--start-time=2024-06-01T10:00Z", "--json", "-PSet,1,28,"},
-                                   o, error))
+    ASSERT_TRUE(ParseHostOptions(
+        {"-NoReg", "--own", "a", "--replay=x.mfs", "--own=b", "--speed", "20", "-PSet,1,28,"}, o,
+        own.Reader(), error))
         << error;
-    EXPECT_TRUE(o.HaveReplay);
-    EXPECT_EQ(o.ReplayFile, "a.mfs");
-    EXPECT_TRUE(o.SpeedMax);
-    EXPECT_TRUE(o.DryRun);
-    EXPECT_TRUE(o.Json);
-    EXPECT_FALSE(o.Robust);
-    EXPECT_EQ(o.StartTimeMs, 1717236000000);
-    // Neither the file name nor --replay is handed to the scan.
+    EXPECT_EQ(own.Values, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(o.ReplayFile, "x.mfs");
+    EXPECT_EQ(o.Speed, 20.0);
+    // Neither an option's value nor the option itself is handed to the scan.
     EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-NoReg", "-PSet,1,28,"}));
 }
 
-TEST(DaemonOptions, TimeServiceOutputs) {
-    TDaemonOptions o;
-    std::string error;
-    EXPECT_FALSE(o.TimeService());
-    ASSERT_TRUE(ParseDaemonOptions({"--chrony-sock", "/run/chrony.tempix.sock", "--ntp-shm=2",
-                                    "--receiver-delay", "12.5", "-PSet,1,28,"},
-                                   o, error))
-        << error;
-    EXPECT_TRUE(o.TimeService());
-    EXPECT_EQ(o.ChronySock, "/run/chrony.tempix.sock");
-    EXPECT_EQ(o.NtpShmUnit, 2);
-    EXPECT_DOUBLE_EQ(o.ReceiverDelayMs, 12.5);
-    EXPECT_EQ(o.DriverParams, (std::vector<std::string>{"-PSet,1,28,"}));
-}
-
-TEST(DaemonOptions, RobustIsAnOptionOfItsOwn) {
-    TDaemonOptions o;
-    std::string error;
-    ASSERT_TRUE(ParseDaemonOptions({"--robust", "--json"}, o, error)) << error;
-    EXPECT_TRUE(o.Robust);
-    EXPECT_TRUE(o.Json);
-    EXPECT_TRUE(o.DriverParams.empty());
-}
-
-TEST(DaemonOptions, PreciseSetGoesWithTheReceiverDelay) {
-    TDaemonOptions o;
-    std::string error;
-    ASSERT_TRUE(ParseDaemonOptions({"--precise-set", "--receiver-delay", "4.5"}, o, error)) << error;
-    EXPECT_TRUE(o.PreciseSet);
-    EXPECT_EQ(o.ReceiverDelayMs, 4.5);
-    TDaemonOptions plain;
-    ASSERT_TRUE(ParseDaemonOptions({}, plain, error)) << error;
-    EXPECT_FALSE(plain.PreciseSet) << "the received minute plus 150 ms stays the default";
-}
-
-TEST(DaemonOptions, RejectsWhatIsWrongAndSaysWhat) {
+TEST(HostOptions, TheFirstWrongOptionIsSaidWhetherOwnOrShared) {
     struct Case {
         std::vector<std::string> args;
-        const char* wordInError;
+        std::string error;
     };
     const Case cases[] = {
-        {{"--speed", "fast"}, "--speed"},
-        {{"--speed", "0"}, "--speed"},
-        {{"--speed", "1e-300"}, "--speed"},
-        {{"--speed", "0.0009"}, "--speed"},
-        {{"--speed", "nan"}, "--speed"},
-        {{"--speed", "inf"}, "--speed"},
-        {{"--speed", "-inf"}, "--speed"},
-        {{"--speed", "1e7"}, "--speed"},
-        {{"--speed"}, "needs a value"},
-        {{"--replay"}, "needs a value"},
-        {{"--dry-run", "--start-time", "2024-06-01 10:00"}, "--start-time"},
-        {{"--start-time", "2024-06-01T10:00Z"}, "--dry-run"},
-        {{"--refuse-set"}, "--dry-run"},
-        {{"--frobnicate"}, "--frobnicate"},
-        {{"--chrony-sock"}, "needs a value"},
-        {{"--chrony-sock", ""}, "--chrony-sock"},
-        {{"--chrony-sock", std::string(108, 'a')}, "107"},
-        {{"--ntp-shm", "256"}, "--ntp-shm"},
-        {{"--ntp-shm", "-1"}, "--ntp-shm"},
-        {{"--ntp-shm", "two"}, "--ntp-shm"},
-        {{"--receiver-delay", "5ms"}, "--receiver-delay"},
-        {{"--receiver-delay", "2000"}, "--receiver-delay"},
-        {{"--chrony-sock", "/run/x.sock", "--replay", "a.mfs"}, "live port"},
-        {{"--ntp-shm", "2", "--replay", "a.mfs"}, "live port"},
-        {{"--precise-set", "--replay", "a.mfs"}, "live port"},
+        {{"--own", "bad", "--bogus"}, "--own does not take bad"},
+        {{"--bogus", "--own", "bad"}, "unknown option --bogus"},
+        {{"--own"}, "option --own needs a value"},
+        {{"--speed", "fast", "--own", "bad"},
+         "--speed wants max or a number from 0.001 to 1000000, not \"fast\""},
+        {{"--json"}, "unknown option --json"}, // no program's own option here
     };
     for (const Case& c : cases) {
-        TDaemonOptions o;
+        TOwn own;
+        THostOptions o;
         std::string error;
-        EXPECT_FALSE(ParseDaemonOptions(c.args, o, error)) << c.args[0];
-        EXPECT_NE(error.find(c.wordInError), std::string::npos) << error;
+        EXPECT_FALSE(ParseHostOptions(c.args, o, own.Reader(), error)) << c.args[0];
+        EXPECT_EQ(error, c.error);
     }
 }
 
-TEST(DaemonOptions, SpeedsAtTheEndsOfTheRangeAreTaken) {
-    for (const char* speed : {"0.001", "1", "1000000"}) {
-        TDaemonOptions o;
+TEST(HostOptions, CombinationsThatCannotRunAreSaidInTheirOrder) {
+    struct Case {
+        std::vector<std::string> args;
+        bool timeService;
+        std::string error; // empty: runs
+    };
+    const Case cases[] = {
+        {{"--refuse-set"}, false, "--start-time and --refuse-set need --dry-run"},
+        {{"--refuse-set", "--replay", "a.mfs"}, true, "--start-time and --refuse-set need --dry-run"},
+        {{"--replay", "a.mfs", "--precise-set"},
+         true,
+         "--chrony-sock and --ntp-shm need the live port: a replay has no arrival times"},
+        {{"--replay", "a.mfs", "--precise-set"},
+         false,
+         "--precise-set needs the live port: a replay has no arrival times"},
+        {{"--replay", "a.mfs", "--dry-run", "--refuse-set"}, false, ""},
+        {{"--precise-set"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        THostOptions o;
+        TOwn own;
         std::string error;
-        EXPECT_TRUE(ParseDaemonOptions({"--speed", speed}, o, error)) << speed << ": " << error;
-        EXPECT_FALSE(o.SpeedMax);
+        ASSERT_TRUE(ParseHostOptions(c.args, o, own.Reader(), error)) << error;
+        EXPECT_EQ(CheckHostOptions(o, c.timeService, error), c.error.empty()) << c.args[0];
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(HostOptions, TimeServiceOptionsAreReadTheSameForBothPrograms) {
+    struct Case {
+        std::vector<std::string> args;
+        TOptionRead read;
+        std::string chronySock;
+        int ntpShmUnit;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--chrony-sock", "/run/chrony.tempix.sock"}, TOptionRead::Taken, "/run/chrony.tempix.sock", -1, ""},
+        {{"--ntp-shm=255"}, TOptionRead::Taken, "", 255, ""},
+        {{"--chrony-sock", std::string(108, 'a')},
+         TOptionRead::Wrong,
+         "",
+         -1,
+         "--chrony-sock wants a socket path of 1 to 107 characters, not \"" + std::string(108, 'a') + "\""},
+        {{"--ntp-shm", "2.5"},
+         TOptionRead::Wrong,
+         "",
+         -1,
+         "--ntp-shm wants a unit number from 0 to 255, not \"2.5\""},
+        {{"--ntp-shm"}, TOptionRead::Wrong, "", -1, "option --ntp-shm needs a value"},
+        {{"--ntp-shmx", "2"}, TOptionRead::NotThis, "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        std::size_t i = 0;
+        std::string chronySock;
+        int ntpShmUnit = -1;
+        std::string error;
+        EXPECT_EQ(ReadTimeServiceOption(c.args, i, chronySock, ntpShmUnit, error), c.read) << c.args[0];
+        // A refused value changes nothing.
+        EXPECT_EQ(chronySock, c.chronySock) << c.args[0];
+        EXPECT_EQ(ntpShmUnit, c.ntpShmUnit) << c.args[0];
+        EXPECT_EQ(error, c.error);
+        if (c.read == TOptionRead::Taken) {
+            EXPECT_EQ(i, c.args.size() - 1) << "at the value, when it has one";
+        }
     }
 }
 

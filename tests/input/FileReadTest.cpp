@@ -61,26 +61,26 @@ TEST(OpenReplayFile, ConfirmSetsTheReplayRecord) {
     const std::string path = dir.File("a.log");
     test::WriteFile(path, "1,\r\n");
     TOptRec settings;
-    settings.Replay.EndOfFile = 1; // left over; a new choice starts clean
-    settings.Replay.BadFormat = 1;
+    settings.Replay.EndOfFile = true; // left over; a new choice starts clean
+    settings.Replay.BadFormat = true;
     ScriptedDialog dialog(true, path);
     ManualTickClock ticks(0xFFFFF000u); // the due time wraps past 2^32
     TReplaySource source;
 
     EXPECT_TRUE(source.OpenReplayFile(settings, dialog, ticks));
     EXPECT_EQ(dialog.calls, 1);
-    EXPECT_EQ(settings.Replay.Active, 1);
+    EXPECT_TRUE(settings.Replay.Active);
     EXPECT_EQ(settings.Replay.FileName, path);
     EXPECT_EQ(settings.Replay.NextTick, 0xFFFFF000u + 3000u);
     EXPECT_EQ(settings.Replay.NextTick, 3000u - 0x1000u);
-    EXPECT_EQ(settings.Replay.EndOfFile, 0);
-    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_FALSE(settings.Replay.EndOfFile);
+    EXPECT_FALSE(settings.Replay.BadFormat);
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 1);
 }
 
 TEST(OpenReplayFile, CancelReportsFalseAndLeavesTheRecord) {
     TOptRec settings;
-    settings.Replay.Active = 1; // as the command line set it
+    settings.Replay.Active = true; // as the command line set it
     settings.Replay.NextTick = 77;
     ScriptedDialog dialog(false, "");
     ManualTickClock ticks(5000);
@@ -88,7 +88,7 @@ TEST(OpenReplayFile, CancelReportsFalseAndLeavesTheRecord) {
 
     EXPECT_FALSE(source.OpenReplayFile(settings, dialog, ticks));
     EXPECT_EQ(dialog.calls, 1);
-    EXPECT_EQ(settings.Replay.Active, 1);
+    EXPECT_TRUE(settings.Replay.Active);
     EXPECT_EQ(settings.Replay.NextTick, 77u);
     EXPECT_TRUE(settings.Replay.FileName.empty());
 }
@@ -101,7 +101,7 @@ TEST(OpenReplayFile, MissingFileRaisesAtTheFirstRead) {
     TOptRec settings;
     TReplaySource source;
     Open(source, settings, path);
-    EXPECT_EQ(settings.Replay.Active, 1);
+    EXPECT_TRUE(settings.Replay.Active);
 
     try {
         source.NextReplayByte(settings.Replay);
@@ -110,8 +110,8 @@ TEST(OpenReplayFile, MissingFileRaisesAtTheFirstRead) {
         EXPECT_EQ(e.ErrorCode, ENOENT);
         EXPECT_EQ(e.FileName, path);
     }
-    EXPECT_EQ(settings.Replay.EndOfFile, 0);
-    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_FALSE(settings.Replay.EndOfFile);
+    EXPECT_FALSE(settings.Replay.BadFormat);
 }
 
 TEST(OpenReplayFile, UnreadableFileRaisesAtTheFirstRead) {
@@ -278,9 +278,9 @@ TEST(ReplayLongLines, ValuesAcrossTheReadBlockAndTheQueueSize) {
     }
     EXPECT_EQ(ones, (block - 2) / 2);
     EXPECT_EQ(byte, 2);
-    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_FALSE(settings.Replay.BadFormat);
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
-    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+    EXPECT_TRUE(settings.Replay.EndOfFile);
 }
 
 // Three-digit values (read whole where a value and its separator are all in
@@ -311,9 +311,9 @@ TEST(ReplayLongLines, ThreeDigitValuesAcrossBlocksAndTheQueue) {
         ++same;
     }
     EXPECT_EQ(same, want.size());
-    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_FALSE(settings.Replay.BadFormat);
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
-    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+    EXPECT_TRUE(settings.Replay.EndOfFile);
 }
 
 // Runs body in a child process and hands back how much its peak resident
@@ -389,8 +389,8 @@ TEST(ReplayLongLines, MemoryStaysFlatForHugeLinesFromAPipe) {
             ok = source.NextReplayByte(settings.Replay) == 7;
         }
         ok = ok && source.NextReplayByte(settings.Replay) == 9;
-        ok = ok && source.NextReplayByte(settings.Replay) == 255 && settings.Replay.EndOfFile == 1 &&
-             settings.Replay.BadFormat == 0;
+        ok = ok && source.NextReplayByte(settings.Replay) == 255 && settings.Replay.EndOfFile &&
+             !settings.Replay.BadFormat;
         writer.join();
         ::close(fds[0]);
         return ok;
@@ -422,8 +422,8 @@ TEST(ReplayLongLines, AnInterruptedLineGoesOnWhereItStopped) {
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 1);
     EXPECT_FALSE(source.Interrupted());
     sender.join();
-    EXPECT_EQ(settings.Replay.EndOfFile, 0);
-    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_FALSE(settings.Replay.EndOfFile);
+    EXPECT_FALSE(settings.Replay.BadFormat);
     // Still giving way: the byte is no value of the file, and says so.
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
     EXPECT_TRUE(source.Interrupted());
@@ -436,7 +436,7 @@ TEST(ReplayLongLines, AnInterruptedLineGoesOnWhereItStopped) {
     EXPECT_FALSE(source.Interrupted());
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
     EXPECT_FALSE(source.Interrupted()); // the end of the file, which is no signal
-    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+    EXPECT_TRUE(settings.Replay.EndOfFile);
     ::close(fds[0]);
 }
 
@@ -452,10 +452,10 @@ TEST(ReplayBadLines, TheFirstIsKeptAndAllAreCounted) {
     Open(source, settings, dir.File("bad.log"));
     EXPECT_EQ(source.NextReplayByte(settings.Replay), 1);
     EXPECT_EQ(source.BadLines(), 0u);
-    for (int i = 0; i < 20 && settings.Replay.EndOfFile == 0; ++i) {
+    for (int i = 0; i < 20 && !settings.Replay.EndOfFile; ++i) {
         EXPECT_EQ(source.NextReplayByte(settings.Replay), 255);
     }
-    EXPECT_EQ(settings.Replay.EndOfFile, 1);
+    EXPECT_TRUE(settings.Replay.EndOfFile);
     EXPECT_EQ(source.BadLines(), 3u);
     EXPECT_EQ(source.FirstBadLine(), 3u);
     EXPECT_EQ(source.FirstBadText(), "ab,\r\n");
@@ -502,8 +502,8 @@ TEST(ReplayLog, DriverLogDeliversEveryValueOnceInOrder) {
         read.push_back(source.NextReplayByte(settings.Replay));
     }
     EXPECT_EQ(read, written);
-    EXPECT_EQ(settings.Replay.EndOfFile, 0);
-    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_FALSE(settings.Replay.EndOfFile);
+    EXPECT_FALSE(settings.Replay.BadFormat);
     EXPECT_TRUE(source.QueueEmpty());
 }
 
@@ -524,7 +524,7 @@ TEST(ReplayLog, LondonRecordingReplaysFully) {
     // Bounded: a reader that never meets the end fails instead of hanging.
     for (std::size_t i = 0; i < 100000; ++i) {
         const std::uint8_t byte = source.NextReplayByte(settings.Replay);
-        if (settings.Replay.EndOfFile != 0 || settings.Replay.BadFormat != 0) {
+        if (settings.Replay.EndOfFile || settings.Replay.BadFormat) {
             EXPECT_EQ(byte, 255);
             break;
         }
@@ -536,8 +536,8 @@ TEST(ReplayLog, LondonRecordingReplaysFully) {
             head.push_back(byte);
         }
     }
-    EXPECT_EQ(settings.Replay.EndOfFile, 1);
-    EXPECT_EQ(settings.Replay.BadFormat, 0);
+    EXPECT_TRUE(settings.Replay.EndOfFile);
+    EXPECT_FALSE(settings.Replay.BadFormat);
     EXPECT_EQ(count, 26616u);
     EXPECT_EQ(sum, 5948908u);
     EXPECT_EQ(hash, 2069406664u);

@@ -25,7 +25,7 @@ test::FixedClock SummerClock() {
 // The live settings as the defaults leave them, with the port open.
 TOptRec LiveSettings() {
     TOptRec rec;
-    rec.State = 1;
+    rec.State = TPortState::Open;
     rec.ComPort = 1;
     rec.Baud = 28;
     rec.Log.Line.RowCount = 1;
@@ -147,7 +147,7 @@ TEST_F(LogFileTest, AnOptionChangeEndsTheOpenRowBeforeItsBanner) {
     live_.Log.Line.LineClosed = true;
     Sample(1);
     Sample(2);
-    live_.State = 3;
+    live_.State = TPortState::EveryPortInUse;
     live_.AllowDiff = false;
     live_.NormCheck = false;
     LogOptionChanged(live_, clock);
@@ -186,27 +186,29 @@ TEST(LogSettings, LinesForEachSetting) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"port open", [](TOptRec&) {},
+        {"port open",
+         [](TOptRec&) {},
          {"* Version  : v1.0.1", "* Status   : 1", "* Port     : COM1", "* Baudrate : 28",
-          "* PopUp Window off . ",
-          "* Allowed time difference : 120 min.", "* Normal Checklevel . "}},
-        {"no port selected", [](TOptRec& r) { r.State = 2; },
+          "* PopUp Window off . ", "* Allowed time difference : 120 min.", "* Normal Checklevel . "}},
+        {"no port selected",
+         [](TOptRec& r) { r.State = TPortState::NotSelected; },
          {"* Status : 2 - Not Selected", "* PopUp Window off . ", "* Allowed time difference : 120 min.",
           "* Normal Checklevel . "}},
-        {"every port in use", [](TOptRec& r) { r.State = 3; },
+        {"every port in use",
+         [](TOptRec& r) { r.State = TPortState::EveryPortInUse; },
          {"* Status : 3 - Every Port in Use", "* PopUp Window off . ", "* Allowed time difference : 120 min.",
           "* Normal Checklevel . "}},
-        {"port failed", [](TOptRec& r) { r.State = 4; },
+        {"port failed",
+         [](TOptRec& r) { r.State = TPortState::NotOpened; },
          {"* Status : 4 - Could not be opened", "* PopUp Window off . ",
-          "* Allowed time difference : 120 min.",
-          "* Normal Checklevel . "}},
+          "* Allowed time difference : 120 min.", "* Normal Checklevel . "}},
         {"everything switched",
          [](TOptRec& r) {
              r.ComPort = 20;
              r.Baud = 9600;
              r.AllowPopUp = true;
              r.MsgPopUp = 1440;
-             r.Replay.Active = 1;
+             r.Replay.Active = true;
              r.OneSync = true;
              r.AllowDiff = false;
              r.Diff = 30;
@@ -216,14 +218,14 @@ TEST(LogSettings, LinesForEachSetting) {
           "* PopUp Window after : 1440", "* Read from File !!! ", "* Onesync activated . ",
           "* Systemtimedifference not allowed . ", "* CheckLevel is high . "}},
         // State 1 with no valid port number must not read outside the table.
-        {"port number out of range", [](TOptRec& r) { r.ComPort = 21; },
+        {"port number out of range",
+         [](TOptRec& r) { r.ComPort = 21; },
          {"* Version  : v1.0.1", "* Status   : 1", "* Port     : ", "* Baudrate : 28",
-          "* PopUp Window off . ",
-          "* Allowed time difference : 120 min.", "* Normal Checklevel . "}},
-        {"the guard's own limit", [](TOptRec& r) { r.Diff = 10; },
+          "* PopUp Window off . ", "* Allowed time difference : 120 min.", "* Normal Checklevel . "}},
+        {"the guard's own limit",
+         [](TOptRec& r) { r.Diff = 10; },
          {"* Version  : v1.0.1", "* Status   : 1", "* Port     : COM1", "* Baudrate : 28",
-          "* PopUp Window off . ",
-          "* Allowed time difference : 10 min.", "* Normal Checklevel . "}},
+          "* PopUp Window off . ", "* Allowed time difference : 10 min.", "* Normal Checklevel . "}},
     };
     test::TempDir dir("tempix-log");
     for (const Case& c : cases) {

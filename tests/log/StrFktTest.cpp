@@ -1,4 +1,4 @@
-// Tests of the date and time texts and the command line's string cutting.
+// Tests of the date and time texts.
 #include "tempix/log/StrFkt.h"
 
 #include <gtest/gtest.h>
@@ -106,57 +106,6 @@ TEST(StrFkt, FormatDate) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatDate(c.t, c.format), c.text) << "format " << int{c.format} << ", year " << c.t.Year;
-    }
-}
-
-TEST(StrFkt, CutText) {
-    const struct {
-        const char* source;
-        std::uint8_t start;
-        std::uint8_t count;
-        const char* cut;
-        const char* rest;
-    } cases[] = {
-        {"abcdef", 1, 2, "ab", "cdef"},
-        {"abcdef", 3, 2, "cd", "abef"},
-        {"abcdef", 5, 10, "ef", "abcd"},
-        {"abcdef", 6, 1, "f", "abcde"},
-        {"abcdef", 7, 1, "", "abcdef"},
-        {"abcdef", 2, 0, "", "abcdef"},
-        {"", 1, 3, "", ""},
-    };
-    for (const auto& c : cases) {
-        std::string s = c.source;
-        EXPECT_EQ(CutText(s, c.start, c.count), c.cut)
-            << c.source << " " << int{c.start} << "," << int{c.count};
-        EXPECT_EQ(s, c.rest) << c.source << " " << int{c.start} << "," << int{c.count};
-    }
-}
-
-TEST(StrFkt, ExtractField) {
-    const struct {
-        const char* text;
-        char a;
-        char b;
-        const char* field;
-        const char* rest;
-    } cases[] = {
-        {"a[bc]d", '[', ']', "bc", "a[]d"},
-        {"-PSet,1,2", '-', ',', "PSet", "-,1,2"},
-        {",1,2", ',', ',', "1", ",,2"},
-        {",,2", ',', ',', "", ",,2"},
-        {"x[]y", '[', ']', "", "x[]y"},
-        {"no start", '[', ']', "", "no start"},
-        {"a[bc", '[', ']', "", "a[bc"},
-        // The end character is looked for only after the start character.
-        {"]a[b]", '[', ']', "b", "]a[]"},
-        {"[a[b]", '[', ']', "a[b", "[]"},
-        {"", '[', ']', "", ""},
-    };
-    for (const auto& c : cases) {
-        std::string s = c.text;
-        EXPECT_EQ(ExtractField(s, c.a, c.b), c.field) << c.text;
-        EXPECT_EQ(s, c.rest) << c.text;
     }
 }
 

@@ -7,11 +7,11 @@
 
 #include <functional>
 
+#include "core/Form2Driver.h"
 #include "core/MainDriver.h"
-#include "settings/Form2Driver.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 #include "tempix/settings/Reg.h"
 
 namespace tempix {
@@ -60,7 +60,7 @@ TEST(CompareSettings, EachFieldSetsItsFlag) {
     TOptRec live;
     SetDefaults(live);
     TColorSet colors;
-    InitColors(colors, RGB(240, 240, 240));
+    InitColors(colors, RGBColour(240, 240, 240));
     struct Case {
         const char* what;
         std::function<void(TOptRec&, TColorSet&)> change;
@@ -77,7 +77,7 @@ TEST(CompareSettings, EachFieldSetsItsFlag) {
         {"OneSync", [](TOptRec& r, TColorSet&) { r.OneSync = true; }, ChangeDisplay},
         {"Log.FileName", [](TOptRec& r, TColorSet&) { r.Log.FileName = "x"; }, ChangeLog},
         {"Log.Active", [](TOptRec& r, TColorSet&) { r.Log.Active = true; }, ChangeLog},
-        {"State", [](TOptRec& r, TColorSet&) { r.State = 1; }, ChangePort},
+        {"State", [](TOptRec& r, TColorSet&) { r.State = TPortState::Open; }, ChangePort},
         {"ComPort", [](TOptRec& r, TColorSet&) { r.ComPort = 2; }, ChangePort},
         {"NormCheck", [](TOptRec& r, TColorSet&) { r.NormCheck = false; }, ChangePort},
         {"TextColor", [](TOptRec&, TColorSet& c) { c.TextColor = 1; }, ChangePort},
@@ -136,16 +136,16 @@ TEST(EditPreferences, OnlyAColourChangedRestartsReception) {
     p.d.PollAfter(3000);
     PushQuality(p.d.model.History, 40);
     ASSERT_EQ(p.d.model.SecTimer.Interval, 300U);
-    p.colorDialog.Chosen = RGB(0, 120, 0);
+    p.colorDialog.Chosen = RGBColour(0, 120, 0);
     p.Edit([](TForm2& f) {
         f.ListBox1.ItemIndex = 2;
         f.Button1Click();
         f.BitBtn1Click();
     });
-    EXPECT_EQ(p.d.model.Colors.BackColor, RGB(0, 120, 0));
+    EXPECT_EQ(p.d.model.Colors.BackColor, RGBColour(0, 120, 0));
     EXPECT_EQ(p.d.port.Closes, 1);
     EXPECT_EQ(p.d.port.Opens, 2);
-    EXPECT_EQ(p.d.model.ComRec.State, 1);
+    EXPECT_EQ(p.d.model.ComRec.State, TPortState::Open);
     EXPECT_EQ(QualityAt(p.d.model.History, 1), 0);
     EXPECT_EQ(p.d.model.Decoder.Pulse.Stamp0, 0U);
     EXPECT_EQ(p.d.model.Decoder.Pulse.Level, 28);
@@ -184,7 +184,7 @@ TEST(EditPreferences, APortThatFailsToOpenIsSavedAsCouldNotBeOpened) {
         f.BitBtn1Click();
     });
     EXPECT_EQ(p.d.port.Closes, 1);
-    EXPECT_EQ(p.d.model.ComRec.State, 4);
+    EXPECT_EQ(p.d.model.ComRec.State, TPortState::NotOpened);
     EXPECT_EQ(p.d.model.ComRec.ComPort, 3);
     EXPECT_FALSE(p.d.model.SecTimer.Enabled);
     EXPECT_EQ(p.d.model.Label11.Caption, "Could not be opened");
@@ -201,7 +201,7 @@ TEST(EditPreferences, AnAwaitedPortLeftAsItWasStaysAskedFor) {
     struct Case {
         const char* What;
         std::function<void(Prefs&, TForm2&)> Script;
-        std::uint8_t State;
+        TPortState State;
         bool Awaited;
         int Attempts; // opens tried by the dialog's change
     };
@@ -211,13 +211,13 @@ TEST(EditPreferences, AnAwaitedPortLeftAsItWasStaysAskedFor) {
              f.ComboBox2.ItemIndex = 4;
              f.ComboBox2Change();
          },
-         4, true, 0},
+         TPortState::NotOpened, true, 0},
         {"a colour changed",
          [](Prefs&, TForm2& f) {
              f.ListBox1.ItemIndex = 2;
              f.Button1Click();
          },
-         4, true, 1},
+         TPortState::NotOpened, true, 1},
         {"opened by the poll meanwhile",
          [](Prefs& p, TForm2& f) {
              p.d.port.Missing.clear();
@@ -225,13 +225,13 @@ TEST(EditPreferences, AnAwaitedPortLeftAsItWasStaysAskedFor) {
              f.ComboBox2.ItemIndex = 4;
              f.ComboBox2Change();
          },
-         1, false, 1},
+         TPortState::Open, false, 1},
         {"no port chosen",
          [](Prefs&, TForm2& f) {
              f.ComboBoxCOM.Text = "Not Selected";
              f.ComboBoxCOMChange();
          },
-         2, false, 0},
+         TPortState::NotSelected, false, 0},
     };
     for (const Case& c : cases) {
         Prefs p({"-NoReg", "-PSet,1,28,"});
@@ -246,8 +246,8 @@ TEST(EditPreferences, AnAwaitedPortLeftAsItWasStaysAskedFor) {
         EXPECT_EQ(p.d.model.PortRetry.Awaited, c.Awaited) << c.What;
         EXPECT_EQ(p.d.port.Attempts, 1 + c.Attempts) << c.What;
         EXPECT_EQ(p.d.port.Closes, 0) << c.What;
-        EXPECT_EQ(p.d.model.SecTimer.Enabled, c.State != 2) << c.What;
-        EXPECT_EQ(p.Stored("State"), c.State == 2 ? 2 : 1) << c.What;
+        EXPECT_EQ(p.d.model.SecTimer.Enabled, c.State != TPortState::NotSelected) << c.What;
+        EXPECT_EQ(p.Stored("State"), c.State == TPortState::NotSelected ? 2 : 1) << c.What;
         EXPECT_EQ(p.Stored("ComPort"), 1) << c.What;
     }
 }

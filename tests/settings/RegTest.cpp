@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 const char* SettingsKey = "\\SOFTWARE\\Valdorn\\Tempix";
 const char* StoredKey = "SOFTWARE\\VALDORN\\TEMPIX"; // as MemoryRegistry keeps it
-constexpr TColor Background = RGB(240, 240, 240);    // the driver's default background
+constexpr TColor Background = RGBColour(240, 240, 240);    // the driver's default background
 constexpr TColor SystemBtnFace = 0x8000000Fu;        // a system colour number
 
 // The stored values in the order of writing.
@@ -34,7 +35,7 @@ const std::vector<std::string> ValueOrder = {
 // defaults of the settings, plus fields the store never touches.
 TOptRec Defaults() {
     TOptRec r;
-    r.State = 2;
+    r.State = TPortState::NotSelected;
     r.Baud = 28;
     r.Log.Line.RowCount = 1;
     r.Log.Line.Prefix = "* ";
@@ -43,7 +44,7 @@ TOptRec Defaults() {
     r.Diff = 120;
     r.NormCheck = true;
     r.Version = "v1.0.1";
-    r.Replay.Active = 1;
+    r.Replay.Active = true;
     r.Replay.FileName = "replay.log";
     r.PortHandle = 77;
     r.PopUpCount = 5;
@@ -59,7 +60,7 @@ TColorSet DefaultColours() {
 // Every stored field away from its default.
 TOptRec Changed() {
     TOptRec r = Defaults();
-    r.State = 1;
+    r.State = TPortState::Open;
     r.ComPort = 7;
     r.Baud = 50;
     r.MsgPopUp = 360;
@@ -77,7 +78,7 @@ TOptRec Changed() {
 
 TColorSet ChangedColours() {
     TColorSet c = DefaultColours();
-    c.StateColor = RGB(10, 200, 30);
+    c.StateColor = RGBColour(10, 200, 30);
     c.ErrColor = 0x00FFFFFFu; // the highest colour there is
     c.BackColor = 0x00800005u;
     return c;
@@ -322,6 +323,32 @@ TEST_P(RoundTrip, DefaultsComeBackToo) {
     EXPECT_EQ(l.Colours.BackColor, Background);
 }
 
+// The port state is stored as its number, the four states and any other
+// number alike, and comes back as it was, with a check value that holds.
+TEST_P(RoundTrip, EveryPortStateIsStoredAsItsNumber) {
+    for (const std::uint8_t number : {1, 2, 3, 4, 0, 5, 255}) {
+        SCOPED_TRACE(int{number});
+        std::unique_ptr<Registry> reg = Make();
+        TOptRec saved = Changed();
+        saved.State = static_cast<TPortState>(number);
+        ASSERT_TRUE(SaveSettings(*reg, saved, ChangedColours()));
+        ASSERT_TRUE(reg->OpenKey(SettingsKey, false));
+        std::int32_t stored = -1;
+        EXPECT_TRUE(reg->ReadInteger("State", stored));
+        EXPECT_EQ(stored, number);
+        reg->CloseKey();
+        if (std::string(GetParam()) == "File") {
+            char line[32];
+            std::snprintf(line, sizeof line, "\"State\"=dword:%08x\n", unsigned{number});
+            EXPECT_NE(test::ReadFile(dir_ / "registry.reg").find(line), std::string::npos) << line;
+        }
+        const Loaded l = Load(*reg);
+        EXPECT_TRUE(l.ReadOk);
+        EXPECT_TRUE(l.CheckOk);
+        EXPECT_EQ(PortStateNumber(l.Rec.State), number);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RoundTrip, ::testing::Values("Memory", "File"));
 
 TEST(LoadSettingsTest, EmptyRegistryChangesNothing) {
@@ -530,7 +557,7 @@ TEST(LoadSettingsTest, EightBitFieldsTakeTheLowByte) {
     Find(reg, "DateFormat")->Dword = 0x1FF;
     Loaded l = Load(reg);
     EXPECT_TRUE(l.ReadOk);
-    EXPECT_EQ(l.Rec.State, 1);
+    EXPECT_EQ(l.Rec.State, TPortState::Open);
     EXPECT_EQ(l.Rec.ComPort, 5);
     EXPECT_EQ(l.Rec.TimeFormat, 3);
     EXPECT_EQ(l.Rec.DateFormat, 0xFF);
@@ -697,7 +724,7 @@ TEST(SettingsCheckTest, DependsOnTheListedInputsOnly) {
 
     using RecEdit = std::function<void(TOptRec&, TColorSet&)>;
     const std::vector<std::pair<const char*, RecEdit>> covered = {
-        {"State", [](TOptRec& r, TColorSet&) { r.State = 4; }},
+        {"State", [](TOptRec& r, TColorSet&) { r.State = TPortState::NotOpened; }},
         {"ComPort", [](TOptRec& r, TColorSet&) { r.ComPort = 8; }},
         {"Baud", [](TOptRec& r, TColorSet&) { r.Baud = 28; }},
         {"MsgPopUp", [](TOptRec& r, TColorSet&) { r.MsgPopUp = 120; }},
@@ -712,7 +739,12 @@ TEST(SettingsCheckTest, DependsOnTheListedInputsOnly) {
         {"StateColor", [](TOptRec&, TColorSet& c) { c.StateColor ^= 0x10000u; }},
         {"ErrColor", [](TOptRec&, TColorSet& c) { c.ErrColor ^= 1u; }},
         // Two inputs swapped must not cancel out.
-        {"State and ComPort swapped", [](TOptRec& r, TColorSet&) { std::swap(r.State, r.ComPort); }},
+        {"State and ComPort swapped",
+         [](TOptRec& r, TColorSet&) {
+             const std::uint8_t state = PortStateNumber(r.State);
+             r.State = static_cast<TPortState>(r.ComPort);
+             r.ComPort = state;
+         }},
     };
     for (const auto& [what, edit] : covered) {
         TOptRec r = rec;
@@ -729,7 +761,7 @@ TEST(SettingsCheckTest, DependsOnTheListedInputsOnly) {
         {"Version", [](TOptRec& r, TColorSet&) { r.Version = "v9"; }},
         {"Replay",
          [](TOptRec& r, TColorSet&) {
-             r.Replay.Active = 0;
+             r.Replay.Active = false;
              r.Replay.FileName = "x";
          }},
         {"PortHandle", [](TOptRec& r, TColorSet&) { r.PortHandle = 1; }},

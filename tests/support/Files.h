@@ -1,8 +1,10 @@
 // Reading and writing whole files in tests.
 #pragma once
 
+#ifndef _WIN32
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+#ifndef _WIN32
 // What a descriptor delivers until its writer closes it, or until nothing
 // comes for 20 seconds (a hung writer fails the test instead of hanging it).
 inline std::string ReadUntilEof(int fd) {
@@ -37,5 +40,6 @@ inline std::string ReadUntilEof(int fd) {
     }
     return text;
 }
+#endif
 
 } // namespace tempix::test

@@ -307,7 +307,7 @@ TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
     rec.OneSync = true;
     rec.Diff = 10;
     tempix::TColorSet colors;
-    tempix::InitColors(colors, tempix::RGB(240, 240, 240));
+    tempix::InitColors(colors, tempix::RGBColour(240, 240, 240));
     tempix::FileRegistry store(dir / "registry.reg"); // where the run looks (TEMPIX_REGISTRY)
     ASSERT_TRUE(tempix::SaveSettings(store, rec, colors)) << store.LastError();
 
@@ -351,7 +351,7 @@ TEST(TempixdSettings, CheckValueThatDoesNotMatchIsSaidOnce) {
     tempix::SetDefaults(rec);
     rec.Diff = 10;
     tempix::TColorSet colors;
-    tempix::InitColors(colors, tempix::RGB(240, 240, 240));
+    tempix::InitColors(colors, tempix::RGBColour(240, 240, 240));
     tempix::FileRegistry store(dir / "registry.reg");
     ASSERT_TRUE(tempix::SaveSettings(store, rec, colors)) << store.LastError();
     const std::vector<std::string> argv = {TEMPIXD_PATH, "--replay", file, "--speed", "max", "--dry-run",

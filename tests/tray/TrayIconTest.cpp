@@ -76,7 +76,7 @@ class RecordingNotifyArea final : public TNotifyArea {
         static const char* names[] = {"add", "modify", "delete"};
         log.push_back(std::string("shell ") + (message < 3 ? names[message] : "?"));
         shellCalls.push_back({message, data});
-        return message != NIM_ADD || addSucceeds;
+        return message != Nim::Add || addSucceeds;
     }
     bool IsWindowVisible() override { return visible; }
     void ShowWindow(std::uint32_t command) override { log.push_back("show " + std::to_string(command)); }
@@ -152,7 +152,7 @@ TEST(TrayIconConstruction, PutsTheApplicationsIconAndTitleIntoTheNotificationAre
     EXPECT_EQ(d.Size, 88u);
     EXPECT_EQ(d.Wnd, RecordingNotifyArea::HiddenWnd);
     EXPECT_EQ(d.ID, 0u);
-    EXPECT_EQ(d.Flags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    EXPECT_EQ(d.Flags, Nif::Message | Nif::Icon | Nif::Tip);
     EXPECT_EQ(d.CallbackMessage, 1025u);
     EXPECT_EQ(d.Icon, AppIcon.Handle);
     EXPECT_EQ(d.TipText(), "Skyvane");
@@ -171,10 +171,10 @@ TEST(TrayIconConstruction, TitleBecomesTheTooltipCutTo63Characters) {
     };
     const std::string seventy(70, 'x');
     const Case cases[] = {
-        {"", "", NIF_MESSAGE | NIF_ICON},
-        {"Skyvane", "Skyvane", NIF_MESSAGE | NIF_ICON | NIF_TIP},
-        {std::string(63, 'y'), std::string(63, 'y'), NIF_MESSAGE | NIF_ICON | NIF_TIP},
-        {seventy, seventy.substr(0, 63), NIF_MESSAGE | NIF_ICON | NIF_TIP},
+        {"", "", Nif::Message | Nif::Icon},
+        {"Skyvane", "Skyvane", Nif::Message | Nif::Icon | Nif::Tip},
+        {std::string(63, 'y'), std::string(63, 'y'), Nif::Message | Nif::Icon | Nif::Tip},
+        {seventy, seventy.substr(0, 63), Nif::Message | Nif::Icon | Nif::Tip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.size());
@@ -218,12 +218,12 @@ TEST(TrayIconConstruction, DestructionDeletesTheIconAndReleasesTheWindow) {
 
 TEST_F(TrayIconTest, LeftDoubleClickFiresOneClick) {
     RecordEvents();
-    area.Mouse(WM_LBUTTONDOWN);
+    area.Mouse(Wm::LButtonDown);
     EXPECT_TRUE(tray.ClickPending());
-    area.Mouse(WM_LBUTTONUP);
+    area.Mouse(Wm::LButtonUp);
     EXPECT_FALSE(tray.ClickPending());
-    area.Mouse(WM_LBUTTONDBLCLK);
-    area.Mouse(WM_LBUTTONUP);
+    area.Mouse(Wm::LButtonDblClk);
+    area.Mouse(Wm::LButtonUp);
     EXPECT_EQ(area.log, (Log{"OnMouseDown L Left 10,20", "OnClick", "OnMouseUp L Left 10,20", "OnDblClick",
                              "OnMouseUp L Left 10,20"}));
 }
@@ -232,8 +232,8 @@ TEST_F(TrayIconTest, RightClickWhileShownOpensNoMenu) {
     tray.PopupMenu = &menu;
     RecordEvents();
     area.visible = true;
-    area.Mouse(WM_RBUTTONDOWN);
-    area.Mouse(WM_RBUTTONUP);
+    area.Mouse(Wm::RButtonDown);
+    area.Mouse(Wm::RButtonUp);
     EXPECT_EQ(area.log, (Log{"OnMouseDown R Right 10,20", "OnMouseUp R Right 10,20"}));
 }
 
@@ -242,10 +242,10 @@ TEST_F(TrayIconTest, RightClickWhileHiddenOpensTheMenuAtTheCursorAfterMouseDown)
     RecordEvents();
     area.visible = false;
     area.cursor = {300, 400};
-    area.Mouse(WM_RBUTTONDOWN);
-    area.Mouse(WM_RBUTTONUP);
+    area.Mouse(Wm::RButtonDown);
+    area.Mouse(Wm::RButtonUp);
     area.cursor = {-5, 7};
-    area.Mouse(WM_RBUTTONDOWN);
+    area.Mouse(Wm::RButtonDown);
     EXPECT_EQ(area.log,
               (Log{"OnMouseDown R Right 300,400", "popup PopupMenu1 300,400", "OnMouseUp R Right 300,400",
                    "OnMouseDown R Right -5,7", "popup PopupMenu1 -5,7"}));
@@ -254,7 +254,7 @@ TEST_F(TrayIconTest, RightClickWhileHiddenOpensTheMenuAtTheCursorAfterMouseDown)
 TEST_F(TrayIconTest, RightClickWhileHiddenWithoutAMenuOpensNothing) {
     RecordEvents();
     area.visible = false;
-    area.Mouse(WM_RBUTTONDOWN);
+    area.Mouse(Wm::RButtonDown);
     EXPECT_EQ(area.log, (Log{"OnMouseDown R Right 10,20"}));
 }
 
@@ -264,15 +264,15 @@ TEST_F(TrayIconTest, EachMouseMessageFiresItsEventWithTheCursorPosition) {
         std::string event;
     };
     const Case cases[] = {
-        {WM_MOUSEMOVE, "OnMouseMove - 640,-12"},
-        {WM_LBUTTONDOWN, "OnMouseDown L Left 640,-12"},
-        {WM_RBUTTONDOWN, "OnMouseDown R Right 640,-12"},
-        {WM_RBUTTONUP, "OnMouseUp R Right 640,-12"},
-        {WM_MBUTTONDOWN, "OnMouseDown M Middle 640,-12"},
-        {WM_MBUTTONUP, "OnMouseUp M Middle 640,-12"},
-        {WM_LBUTTONDBLCLK, "OnDblClick"},
-        {WM_RBUTTONDBLCLK, "OnDblClick"},
-        {WM_MBUTTONDBLCLK, "OnDblClick"},
+        {Wm::MouseMove, "OnMouseMove - 640,-12"},
+        {Wm::LButtonDown, "OnMouseDown L Left 640,-12"},
+        {Wm::RButtonDown, "OnMouseDown R Right 640,-12"},
+        {Wm::RButtonUp, "OnMouseUp R Right 640,-12"},
+        {Wm::MButtonDown, "OnMouseDown M Middle 640,-12"},
+        {Wm::MButtonUp, "OnMouseUp M Middle 640,-12"},
+        {Wm::LButtonDblClk, "OnDblClick"},
+        {Wm::RButtonDblClk, "OnDblClick"},
+        {Wm::MButtonDblClk, "OnDblClick"},
     };
     area.cursor = {640, -12};
     for (const Case& c : cases) {
@@ -286,17 +286,17 @@ TEST_F(TrayIconTest, EachMouseMessageFiresItsEventWithTheCursorPosition) {
 
 TEST_F(TrayIconTest, LeftReleaseWithoutPressFiresNoClick) {
     RecordEvents();
-    area.Mouse(WM_LBUTTONUP);
+    area.Mouse(Wm::LButtonUp);
     EXPECT_EQ(area.log, (Log{"OnMouseUp L Left 10,20"}));
 }
 
 TEST_F(TrayIconTest, OtherButtonsDoNotFireTheClick) {
     RecordEvents();
-    area.Mouse(WM_LBUTTONDOWN);
-    area.Mouse(WM_MBUTTONUP);
-    area.Mouse(WM_RBUTTONUP);
+    area.Mouse(Wm::LButtonDown);
+    area.Mouse(Wm::MButtonUp);
+    area.Mouse(Wm::RButtonUp);
     EXPECT_TRUE(tray.ClickPending());
-    area.Mouse(WM_LBUTTONUP);
+    area.Mouse(Wm::LButtonUp);
     EXPECT_EQ(std::count(area.log.begin(), area.log.end(), "OnClick"), 1);
     EXPECT_FALSE(tray.ClickPending());
 }
@@ -317,13 +317,13 @@ TEST_F(TrayIconTest, ShiftStateIsTheKeysHeldNowPlusTheButton) {
         std::string event;
     };
     const Case cases[] = {
-        {{}, WM_MOUSEMOVE, "OnMouseMove - 10,20"},
-        {{TVirtualKey::Shift}, WM_MOUSEMOVE, "OnMouseMove Shift 10,20"},
-        {{TVirtualKey::Control}, WM_LBUTTONDOWN, "OnMouseDown L Ctrl+Left 10,20"},
-        {{TVirtualKey::Menu}, WM_RBUTTONUP, "OnMouseUp R Alt+Right 10,20"},
-        {{TVirtualKey::Shift, TVirtualKey::Menu}, WM_MBUTTONDOWN, "OnMouseDown M Shift+Alt+Middle 10,20"},
+        {{}, Wm::MouseMove, "OnMouseMove - 10,20"},
+        {{TVirtualKey::Shift}, Wm::MouseMove, "OnMouseMove Shift 10,20"},
+        {{TVirtualKey::Control}, Wm::LButtonDown, "OnMouseDown L Ctrl+Left 10,20"},
+        {{TVirtualKey::Menu}, Wm::RButtonUp, "OnMouseUp R Alt+Right 10,20"},
+        {{TVirtualKey::Shift, TVirtualKey::Menu}, Wm::MButtonDown, "OnMouseDown M Shift+Alt+Middle 10,20"},
         {{TVirtualKey::Shift, TVirtualKey::Control, TVirtualKey::Menu},
-         WM_LBUTTONUP,
+         Wm::LButtonUp,
          "OnMouseUp L Shift+Alt+Ctrl+Left 10,20"}, // after the Ctrl press above, the click came first
     };
     for (const Case& c : cases) {
@@ -345,8 +345,8 @@ TEST_F(TrayIconTest, EventsWithoutHandlersAreSkipped) {
     tray.PopupMenu = &menu;
     area.visible = false;
     area.log.clear();
-    for (const std::uint32_t m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                                  WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP}) {
+    for (const std::uint32_t m : {Wm::MouseMove, Wm::LButtonDown, Wm::LButtonUp, Wm::LButtonDblClk,
+                                  Wm::RButtonDown, Wm::RButtonUp, Wm::MButtonDown, Wm::MButtonUp}) {
         area.Mouse(m);
     }
     EXPECT_EQ(area.log, (Log{"popup PopupMenu1 10,20"}));
@@ -378,11 +378,11 @@ TEST_F(TrayIconTest, HintBecomesTheTooltip) {
         tray.AssignHint(s.hint);
         EXPECT_EQ(tray.Hint(), s.hint);
         EXPECT_EQ(tray.IconData().TipText(), s.tip);
-        EXPECT_EQ((tray.IconData().Flags & NIF_TIP) != 0, s.tipFlag);
-        EXPECT_EQ(tray.IconData().Flags & (NIF_MESSAGE | NIF_ICON), NIF_MESSAGE | NIF_ICON);
+        EXPECT_EQ((tray.IconData().Flags & Nif::Tip) != 0, s.tipFlag);
+        EXPECT_EQ(tray.IconData().Flags & (Nif::Message | Nif::Icon), Nif::Message | Nif::Icon);
         if (s.shellCall) {
             ASSERT_EQ(area.shellCalls.size(), 1u);
-            EXPECT_EQ(area.shellCalls[0].message, NIM_MODIFY);
+            EXPECT_EQ(area.shellCalls[0].message, Nim::Modify);
             EXPECT_EQ(area.shellCalls[0].data.TipText(), s.tip);
         } else {
             EXPECT_TRUE(area.shellCalls.empty());
@@ -411,7 +411,7 @@ TEST_F(TrayIconTest, AssigningAnotherIconCopiesItAndRefreshes) {
     EXPECT_EQ(tray.Icon(), other);
     EXPECT_NE(&tray.Icon(), &other);
     ASSERT_EQ(area.shellCalls.size(), 1u);
-    EXPECT_EQ(area.shellCalls[0].message, NIM_MODIFY);
+    EXPECT_EQ(area.shellCalls[0].message, Nim::Modify);
     EXPECT_EQ(area.shellCalls[0].data.Icon, 9u);
     // An equal copy is not the own icon: it is assigned again.
     const TIcon same = tray.Icon();
@@ -427,16 +427,16 @@ TEST_F(TrayIconTest, HiddenWindowAnswersOnlyTheQueryForTheEndOfSession) {
         Log calls;
     };
     const Case cases[] = {
-        {WM_QUERYENDSESSION, 0, 1, {}},
-        {WM_ENDSESSION, 0, 0, {}},
-        {WM_ENDSESSION, 1, 0, {"shell delete"}},
-        {WM_ENDSESSION, 0xFFFFFFFFu, 0, {"shell delete"}},
+        {Wm::QueryEndSession, 0, 1, {}},
+        {Wm::EndSession, 0, 0, {}},
+        {Wm::EndSession, 1, 0, {"shell delete"}},
+        {Wm::EndSession, 0xFFFFFFFFu, 0, {"shell delete"}},
         {0, 0, 0, {}},
         {15, 0, 0, {}}, // paint
         {16, 0, 0, {}}, // close
-        {WM_USER, 0, 0, {}},
+        {Wm::User, 0, 0, {}},
         {TrayCallbackMessage + 1, 0, 0, {}},
-        {WM_LBUTTONDOWN, 0, 0, {}}, // a mouse message not inside the callback
+        {Wm::LButtonDown, 0, 0, {}}, // a mouse message not inside the callback
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

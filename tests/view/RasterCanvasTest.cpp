@@ -15,8 +15,8 @@ namespace {
 using test::SamePicture;
 using test::TExpected;
 
-constexpr TColor Red = RGB(255, 0, 0);
-constexpr TColor Blue = RGB(0, 0, 255);
+constexpr TColor Red = RGBColour(255, 0, 0);
+constexpr TColor Blue = RGBColour(0, 0, 255);
 
 TEST(RasterCanvas, StartsTransparent) {
     const TRasterCanvas canvas(7, 3);
@@ -146,9 +146,9 @@ TEST(RasterCanvas, RectangleClearsPixels) {
 
 TEST(RasterCanvas, TextsAreRecordedInOrder) {
     TRasterCanvas canvas(20, 10);
-    canvas.TextOut(3, 4, "Ok");
-    canvas.TextOut(-2, 12, "outside");
-    canvas.TextOut(0, 0, "a longer text than fits inline in a string");
+    canvas.TextOutAt(3, 4, "Ok");
+    canvas.TextOutAt(-2, 12, "outside");
+    canvas.TextOutAt(0, 0, "a longer text than fits inline in a string");
     const std::vector<TCanvasText> expected = {
         {3, 4, "Ok"}, {-2, 12, "outside"}, {0, 0, "a longer text than fits inline in a string"}};
     EXPECT_EQ(canvas.Texts(), expected);
@@ -159,8 +159,8 @@ TEST(RasterCanvas, TextsAreRecordedInOrder) {
 // not collect its texts twice.
 TEST(RasterCanvas, ClearingErasesCoveredTexts) {
     TRasterCanvas canvas(20, 10);
-    canvas.TextOut(3, 4, "in");
-    canvas.TextOut(15, 4, "right");
+    canvas.TextOutAt(3, 4, "in");
+    canvas.TextOutAt(15, 4, "right");
     canvas.Rectangle(0, 0, 10, 10);
     EXPECT_EQ(canvas.Texts(), (std::vector<TCanvasText>{{15, 4, "right"}}));
     canvas.Rectangle(-1, -1, 21, 11);
@@ -172,7 +172,7 @@ TEST(RasterCanvas, ResizeStartsAnEmptyBitmap) {
     canvas.SetPenColor(Red);
     canvas.MoveTo(0, 0);
     canvas.LineTo(4, 0);
-    canvas.TextOut(1, 1, "x");
+    canvas.TextOutAt(1, 1, "x");
     canvas.Resize(9, 2);
     EXPECT_TRUE(SamePicture(canvas, TExpected(9, 2)));
     EXPECT_TRUE(canvas.Texts().empty());

@@ -17,7 +17,7 @@ using test::SamePicture;
 using test::TBlock;
 using test::TExpected;
 
-constexpr TColor Back = RGB(212, 208, 200);
+constexpr TColor Back = RGBColour(212, 208, 200);
 
 TColorSet Colors() {
     TColorSet colors;
@@ -27,12 +27,12 @@ TColorSet Colors() {
 
 TEST(Colors, InitColorsDefaults) {
     const TColorSet c = Colors();
-    EXPECT_EQ(c.TextColor, RGB(0, 0, 0));
-    EXPECT_EQ(c.StateColor, RGB(0, 0, 180));
-    EXPECT_EQ(c.ErrColor, RGB(180, 0, 0));
+    EXPECT_EQ(c.TextColor, RGBColour(0, 0, 0));
+    EXPECT_EQ(c.StateColor, RGBColour(0, 0, 180));
+    EXPECT_EQ(c.ErrColor, RGBColour(180, 0, 0));
     EXPECT_EQ(c.BackColor, Back);
-    EXPECT_EQ(c.GridColor, RGB(176, 176, 176));
-    EXPECT_EQ(WindowColor, RGB(255, 255, 255));
+    EXPECT_EQ(c.GridColor, RGBColour(176, 176, 176));
+    EXPECT_EQ(WindowColor, RGBColour(255, 255, 255));
 }
 
 TEST(Colors, QualityColorRunsFromRedToGreen) {
@@ -40,15 +40,15 @@ TEST(Colors, QualityColorRunsFromRedToGreen) {
         int q;
         TColor color;
     };
-    const Case cases[] = {{1, RGB(210, 0, 0)},    {2, RGB(208, 5, 0)},   {31, RGB(150, 150, 0)},
-                          {32, RGB(138, 151, 0)}, {42, RGB(18, 161, 0)}, {43, RGB(6, 162, 0)}};
+    const Case cases[] = {{1, RGBColour(210, 0, 0)},    {2, RGBColour(208, 5, 0)},   {31, RGBColour(150, 150, 0)},
+                          {32, RGBColour(138, 151, 0)}, {42, RGBColour(18, 161, 0)}, {43, RGBColour(6, 162, 0)}};
     for (const Case& c : cases) {
         EXPECT_EQ(QualityColor(static_cast<std::uint8_t>(c.q)), c.color) << c.q;
     }
     // No bar has these; they take the nearest end's colour instead of wrapping around.
-    EXPECT_EQ(QualityColor(0), RGB(210, 0, 0));
-    EXPECT_EQ(QualityColor(44), RGB(6, 162, 0));
-    EXPECT_EQ(QualityColor(255), RGB(6, 162, 0));
+    EXPECT_EQ(QualityColor(0), RGBColour(210, 0, 0));
+    EXPECT_EQ(QualityColor(44), RGBColour(6, 162, 0));
+    EXPECT_EQ(QualityColor(255), RGBColour(6, 162, 0));
 }
 
 TEST(Colors, TimingColorRunsFromRedToGreen) {
@@ -56,9 +56,9 @@ TEST(Colors, TimingColorRunsFromRedToGreen) {
         int i;
         TColor color;
     };
-    const Case cases[] = {{0, RGB(200, 0, 0)},    {1, RGB(198, 5, 0)},  {25, RGB(150, 125, 0)},
-                          {26, RGB(120, 135, 0)}, {30, RGB(0, 175, 0)}, {31, RGB(0, 0, 0)},
-                          {200, RGB(0, 0, 0)},    {-1, RGB(0, 0, 0)}};
+    const Case cases[] = {{0, RGBColour(200, 0, 0)},    {1, RGBColour(198, 5, 0)},  {25, RGBColour(150, 125, 0)},
+                          {26, RGBColour(120, 135, 0)}, {30, RGBColour(0, 175, 0)}, {31, RGBColour(0, 0, 0)},
+                          {200, RGBColour(0, 0, 0)},    {-1, RGBColour(0, 0, 0)}};
     for (const Case& c : cases) {
         EXPECT_EQ(TimingColor(c.i), c.color) << c.i;
     }
@@ -144,7 +144,7 @@ TEST(HistoryFrame, MainWindowPicture) {
 // Drawing the frame again starts from a cleared bitmap: old bars and texts go.
 TEST(HistoryFrame, RedrawClearsThePicture) {
     THistoryPicture p(341, 111);
-    p.canvas.SetPenColor(RGB(1, 2, 3));
+    p.canvas.SetPenColor(RGBColour(1, 2, 3));
     for (int y = 0; y < 111; ++y) {
         p.canvas.MoveTo(0, y);
         p.canvas.LineTo(341, y);
@@ -240,7 +240,7 @@ TEST(HistoryBars, NewestAtTheRight) {
     TExpected expected(341, 111);
     expected.Paint(MainHistoryFrame());
     const std::vector<TBlock> newest = {
-        {300, 5, 300, 90, Back}, {301, 5, 303, 90, RGB(6, 162, 0)}, {304, 5, 304, 90, Back}};
+        {300, 5, 300, 90, Back}, {301, 5, 303, 90, RGBColour(6, 162, 0)}, {304, 5, 304, 90, Back}};
     expected.Paint(newest).Paint(MainBar(59, 1)).Paint(MainBar(58, 31)).Paint(MainBar(57, 10));
     EXPECT_TRUE(SamePicture(p.canvas, expected));
 }

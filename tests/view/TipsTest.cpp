@@ -16,18 +16,18 @@ void PrintTo(const THintChoice& c, std::ostream* out) {
 
 namespace {
 
-constexpr TColor Marker = RGB(1, 2, 3); // a colour no class sets
+constexpr TColor Marker = RGBColour(1, 2, 3); // a colour no class sets
 
 TColorSet Colors() {
     TColorSet colors;
-    InitColors(colors, RGB(212, 208, 200));
+    InitColors(colors, RGBColour(212, 208, 200));
     return colors;
 }
 
 // A good state: port open, level steady at 30, long since the last setting, quality perfect.
 TTipState Good() {
     TTipState t;
-    t.PortState = 1;
+    t.PortState = TPortState::Open;
     t.Level = 30;
     t.PrevLevel = 30;
     t.LastQuality = 43;
@@ -70,16 +70,16 @@ TTipState With(void (*change)(TTipState&)) {
 }
 
 const std::vector<TChoiceCase> ChoiceCases = {
-    {"no port chosen", With([](TTipState& t) { t.PortState = 2; }), {1, 1}},
-    {"every port in use", With([](TTipState& t) { t.PortState = 3; }), {2, 1}},
+    {"no port chosen", With([](TTipState& t) { t.PortState = TPortState::NotSelected; }), {1, 1}},
+    {"every port in use", With([](TTipState& t) { t.PortState = TPortState::EveryPortInUse; }), {2, 1}},
     {"port not opened",
      With([](TTipState& t) {
-         t.PortState = 4;
+         t.PortState = TPortState::NotOpened;
          t.Level = 0;
          t.SetFailed = true;
      }),
      {2, 1}},
-    {"unknown port state", With([](TTipState& t) { t.PortState = 0; }), {2, 1}},
+    {"unknown port state", With([](TTipState& t) { t.PortState = TPortState{0}; }), {2, 1}},
     {"no pulses",
      With([](TTipState& t) {
          t.Level = 0;
@@ -355,8 +355,8 @@ TEST(HintDisplay, ColourSetOnlyWhenTheClassChanges) {
         TColor expected; // Marker: not set by this call
     };
     const TColorSet c = Colors();
-    const TTipState portMissing = With([](TTipState& t) { t.PortState = 2; });
-    const TTipState portBusy = With([](TTipState& t) { t.PortState = 3; });
+    const TTipState portMissing = With([](TTipState& t) { t.PortState = TPortState::NotSelected; });
+    const TTipState portBusy = With([](TTipState& t) { t.PortState = TPortState::EveryPortInUse; });
     const TTipState weak = With([](TTipState& t) { t.Level = 10; });
     const TTipState rising = With([](TTipState& t) {
         t.Level = 25;
@@ -402,7 +402,7 @@ TEST(HintDisplay, PortProblemInErrorColour) {
                                 }),
                                 With([](TTipState& t) { t.Minutes = 0; })};
     for (TTipState t : others) {
-        t.PortState = 4;
+        t.PortState = TPortState::NotOpened;
         THintsBox box;
         EXPECT_EQ(box.Show(t), 2);
         EXPECT_EQ(box.Lines(), (std::vector<std::string>{"Problems occured in your choosen",

@@ -1,4 +1,4 @@
-// Disk space: the free bytes of a drive, by drive number (A is 1, C is 3).
+// Disk space on Linux: statvfs on the folder the drive map gives a drive.
 #include "platform/DiskSpace.h"
 
 #include <limits>
@@ -25,12 +25,6 @@ std::int64_t DriveDiskSpace::FreeBytes(int drive) {
         return std::numeric_limits<std::int64_t>::max();
     }
     return static_cast<std::int64_t>(blocks * size);
-}
-
-std::int64_t FixedDiskSpace::FreeBytes(int drive) {
-    Asked.push_back(drive);
-    auto found = Free.find(drive);
-    return found == Free.end() ? -1 : found->second;
 }
 
 } // namespace tempix

@@ -1,4 +1,4 @@
-// Shell backends: stat for existing files, xdg-open for documents, and a recorder.
+// The Linux shell: stat for existing files, xdg-open for documents.
 #include "platform/Shell.h"
 
 #include <algorithm>
@@ -36,20 +36,6 @@ bool LinuxShell::OpenDocument(const std::string& path)
         return false;
     }
     children_.push_back(pid);
-    return true;
-}
-
-bool RecordingShell::FileExists(const std::string& path)
-{
-    return std::find(Existing.begin(), Existing.end(), path) != Existing.end();
-}
-
-bool RecordingShell::OpenDocument(const std::string& path)
-{
-    if (CannotOpen) {
-        return false;
-    }
-    Opened.push_back(path);
     return true;
 }
 

@@ -53,10 +53,10 @@ void TPrec1::FormCreate() {
     TOptRec work = ComRec;
     UseRegistry = ParseCommandLine(work, params_);
     if (ReplayChosen) {
-        work.Replay.Active = 1;
+        work.Replay.Active = true;
     }
     NoteLogProblem(work);
-    if (work.Replay.Active != 0) {
+    if (work.Replay.Active) {
         if (!Replay.OpenReplayFile(work, sys_.OpenDialog1, sys_.Ticks)) {
             Enabled = false;
             StopSelf();
@@ -81,7 +81,7 @@ void TPrec1::FormCreate() {
     } catch (const EInOutError& error) {
         LogError(error);
     }
-    WatchPort(work.State == 1);
+    WatchPort(work.State == TPortState::Open);
     if (work.Log.Active) {
         NoteLogProblem(ComRec);
     }
@@ -109,7 +109,7 @@ void TPrec1::StartPolling(std::uint32_t firstInterval) {
     if (CloseTimer.Enabled) {
         return;
     }
-    if (ComRec.State == 1 || ComRec.Replay.Active != 0) {
+    if (ComRec.State == TPortState::Open || ComRec.Replay.Active) {
         SecTimer.SetInterval(firstInterval);
         SecTimer.SetEnabled(true);
     } else if (PortRetry.Awaited) {
@@ -171,7 +171,7 @@ void TPrec1::Poll() {
 
 void TPrec1::PollWork(std::uint32_t now) {
     const bool eachByte = Events != nullptr && !Events->MarkersOnly;
-    if (ComRec.Replay.Active != 0) {
+    if (ComRec.Replay.Active) {
         PollWorkOf<true, true>(now, eachByte);
     } else {
         PollWorkOf<false, true>(now, eachByte);

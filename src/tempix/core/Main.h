@@ -36,7 +36,7 @@ class SerialPort;
 class Registry;
 class Shell;
 class OpenDialog;
-class MessageBox;
+class UserMessageBox;
 class EInOutError;
 class TForm2;
 
@@ -89,7 +89,7 @@ struct TDriverServices {
     Registry& Store;
     Shell& Files;
     OpenDialog& OpenDialog1;
-    MessageBox& Messages;
+    UserMessageBox& Messages;
 };
 
 class TPrec1 {
@@ -171,10 +171,10 @@ public:
     // Defined here so that such a loop, which asks after every poll, has
     // it inlined.
     [[gnu::always_inline]] std::uint32_t PollIdleSpan(std::uint32_t tick) const {
-        if (ComRec.Replay.Active != 0) {
+        if (ComRec.Replay.Active) {
             return ReplayIdleSpan(tick);
         }
-        if (ComRec.State == 1 || PortRetry.Awaited) {
+        if (ComRec.State == TPortState::Open || PortRetry.Awaited) {
             // Bytes from the port come when they come; an awaited port is
             // tried at its own times.
             return 0;
@@ -245,7 +245,7 @@ public:
     // firstInterval; a port that is awaited is tried when its wait is over.
     void StartPolling(std::uint32_t firstInterval);
     // The port settings just came into force; asked: they ask for a port
-    // (State 1). Such a port that did not open is awaited: tried again and
+    // (State Open). Such a port that did not open is awaited: tried again and
     // again until it opens.
     void WatchPort(bool asked);
     // The receiver as a service manager's status line shows it: open,
@@ -257,7 +257,7 @@ public:
     void DropLevel();
     void FormClose();
     void CheckSetClock();
-    void SetClockFrom(const SYSTEMTIME& t, TMinuteRec& minute);
+    void SetClockFrom(const SYSTEMTIME& received, TMinuteRec& prev);
     bool SetClock(const SYSTEMTIME& t);
     // The program ends itself: the close comes one CloseTimer tick later.
     void StopSelf();
@@ -311,9 +311,7 @@ public:
     // True once replay has used up its file: EndOfFile set, nothing queued.
     // A front end may ask after every poll: the end of the file, unset
     // until then, is tested first.
-    bool ReplayDone() const {
-        return ComRec.Replay.EndOfFile != 0 && ComRec.Replay.Active != 0 && Replay.QueueEmpty();
-    }
+    bool ReplayDone() const { return ComRec.Replay.EndOfFile && ComRec.Replay.Active && Replay.QueueEmpty(); }
 
     // Live state, one owner each.
     TOptRec ComRec;
@@ -442,7 +440,7 @@ public:
 
     // The background colour of the quality-history group box where no
     // window shows one.
-    static constexpr TColor RecQualColor = RGB(240, 240, 240);
+    static constexpr TColor RecQualColor = RGBColour(240, 240, 240);
     // The pictures' default background: the colour the RecQual group box
     // shows, which a window sets before FormCreate.
     TColor RecQualBackground = RecQualColor;

@@ -18,7 +18,7 @@ void TPrec1::WatchPort(bool asked) {
     ForgetRetry(PortRetry);
     // A replay does not read the port; a port number outside 1..20 names
     // no port that could ever open.
-    if (!asked || !NamesAPort(ComRec) || ComRec.State == 1 || ComRec.Replay.Active != 0) {
+    if (!asked || !NamesAPort(ComRec) || ComRec.State == TPortState::Open || ComRec.Replay.Active) {
         return;
     }
     StartRetry(PortRetry, sys_.Ticks.GetTickCount(), sys_.Port.LastError());
@@ -28,7 +28,7 @@ void TPrec1::WatchPort(bool asked) {
 void TPrec1::PortLost(std::uint32_t now) {
     StartRetry(PortRetry, now, sys_.Port.LastError());
     sys_.Port.ClosePort(ComRec.PortHandle);
-    ComRec.State = 4;
+    ComRec.State = TPortState::NotOpened;
     SayPort(TPortNotice::Gone);
     // The log shows where the bytes stopped, and with which port state.
     LogCurrentSettings();
@@ -40,9 +40,9 @@ std::uint32_t TPrec1::TryPortAgain(std::uint32_t now) {
     if (!RetryDue(PortRetry, now)) {
         return RetryWait(PortRetry, now);
     }
-    ComRec.State = 1;
+    ComRec.State = TPortState::Open;
     OpenSettingsPort(ComRec, sys_.Port);
-    if (ComRec.State != 1) {
+    if (ComRec.State != TPortState::Open) {
         RetryFailed(PortRetry, now, sys_.Port.LastError());
         return RetryWait(PortRetry, now);
     }
@@ -75,17 +75,17 @@ void TPrec1::SayPort(TPortNotice notice) {
 }
 
 std::string TPrec1::ReceiverStatus() const {
-    if (ComRec.Replay.Active != 0) {
+    if (ComRec.Replay.Active) {
         return "Replaying " + ComRec.Replay.FileName;
     }
-    if (ComRec.State == 1 && NamesAPort(ComRec)) {
+    if (ComRec.State == TPortState::Open && NamesAPort(ComRec)) {
         return "Receiver open on " + sys_.Port.PortLabel(PortNames[ComRec.ComPort - 1U]);
     }
     if (PortRetry.Awaited) {
         return "Receiver awaited: " + PortRetry.Reason;
     }
     const char* text = PortStateText(ComRec.State);
-    return std::string("No receiver: ") + (*text != '\0' ? text : PortStateText(4));
+    return std::string("No receiver: ") + (*text != '\0' ? text : PortStateText(TPortState::NotOpened));
 }
 
 void TPrec1::RestartReception() {

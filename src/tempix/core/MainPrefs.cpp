@@ -6,8 +6,8 @@
 
 #include "platform/EInOutError.h"
 #include "tempix/core/Main.h"
+#include "tempix/core/Opt.h"
 #include "tempix/log/HdlWrit.h"
-#include "tempix/settings/Opt.h"
 #include "tempix/settings/OptChange.h"
 #include "tempix/settings/Reg.h"
 
@@ -20,8 +20,8 @@ namespace {
 // port asked for.
 TOptRec AskedPort(const TOptRec& rec, bool awaited) {
     TOptRec asked = rec;
-    if (awaited && asked.State == 4) {
-        asked.State = 1;
+    if (awaited && asked.State == TPortState::NotOpened) {
+        asked.State = TPortState::Open;
     }
     return asked;
 }
@@ -63,7 +63,7 @@ void EditPreferences(TPrec1& main, TForm2& form) {
     // it meanwhile.
     const bool portKept = edited.State == shown.State && edited.ComPort == shown.ComPort;
     if (awaitedShown && portKept) {
-        edited.State = 1;
+        edited.State = TPortState::Open;
     }
     // Only what the user changed: the poll may have changed the live
     // record meanwhile (a log that failed is off, a port went or came
@@ -90,7 +90,7 @@ void EditPreferences(TPrec1& main, TForm2& form) {
         if ((flags & ChangePort) != 0) {
             main.SecTimer.SetEnabled(false);
             ApplyPort(live, edited, main.sys_.Port);
-            main.WatchPort(portKept && edited.State == 1);
+            main.WatchPort(portKept && edited.State == TPortState::Open);
             logged([&] { LogSettings(live); });
             main.Colors = colors;
             DrawTimingFrame(*main.Image2.Canvas, main.TimingLayout, main.Colors);

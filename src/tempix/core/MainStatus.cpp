@@ -70,15 +70,15 @@ void TPrec1::ShowAppMode() {
 }
 
 void TPrec1::ResetLabels() {
-    if (ComRec.State == 1) {
+    if (ComRec.State == TPortState::Open) {
         // A port number outside 1..20 cannot be open; shown as not selected.
         const bool known = ComRec.ComPort >= 1 && ComRec.ComPort <= PortNames.size();
-        Label11.Caption = known ? PortNames[ComRec.ComPort - 1U] : PortStateText(2);
+        Label11.Caption = known ? PortNames[ComRec.ComPort - 1U] : PortStateText(TPortState::NotSelected);
         Label11.FontColor = known ? Colors.StateColor : Colors.ErrColor;
     } else {
         const char* text = PortStateText(ComRec.State);
         // A state without a text of its own reads as a port that could not be opened.
-        Label11.Caption = *text != '\0' ? text : PortStateText(4);
+        Label11.Caption = *text != '\0' ? text : PortStateText(TPortState::NotOpened);
         Label11.FontColor = Colors.ErrColor;
     }
     ShowAppMode();
@@ -112,7 +112,7 @@ void TPrec1::ResetHints() {
     ClearHints(ILab1, ILab2, ILab3, F1Lab, PressLab);
     // A replay is the byte source itself, whatever the port: its hints are
     // about the recorded reception, not about a receiver that is not read.
-    Tips.PortState = ComRec.Replay.Active != 0 ? std::uint8_t{1} : ComRec.State;
+    Tips.PortState = ComRec.Replay.Active ? TPortState::Open : ComRec.State;
     Tips.Level = 30;
     Tips.PrevLevel = 30;
     Tips.Minutes = 22;

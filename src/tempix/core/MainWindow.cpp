@@ -3,7 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
-#include "tempix/settings/Help.h"
+#include "tempix/core/Help.h"
 
 namespace tempix {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "tempix/log/StrFkt.h"
+#include "tempix/core/ParamText.h"
 
 namespace tempix {
 
@@ -65,7 +65,7 @@ bool ParseCommandLine(TOptRec& work, const std::vector<std::string>& params) {
         }
         if (StartsWith(param, "-ReFile")) {
             // The file itself is chosen in the open dialog during start-up.
-            work.Replay.Active = 1;
+            work.Replay.Active = true;
         }
     }
     return useRegistry;
@@ -87,7 +87,7 @@ void ParsePSet(const std::string& param, TOptRec& work) {
     const FieldNumber port = FieldToNumber(nextField());
     work.ComPort = static_cast<std::uint8_t>(static_cast<std::uint32_t>(port.Value) & 0xFFu);
     if (port.Valid) {
-        work.State = 1; // a later -PSet never clears it again
+        work.State = TPortState::Open; // a later -PSet never clears it again
     }
 
     work.Baud = FieldToNumber(nextField()).Value;

@@ -133,7 +133,7 @@ class TRobustDecoder {
     void TryLabel(std::uint8_t value, std::size_t byteSecond);
     bool Confirmed();
     void Publish();
-    void SetFrom(const TRobustLabel& label);
+    void SetFrom(const TRobustLabel& p);
     bool MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo minute);
 
     TRobustAlign align_;

@@ -42,11 +42,11 @@ TCivilMinute CivilOf(TMinuteNo minute) {
 }
 
 TMinuteNo MinuteNoOf(const TCivilMinute& t) {
-    return DayNoOf(t.Year, t.Month, t.Day) * 1440 + t.Hour * 60 + t.Minute;
+    return DayNoOf(t.Year, t.Month, t.Day) * 1440 + TMinuteNo{t.Hour} * 60 + t.Minute;
 }
 
 TMinuteNo MinuteNoOf(const SYSTEMTIME& utc) {
-    return DayNoOf(utc.Year, utc.Month, utc.Day) * 1440 + utc.Hour * 60 + utc.Minute;
+    return DayNoOf(utc.Year, utc.Month, utc.Day) * 1440 + TMinuteNo{utc.Hour} * 60 + utc.Minute;
 }
 
 SYSTEMTIME SystemTimeOf(TMinuteNo utc) {

@@ -78,8 +78,8 @@ float TSecondGrid::Place(std::int64_t arrivalNs) {
             sumSquares_ = kDecay * sumSquares_ + d * d;
             inWindow_ = kDecay * inWindow_ + 1.0F;
         }
-        const bool far = std::fabs(d) > kFarSpreads * spreadMs_ && std::fabs(d) > kSpreadMs;
-        offInARow_ = far ? offInARow_ + 1 : 0;
+        const bool farOff = std::fabs(d) > kFarSpreads * spreadMs_ && std::fabs(d) > kSpreadMs;
+        offInARow_ = farOff ? offInARow_ + 1 : 0;
         if (offInARow_ >= kStepRun) {
             Reset();
         }

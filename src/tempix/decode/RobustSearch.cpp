@@ -78,7 +78,7 @@ std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& ou
     std::size_t n = 0;
     const auto add = [&](int year, int month, int day, int hour, int minute) {
         if (day <= DaysIn(month, year) && n < out.size()) {
-            out[n++] = DayNoOf(year, month, day) * 1440 + hour * 60 + minute - offset;
+            out[n++] = DayNoOf(year, month, day) * 1440 + TMinuteNo{hour} * 60 + minute - offset;
         }
     };
     for (int y = firstYear; y < firstYear + 100; ++y) {

@@ -26,8 +26,8 @@ bool TReplaySource::OpenReplayFile(TOptRec& settings, OpenDialog& dialog, TickCl
     replay.Active = 1;
     replay.FileName = fileName;
     replay.NextTick = ticks.GetTickCount() + StartDelayMs;
-    replay.EndOfFile = 0;
-    replay.BadFormat = 0;
+    replay.EndOfFile = false;
+    replay.BadFormat = false;
     head_ = 0;
     count_ = 0;
     interrupted_ = false;
@@ -73,7 +73,7 @@ bool TReplaySource::FillQueue(TReadFile& replay) {
             return false;
         }
         if (state == ReadState::End) {
-            replay.EndOfFile = 1;
+            replay.EndOfFile = true;
             return true;
         }
         StartLine(replay);
@@ -98,7 +98,7 @@ void TReplaySource::StartLine(const TReadFile& replay) {
     inLine_ = true;
     // Once BadFormat is set lines are still read one per call, and looked
     // at only to count those that are no log format.
-    queueing_ = replay.BadFormat == 0;
+    queueing_ = !replay.BadFormat;
     skipLine_ = false;
     endedOnComment_ = false;
     pendingCr_ = false;
@@ -152,7 +152,7 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
             unsigned number = number_;
             unsigned digits = digits_;
             std::size_t count = count_;
-            const bool queue = queueing_ && replay.BadFormat == 0;
+            const bool queue = queueing_ && !replay.BadFormat;
             bool full = false;
             while (i < n) {
                 // Most values of a log are three digits and their separator:
@@ -244,7 +244,7 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
             }
         } else if (c == ValueSeparator) {
             if (digits_ < 4 && number_ <= 255) {
-                if (queueing_ && replay.BadFormat == 0) {
+                if (queueing_ && !replay.BadFormat) {
                     QueueValue(static_cast<std::uint8_t>(number_));
                 }
                 digits_ = 0;
@@ -274,7 +274,7 @@ TReplaySource::LineEnd TReplaySource::ScanBytes(TReadFile& replay, const char* p
 }
 
 void TReplaySource::BadCharacter(TReadFile& replay) {
-    replay.BadFormat = 1;
+    replay.BadFormat = true;
     // Nothing the file holds is trusted once it went bad: the values still
     // queued from before give the byte of a file that has nothing to give.
     // (The end of the file is found with the queue empty.)

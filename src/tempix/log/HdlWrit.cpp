@@ -46,7 +46,7 @@ void WriteMoment(Tlog& log, const TMoment& m) {
 }
 
 std::string PortName(std::uint8_t comPort) {
-    // State 1 implies a valid port number; a record that says otherwise
+    // An open port implies a valid port number; a record that says otherwise
     // gets an empty name instead of a read outside the table.
     if (comPort < 1 || comPort > PortNames.size()) {
         return {};
@@ -89,20 +89,21 @@ void LogSettings(TOptRec& live) {
     WriteText(log, tildes);
     WriteText(log, "~~~ Settings !!! ~~~");
     WriteText(log, tildes);
-    if (live.State == 1) {
+    if (live.State == TPortState::Open) {
         WriteText(log, "Version  : " + live.Version);
-        WriteText(log, "Status   : " + std::to_string(live.State));
+        WriteText(log, "Status   : " + std::to_string(PortStateNumber(live.State)));
         WriteText(log, "Port     : " + PortName(live.ComPort));
         WriteText(log, "Baudrate : " + std::to_string(static_cast<std::uint32_t>(live.Baud)));
     } else {
-        WriteText(log, "Status : " + std::to_string(live.State) + " - " + PortStateText(live.State));
+        WriteText(log, "Status : " + std::to_string(PortStateNumber(live.State)) + " - " +
+                           PortStateText(live.State));
     }
     if (live.AllowPopUp) {
         WriteText(log, "PopUp Window after : " + std::to_string(live.MsgPopUp));
     } else {
         WriteText(log, "PopUp Window off . ");
     }
-    if (live.Replay.Active != 0) {
+    if (live.Replay.Active) {
         WriteText(log, "Read from File !!! ");
     }
     if (live.OneSync) {

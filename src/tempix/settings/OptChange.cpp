@@ -9,7 +9,7 @@
 namespace tempix {
 
 void SetDefaults(TOptRec& rec) {
-    rec.State = 2;
+    rec.State = TPortState::NotSelected;
     rec.Baud = 28;
     rec.AllowPopUp = false;
     rec.Log.Active = false;
@@ -17,7 +17,7 @@ void SetDefaults(TOptRec& rec) {
     rec.Log.Line.Prefix = "* ";
     rec.Log.Line.Separator = ",";
     rec.Log.Line.LineClosed = false;
-    rec.Replay.Active = 0;
+    rec.Replay.Active = false;
     rec.OneSync = false;
     rec.AllowDiff = true;
     rec.Diff = 120;
@@ -53,7 +53,7 @@ void StartSettings(TOptRec& live, const TOptRec& source, SerialPort& port, Syste
 }
 
 void OpenSettingsPort(TOptRec& live, SerialPort& port) {
-    if (live.State != 1) {
+    if (live.State != TPortState::Open) {
         return;
     }
     std::uint8_t failed = 1;
@@ -61,7 +61,7 @@ void OpenSettingsPort(TOptRec& live, SerialPort& port) {
         port.OpenPort(live.PortHandle, PortNames[live.ComPort - 1], live.Baud, failed, true);
     }
     if (failed != 0) {
-        live.State = 4;
+        live.State = TPortState::NotOpened;
     }
 }
 
@@ -69,7 +69,7 @@ void StopSettings(TOptRec& live, SerialPort& port) {
     if (live.Log.Active) {
         TextClose(live.Log.LogFile);
     }
-    if (live.State == 1) {
+    if (live.State == TPortState::Open) {
         port.ClosePort(live.PortHandle);
     }
 }
@@ -158,7 +158,7 @@ void ApplyLog(TOptRec& live, const TOptRec& edited, SystemClock& clock, std::vec
 }
 
 void ApplyPort(TOptRec& live, const TOptRec& edited, SerialPort& port) {
-    if (live.State == 1) {
+    if (live.State == TPortState::Open) {
         port.ClosePort(live.PortHandle);
     }
     live.State = edited.State;

@@ -15,11 +15,11 @@ class SystemClock;
 
 void SetDefaults(TOptRec& rec);
 // live becomes a copy of source; the log is opened when asked for and the
-// port when State is 1 (State 4 when that fails).
+// port when State is Open (NotOpened when that fails).
 void StartSettings(TOptRec& live, const TOptRec& source, SerialPort& port, SystemClock& clock);
-// Closes the log if active and the port if State is 1.
+// Closes the log if active and the port if State is Open.
 void StopSettings(TOptRec& live, SerialPort& port);
-// Opens the port of State 1 with the record's rate, DTR raised; State 4
+// Opens the port of an Open State with the record's rate, DTR raised; NotOpened
 // when that fails or the port number is no port.
 void OpenSettingsPort(TOptRec& live, SerialPort& port);
 

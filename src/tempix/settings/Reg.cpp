@@ -111,7 +111,7 @@ struct Fnv1a {
 // freely. The result is the 32-bit hash read as a signed number.
 std::int32_t SettingsCheck(const TOptRec& rec, const TColorSet& colors) {
     Fnv1a h;
-    h.Word(rec.State);
+    h.Word(PortStateNumber(rec.State));
     h.Word(rec.ComPort);
     h.Word(static_cast<std::uint32_t>(rec.Baud));
     h.Word(static_cast<std::uint32_t>(rec.MsgPopUp));
@@ -142,7 +142,7 @@ bool SaveSettings(Registry& reg, const TOptRec& rec, const TColorSet& colors) {
     };
     auto flag = [&](const char* name, bool v) { num(name, v ? 1 : 0); };
 
-    num("State", rec.State);
+    num("State", PortStateNumber(rec.State));
     num("ComPort", rec.ComPort);
     num("Baud", rec.Baud);
     num("MsgPopUp", rec.MsgPopUp);
@@ -193,7 +193,10 @@ void LoadSettings(Registry& reg, Shell& shell, TOptRec& rec, TColorSet& colors, 
         readOk = false;
         return;
     }
-    ReadByte(reg, "State", rec.State, readOk);
+    // The port state is stored as its number, whatever the number is.
+    std::uint8_t state = PortStateNumber(rec.State);
+    ReadByte(reg, "State", state, readOk);
+    rec.State = static_cast<TPortState>(state);
     ReadByte(reg, "ComPort", rec.ComPort, readOk);
     ReadInt(reg, "Baud", rec.Baud, readOk);
     ReadInt(reg, "MsgPopUp", rec.MsgPopUp, readOk);

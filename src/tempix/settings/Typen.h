@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/TextFile.h"
+#include "tempix/settings/PortState.h"
 
 namespace tempix {
 
@@ -30,19 +31,19 @@ struct Tlog {
 
 // Replay state; never stored.
 struct TReadFile {
-    std::uint8_t EndOfFile = 0;
-    std::uint8_t Active = 0;
+    bool EndOfFile = false;
+    bool Active = false;
     std::string FileName;
     std::uint32_t NextTick = 0; // tick count at which the next value falls due
-    std::uint8_t BadFormat = 0;
+    bool BadFormat = false;
 };
 
 // The settings record with the run-time state that travels with it.
 struct TOptRec {
-    std::uint8_t State = 0;   // 1 open, 2 not selected, 3 every port in use, 4 could not be opened
+    TPortState State{};       // zeroed until SetDefaults
     std::uint8_t ComPort = 0; // 1..20
     std::int32_t Baud = 0;
-    std::uint32_t PortHandle = 0; // valid only while State is 1
+    std::uint32_t PortHandle = 0; // valid only while State is Open
     std::int32_t MsgPopUp = 0;    // minutes
     std::int32_t PopUpCount = 0;  // minutes
     bool AllowPopUp = false;
@@ -62,12 +63,12 @@ inline constexpr std::array<const char*, 20> PortNames = {
     "COM1",  "COM2",  "COM3",  "COM4",  "COM5",  "COM6",  "COM7",  "COM8",  "COM9",  "COM10",
     "COM11", "COM12", "COM13", "COM14", "COM15", "COM16", "COM17", "COM18", "COM19", "COM20"};
 
-// Texts of port states 2, 3 and 4.
-inline const char* PortStateText(std::uint8_t state) {
+// Texts of the states of a port that is not open; none for the others.
+inline const char* PortStateText(TPortState state) {
     switch (state) {
-    case 2: return "Not Selected";
-    case 3: return "Every Port in Use";
-    case 4: return "Could not be opened";
+    case TPortState::NotSelected: return "Not Selected";
+    case TPortState::EveryPortInUse: return "Every Port in Use";
+    case TPortState::NotOpened: return "Could not be opened";
     default: return "";
     }
 }

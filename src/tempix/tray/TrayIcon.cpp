@@ -21,7 +21,7 @@ TTrayIcon::TTrayIcon(TNotifyArea& area, const std::string& appTitle, const TIcon
     iconData_.Icon = icon_.Handle;
     SetTip(appTitle);
     iconData_.CallbackMessage = TrayCallbackMessage;
-    if (!area_.ShellNotifyIcon(NIM_ADD, iconData_)) {
+    if (!area_.ShellNotifyIcon(Nim::Add, iconData_)) {
         // The destructor will not run: release the window bound to this
         // object before it goes.
         area_.DeallocateHWnd(iconData_.Wnd);
@@ -42,9 +42,9 @@ void TTrayIcon::SetTip(const std::string& text) {
     const std::size_t n = std::min(text.size(), TNotifyIconData::MaxTip);
     iconData_.Tip.fill('\0');
     std::copy_n(text.begin(), n, iconData_.Tip.begin());
-    iconData_.Flags = NIF_MESSAGE | NIF_ICON;
+    iconData_.Flags = Nif::Message | Nif::Icon;
     if (!text.empty()) {
-        iconData_.Flags |= NIF_TIP;
+        iconData_.Flags |= Nif::Tip;
     }
 }
 
@@ -85,7 +85,7 @@ void TTrayIcon::DoDblClick() {
 }
 
 void TTrayIcon::RemoveIcon() {
-    area_.ShellNotifyIcon(NIM_DELETE, iconData_);
+    area_.ShellNotifyIcon(Nim::Delete, iconData_);
 }
 
 void TTrayIcon::DoMouseMove(TShiftState shift, std::int32_t x, std::int32_t y) {
@@ -108,9 +108,9 @@ void TTrayIcon::DoMouseUp(TMouseButton button, TShiftState shift, std::int32_t x
 
 std::int32_t TTrayIcon::TrayWndProc(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) {
     switch (message) {
-    case WM_QUERYENDSESSION:
+    case Wm::QueryEndSession:
         return 1; // the session may end
-    case WM_ENDSESSION:
+    case Wm::EndSession:
         if (wParam != 0) {
             RemoveIcon();
         }
@@ -143,38 +143,38 @@ void TTrayIcon::HandleMouse(std::uint32_t mouseMessage) {
     constexpr Button middle{TMouseButton::Middle, TShift::Middle};
 
     switch (mouseMessage) {
-    case WM_MOUSEMOVE: {
+    case Wm::MouseMove: {
         const TTrayPoint p = area_.GetCursorPos();
         DoMouseMove(CurrentShiftState(), p.X, p.Y);
         break;
     }
-    case WM_LBUTTONDOWN:
+    case Wm::LButtonDown:
         press(left);
         clickPending_ = true;
         break;
-    case WM_LBUTTONUP:
+    case Wm::LButtonUp:
         if (clickPending_) {
             clickPending_ = false;
             DoClick();
         }
         release(left);
         break;
-    case WM_RBUTTONDOWN:
+    case Wm::RButtonDown:
         press(right);
         PopupAtCursor();
         break;
-    case WM_RBUTTONUP:
+    case Wm::RButtonUp:
         release(right);
         break;
-    case WM_MBUTTONDOWN:
+    case Wm::MButtonDown:
         press(middle);
         break;
-    case WM_MBUTTONUP:
+    case Wm::MButtonUp:
         release(middle);
         break;
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK:
+    case Wm::LButtonDblClk:
+    case Wm::RButtonDblClk:
+    case Wm::MButtonDblClk:
         DoDblClick();
         break;
     default:
@@ -183,18 +183,18 @@ void TTrayIcon::HandleMouse(std::uint32_t mouseMessage) {
 }
 
 void TTrayIcon::RefreshIcon() {
-    area_.ShellNotifyIcon(NIM_MODIFY, iconData_);
+    area_.ShellNotifyIcon(Nim::Modify, iconData_);
 }
 
 void TTrayIcon::DoMinimize() {
-    area_.ShowWindow(SW_HIDE);
+    area_.ShowWindow(Sw::Hide);
     if (OnMinimize) {
         OnMinimize(*this);
     }
 }
 
 void TTrayIcon::DoRestore() {
-    area_.ShowWindow(SW_RESTORE);
+    area_.ShowWindow(Sw::Restore);
     if (OnRestore) {
         OnRestore(*this);
     }

@@ -15,37 +15,50 @@ namespace tempix {
 using TWindowHandle = std::uint32_t;
 using TIconHandle = std::uint32_t;
 
+// The values of the shell's and the window system's names of the same
+// meaning (NIM_ADD, NIF_TIP, WM_LBUTTONDOWN, SW_HIDE, ...), scoped, so
+// that a file can include both these and <windows.h>, which makes those
+// names macros.
+
 // Shell notification messages (what to do with the icon).
-constexpr std::uint32_t NIM_ADD = 0;
-constexpr std::uint32_t NIM_MODIFY = 1;
-constexpr std::uint32_t NIM_DELETE = 2;
+namespace Nim {
+constexpr std::uint32_t Add = 0;
+constexpr std::uint32_t Modify = 1;
+constexpr std::uint32_t Delete = 2;
+} // namespace Nim
 
 // Which fields of the icon data the shell is to take.
-constexpr std::uint32_t NIF_MESSAGE = 1;
-constexpr std::uint32_t NIF_ICON = 2;
-constexpr std::uint32_t NIF_TIP = 4;
+namespace Nif {
+constexpr std::uint32_t Message = 1;
+constexpr std::uint32_t Icon = 2;
+constexpr std::uint32_t Tip = 4;
+} // namespace Nif
 
+namespace Wm {
 // Window messages of the hidden window.
-constexpr std::uint32_t WM_QUERYENDSESSION = 17;
-constexpr std::uint32_t WM_ENDSESSION = 22;
-constexpr std::uint32_t WM_USER = 1024;
-constexpr std::uint32_t TrayCallbackMessage = WM_USER + 1; // 1025
+constexpr std::uint32_t QueryEndSession = 17;
+constexpr std::uint32_t EndSession = 22;
+constexpr std::uint32_t User = 1024;
 
 // Mouse messages carried in the callback's long parameter.
-constexpr std::uint32_t WM_MOUSEMOVE = 512;
-constexpr std::uint32_t WM_LBUTTONDOWN = 513;
-constexpr std::uint32_t WM_LBUTTONUP = 514;
-constexpr std::uint32_t WM_LBUTTONDBLCLK = 515;
-constexpr std::uint32_t WM_RBUTTONDOWN = 516;
-constexpr std::uint32_t WM_RBUTTONUP = 517;
-constexpr std::uint32_t WM_RBUTTONDBLCLK = 518;
-constexpr std::uint32_t WM_MBUTTONDOWN = 519;
-constexpr std::uint32_t WM_MBUTTONUP = 520;
-constexpr std::uint32_t WM_MBUTTONDBLCLK = 521;
+constexpr std::uint32_t MouseMove = 512;
+constexpr std::uint32_t LButtonDown = 513;
+constexpr std::uint32_t LButtonUp = 514;
+constexpr std::uint32_t LButtonDblClk = 515;
+constexpr std::uint32_t RButtonDown = 516;
+constexpr std::uint32_t RButtonUp = 517;
+constexpr std::uint32_t RButtonDblClk = 518;
+constexpr std::uint32_t MButtonDown = 519;
+constexpr std::uint32_t MButtonUp = 520;
+constexpr std::uint32_t MButtonDblClk = 521;
+} // namespace Wm
+constexpr std::uint32_t TrayCallbackMessage = Wm::User + 1; // 1025
 
 // Show commands for the application window.
-constexpr std::uint32_t SW_HIDE = 0;
-constexpr std::uint32_t SW_RESTORE = 9;
+namespace Sw {
+constexpr std::uint32_t Hide = 0;
+constexpr std::uint32_t Restore = 9;
+} // namespace Sw
 
 // The keys whose state makes up the keyboard part of a shift state.
 enum class TVirtualKey : std::uint8_t { Shift = 0x10, Control = 0x11, Menu = 0x12 };
@@ -132,12 +145,12 @@ class TNotifyArea {
     virtual TWindowHandle AllocateHWnd(TWndMethod method) = 0;
     virtual void DeallocateHWnd(TWindowHandle wnd) = 0;
 
-    // NIM_ADD, NIM_MODIFY or NIM_DELETE with the icon data; false on failure.
+    // Nim::Add, Nim::Modify or Nim::Delete with the icon data; false on failure.
     virtual bool ShellNotifyIcon(std::uint32_t message, const TNotifyIconData& data) = 0;
 
     // The application window (the one with the task-bar button).
     virtual bool IsWindowVisible() = 0;
-    virtual void ShowWindow(std::uint32_t command) = 0; // SW_HIDE or SW_RESTORE
+    virtual void ShowWindow(std::uint32_t command) = 0; // Sw::Hide or Sw::Restore
 
     virtual TTrayPoint GetCursorPos() = 0;
     virtual bool IsKeyDown(TVirtualKey key) = 0;

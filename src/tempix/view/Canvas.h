@@ -23,8 +23,9 @@ public:
     // with the current brush. The pictures' brush is clear: filling makes
     // the bitmap transparent, so the window behind shows through.
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
-    // Text in the surface's font, its top left corner at (x, y).
-    virtual void TextOut(int x, int y, const std::string& text) = 0;
+    // Text in the surface's font, its top left corner at (x, y). (Not
+    // TextOut: <windows.h> makes that a macro.)
+    virtual void TextOutAt(int x, int y, const std::string& text) = 0;
 };
 
 } // namespace tempix

@@ -119,7 +119,7 @@ void TRasterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     });
 }
 
-void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
+void TRasterCanvas::TextOutAt(int x, int y, const std::string& text) {
     texts_.push_back({x, y, text});
 }
 

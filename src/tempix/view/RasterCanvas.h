@@ -9,7 +9,7 @@
 
 namespace tempix {
 
-// One TextOut: where and what (no glyphs are rendered).
+// One TextOutAt: where and what (no glyphs are rendered).
 struct TCanvasText {
     int X = 0;
     int Y = 0;
@@ -36,7 +36,7 @@ public:
     // Clear brush: the covered pixels become transparent, and texts whose
     // top left corner lies in the rectangle are erased with them.
     void Rectangle(int x1, int y1, int x2, int y2) override;
-    void TextOut(int x, int y, const std::string& text) override;
+    void TextOutAt(int x, int y, const std::string& text) override;
 
     TColor PenColor() const { return pen_; }
     TPoint PenPos() const { return pos_; }

@@ -45,11 +45,11 @@ void TimingColumn(TCanvas& canvas, const TTimingLayout& layout, int i, int j) {
 } // namespace
 
 void InitColors(TColorSet& set, TColor background) {
-    set.TextColor = RGB(0, 0, 0);
-    set.StateColor = RGB(0, 0, 180);
-    set.ErrColor = RGB(180, 0, 0);
+    set.TextColor = RGBColour(0, 0, 0);
+    set.StateColor = RGBColour(0, 0, 180);
+    set.ErrColor = RGBColour(180, 0, 0);
     set.BackColor = background;
-    set.GridColor = RGB(176, 176, 176);
+    set.GridColor = RGBColour(176, 176, 176);
 }
 
 void LayoutHistory(THistoryLayout& layout, int width, int height) {
@@ -92,11 +92,11 @@ void DrawHistoryFrame(TCanvas& canvas, const THistoryLayout& layout, const TColo
         Line(canvas, x, yB, x, yB + 4);
     }
 
-    canvas.TextOut(layout.Text100.X, layout.Text100.Y, "100%");
-    canvas.TextOut(layout.Text50.X, layout.Text50.Y, "50%");
-    canvas.TextOut(layout.Text0.X, layout.Text0.Y, "0");
-    canvas.TextOut(layout.Text1h.X, layout.Text1h.Y, "-1h");
-    canvas.TextOut(layout.Text30min.X, layout.Text30min.Y, "-30min");
+    canvas.TextOutAt(layout.Text100.X, layout.Text100.Y, "100%");
+    canvas.TextOutAt(layout.Text50.X, layout.Text50.Y, "50%");
+    canvas.TextOutAt(layout.Text0.X, layout.Text0.Y, "0");
+    canvas.TextOutAt(layout.Text1h.X, layout.Text1h.Y, "-1h");
+    canvas.TextOutAt(layout.Text30min.X, layout.Text30min.Y, "-30min");
 
     FillHistoryPlot(canvas, layout);
 }
@@ -145,8 +145,8 @@ void DrawTimingFrame(TCanvas& canvas, const TTimingLayout& layout, const TColorS
         TimingColumn(canvas, layout, i, layout.cw - 1);
     }
 
-    canvas.TextOut(layout.TextBad.X, layout.TextBad.Y, "Bad");
-    canvas.TextOut(layout.TextOk.X, layout.TextOk.Y, "Ok");
+    canvas.TextOutAt(layout.TextBad.X, layout.TextBad.Y, "Bad");
+    canvas.TextOutAt(layout.TextOk.X, layout.TextOk.Y, "Ok");
 }
 
 void DrawTimingLevel(TCanvas& canvas, const TTimingLayout& layout, const TColorSet& colors,
@@ -163,19 +163,19 @@ TColor QualityColor(std::uint8_t q) {
     // Outside 1..43 no bar is drawn; the nearest end's colour keeps the result defined.
     const int n = std::clamp<int>(q, 1, MaxQuality);
     if (n <= 31) {
-        return RGB(static_cast<std::uint8_t>(210 - 2 * (n - 1)), static_cast<std::uint8_t>(5 * (n - 1)), 0);
+        return RGBColour(static_cast<std::uint8_t>(210 - 2 * (n - 1)), static_cast<std::uint8_t>(5 * (n - 1)), 0);
     }
-    return RGB(static_cast<std::uint8_t>(150 - 12 * (n - 31)), static_cast<std::uint8_t>(150 + (n - 31)), 0);
+    return RGBColour(static_cast<std::uint8_t>(150 - 12 * (n - 31)), static_cast<std::uint8_t>(150 + (n - 31)), 0);
 }
 
 TColor TimingColor(int i) {
     if (i < 0 || i > 30) {
-        return RGB(0, 0, 0);
+        return RGBColour(0, 0, 0);
     }
     if (i <= 25) {
-        return RGB(static_cast<std::uint8_t>(200 - 2 * i), static_cast<std::uint8_t>(5 * i), 0);
+        return RGBColour(static_cast<std::uint8_t>(200 - 2 * i), static_cast<std::uint8_t>(5 * i), 0);
     }
-    return RGB(static_cast<std::uint8_t>(150 - 30 * (i - 25)), static_cast<std::uint8_t>(125 + 10 * (i - 25)),
+    return RGBColour(static_cast<std::uint8_t>(150 - 30 * (i - 25)), static_cast<std::uint8_t>(125 + 10 * (i - 25)),
                0);
 }
 

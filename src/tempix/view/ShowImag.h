@@ -8,13 +8,15 @@ namespace tempix {
 // Red in the low byte, green in the second, blue in the third.
 using TColor = std::uint32_t;
 
-constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// The window system's RGB, under a name that <windows.h> leaves alone.
+
+constexpr TColor RGBColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
 }
 
 // Stands in for the desktop's window background colour: the history's plot
 // area is painted in it before the bars.
-constexpr TColor WindowColor = RGB(255, 255, 255);
+constexpr TColor WindowColor = RGBColour(255, 255, 255);
 
 struct TColorSet {
     TColor TextColor = 0;

@@ -81,8 +81,8 @@ const std::array<THintText, 16> HintTexts = {{
 
 THintChoice ChooseHint(const TTipState& tips) {
     const int rise = int(tips.Level) - int(tips.PrevLevel);
-    if (tips.PortState != 1) {
-        return Choice(tips.PortState == 2 ? 1 : 2, 1);
+    if (tips.PortState != TPortState::Open) {
+        return Choice(tips.PortState == TPortState::NotSelected ? 1 : 2, 1);
     }
     if (tips.Level == 0) {
         return Choice(3, 1);

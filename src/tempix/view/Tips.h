@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tempix/settings/PortState.h"
 #include "tempix/view/Controls.h"
 #include "tempix/view/ShowImag.h"
 
 namespace tempix {
 
 struct TTipState {
-    std::uint8_t PortState = 0;
+    TPortState PortState{};
     std::uint8_t Level = 0;
     std::uint8_t PrevLevel = 0;
     std::uint8_t LastQuality = 0;
@@ -41,10 +42,10 @@ enum class THintF1 : std::uint8_t { Show, Keep, Clear };
 // One wording of a hint. Hints 3 and 4 have two wordings that change every
 // two calls, hint 8 two that change every three.
 struct THintText {
-    std::uint8_t Hint;
-    std::uint8_t Wording; // 0 first, 1 second
+    std::uint8_t Hint = 0;
+    std::uint8_t Wording = 0; // 0 first, 1 second
     std::array<std::string_view, 3> Lines;
-    THintF1 F1;
+    THintF1 F1 = THintF1::Show;
 };
 
 extern const std::array<THintText, 16> HintTexts;

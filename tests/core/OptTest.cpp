@@ -1,11 +1,11 @@
 // The preferences dialog model: port box, pop-up and difference tables, log file, formats, colours, pictures.
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "settings/Form2Driver.h"
+#include "core/Form2Driver.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "tempix/log/StrFkt.h"
@@ -26,7 +26,7 @@ TOptRec Settings() {
 
 TColorSet Colours() {
     TColorSet c;
-    InitColors(c, RGB(240, 240, 240));
+    InitColors(c, RGBColour(240, 240, 240));
     return c;
 }
 
@@ -46,22 +46,22 @@ Edited RunDialog(Form2Driver& d, const TOptRec& opt, const std::function<void(TF
 
 TEST(Form2PortBox, StateDecidesTheTextAndOkWhatIsStored) {
     struct Case {
-        std::uint8_t state;
+        TPortState state;
         std::vector<std::string> listed;
         std::vector<std::string> missing;
         const char* text;
-        std::uint8_t stored;
+        TPortState stored;
     };
     const Case cases[] = {
-        {0, {"COM1"}, {}, "ComRec.State false", 4},
-        {2, {"COM1"}, {}, "Not Selected", 2},
-        {5, {"COM1"}, {}, "ComRec.State false", 4},
-        {4, {"COM1"}, {}, "Could not be opened", 4},
+        {TPortState{0}, {"COM1"}, {}, "ComRec.State false", TPortState::NotOpened},
+        {TPortState::NotSelected, {"COM1"}, {}, "Not Selected", TPortState::NotSelected},
+        {TPortState{5}, {"COM1"}, {}, "ComRec.State false", TPortState::NotOpened},
+        {TPortState::NotOpened, {"COM1"}, {}, "Could not be opened", TPortState::NotOpened},
         // No port passes the test: the box says so and OK keeps it.
-        {2, {"COM1"}, {"COM1"}, "Every Port in Use", 3},
+        {TPortState::NotSelected, {"COM1"}, {"COM1"}, "Every Port in Use", TPortState::EveryPortInUse},
         // The driver's own port is the only one and fails the test-open
         // (the driver holds it): it is listed, counts, and OK keeps it open.
-        {1, {"COM1"}, {"COM1"}, "COM1", 1},
+        {TPortState::Open, {"COM1"}, {"COM1"}, "COM1", TPortState::Open},
     };
     for (const Case& c : cases) {
         Form2Driver d;
@@ -78,8 +78,8 @@ TEST(Form2PortBox, StateDecidesTheTextAndOkWhatIsStored) {
             text = f.ComboBoxCOM.Text;
             f.BitBtn1Click();
         });
-        EXPECT_EQ(text, c.text) << int(c.state);
-        EXPECT_EQ(e.Opt.State, c.stored) << int(c.state);
+        EXPECT_EQ(text, c.text) << int(PortStateNumber(c.state));
+        EXPECT_EQ(e.Opt.State, c.stored) << int(PortStateNumber(c.state));
         EXPECT_TRUE(e.Opt.Accepted);
     }
 }
@@ -87,25 +87,25 @@ TEST(Form2PortBox, StateDecidesTheTextAndOkWhatIsStored) {
 TEST(Form2PortBox, TypedTextsOnOk) {
     struct Case {
         const char* text;
-        std::uint8_t state;
+        TPortState state;
         std::uint8_t comPort;
     };
     const Case cases[] = {
-        {"", 4, 3},      // an emptied box
-        {"COM21", 4, 3}, // a port name beyond COM20
-        {"com7", 4, 3},  // names are compared exactly
-        {"COM7", 1, 7},
-        {"COM20", 1, 20},
-        {"Every Port in Use", 3, 3},
-        {"Not Selected", 2, 3},
-        {"Could not be opened", 4, 3},
-        {"ComRec.State false", 4, 3},
+        {"", TPortState::NotOpened, 3},      // an emptied box
+        {"COM21", TPortState::NotOpened, 3}, // a port name beyond COM20
+        {"com7", TPortState::NotOpened, 3},  // names are compared exactly
+        {"COM7", TPortState::Open, 7},
+        {"COM20", TPortState::Open, 20},
+        {"Every Port in Use", TPortState::EveryPortInUse, 3},
+        {"Not Selected", TPortState::NotSelected, 3},
+        {"Could not be opened", TPortState::NotOpened, 3},
+        {"ComRec.State false", TPortState::NotOpened, 3},
     };
     for (const Case& c : cases) {
         Form2Driver d;
         ListInRegistry(d.store, {"COM3", "COM7"});
         TOptRec opt = Settings();
-        opt.State = 1;
+        opt.State = TPortState::Open;
         opt.ComPort = 3;
         const Edited e = RunDialog(d, opt, [&](TForm2& f) {
             f.ComboBoxCOM.Text = c.text;
@@ -131,7 +131,7 @@ TEST(Form2PortBox, ChangingTheBoxShowsTheFifoWarningForTheRestOfTheRun) {
         for (const TLabel* l : {&f.Label15, &f.Label16, &f.Label17}) {
             EXPECT_TRUE(l->Visible) << l->Caption;
         }
-        EXPECT_EQ(f.Label16.FontColor, RGB(128, 0, 0));
+        EXPECT_EQ(f.Label16.FontColor, RGBColour(128, 0, 0));
     });
 }
 
@@ -432,7 +432,7 @@ TEST(Form2Colours, ChangeStoresIntoTheSelectedItemOnly) {
         TColor back;
     };
     const TColorSet c0 = Colours();
-    const TColor pick = RGB(1, 2, 3);
+    const TColor pick = RGBColour(1, 2, 3);
     const Case cases[] = {
         {0, true, pick, c0.ErrColor, c0.BackColor},
         {1, true, c0.StateColor, pick, c0.BackColor},
@@ -459,14 +459,14 @@ TEST(Form2Colours, ChangeStoresIntoTheSelectedItemOnly) {
 
 TEST(Form2Colours, ExampleTextsFollowTheWorkingColours) {
     Form2Driver d;
-    d.colorDialog.Chosen = RGB(0, 99, 0);
+    d.colorDialog.Chosen = RGBColour(0, 99, 0);
     RunDialog(d, Settings(), [](TForm2& f) {
         EXPECT_EQ(f.Label5.FontColor, f.WorkColors.StateColor);
         EXPECT_EQ(f.Label6.FontColor, f.WorkColors.ErrColor);
         f.ListBox1.ItemIndex = 1;
         f.ListBox1Click();
         f.Button1Click();
-        EXPECT_EQ(f.Label6.FontColor, RGB(0, 99, 0));
+        EXPECT_EQ(f.Label6.FontColor, RGBColour(0, 99, 0));
         EXPECT_EQ(f.Label4.FontColor, 0U);
         // No selection: item 0 is selected and shown.
         f.ListBox1.ItemIndex = -1;
@@ -481,7 +481,7 @@ const TRasterCanvas& Raster(const TImage& image) {
 
 TEST(Form2Pictures, SwatchIsPaintedColumnByColumnUpToItsLastRow) {
     Form2Driver d;
-    d.form.DrawSwatch(RGB(9, 8, 7));
+    d.form.DrawSwatch(RGBColour(9, 8, 7));
     const TRasterCanvas& c = Raster(d.form.Image1);
     ASSERT_EQ(c.Width(), 63);
     ASSERT_EQ(c.Height(), 15);
@@ -490,7 +490,7 @@ TEST(Form2Pictures, SwatchIsPaintedColumnByColumnUpToItsLastRow) {
             // Each column is a line from row 0 to row 14, which stops
             // before its end point.
             if (y < 14) {
-                EXPECT_EQ(c.Pixel(x, y), RGB(9, 8, 7)) << x << "," << y;
+                EXPECT_EQ(c.Pixel(x, y), RGBColour(9, 8, 7)) << x << "," << y;
             } else {
                 EXPECT_TRUE(c.IsTransparent(x, y)) << x << "," << y;
             }
@@ -501,8 +501,8 @@ TEST(Form2Pictures, SwatchIsPaintedColumnByColumnUpToItsLastRow) {
 // The example picture as drawn: '.' transparent, 'b' background, digits the
 // bars 1..6.
 std::vector<std::string> Picture(const TRasterCanvas& c, TColor back) {
-    const TColor bars[] = {RGB(180, 70, 0), RGB(210, 0, 0),  RGB(150, 150, 0),
-                           RGB(10, 200, 0), RGB(40, 180, 0), RGB(200, 10, 0)};
+    const TColor bars[] = {RGBColour(180, 70, 0), RGBColour(210, 0, 0),  RGBColour(150, 150, 0),
+                           RGBColour(10, 200, 0), RGBColour(40, 180, 0), RGBColour(200, 10, 0)};
     std::vector<std::string> rows;
     for (int y = 0; y < c.Height(); ++y) {
         std::string row;
@@ -563,9 +563,9 @@ TEST(Form2Pictures, ExampleGraphPixelForPixel) {
         TRasterCanvas example(c.width, 49);
         d.form.UseCanvases(swatch, example);
         d.form.WorkColors = Colours();
-        d.form.WorkColors.BackColor = RGB(1, 1, 1);
+        d.form.WorkColors.BackColor = RGBColour(1, 1, 1);
         d.form.DrawExample();
-        EXPECT_EQ(Picture(example, RGB(1, 1, 1)), Expected(c.width, 49, c.bars)) << c.width;
+        EXPECT_EQ(Picture(example, RGBColour(1, 1, 1)), Expected(c.width, 49, c.bars)) << c.width;
     }
 }
 

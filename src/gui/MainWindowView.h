@@ -11,7 +11,7 @@
 
 namespace Ui {
 class InfoForm;
-class MainWindow;
+class MainWindowView;
 } // namespace Ui
 
 namespace tempix {
@@ -40,12 +40,12 @@ class InfoWindow final : public QDialog {
 // that changed something, forwards the user's commands and the tray
 // icon's messages to the model, and stands in for the application and the
 // desktop's window list.
-class MainWindow final : public QMainWindow, public TMainView, public TApplication, public TWindowList {
+class MainWindowView final : public QMainWindow, public TMainView, public TApplication, public TWindowList {
   public:
     // withTray: a notification area exists; the tray icon goes there and
     // minimising hides the window. Without it the window minimises as usual.
-    MainWindow(TPrec1& model, bool withTray);
-    ~MainWindow() override;
+    MainWindowView(TPrec1& model, bool withTray);
+    ~MainWindowView() override;
 
     // TMainView
     void Changed() override { Render(); }
@@ -79,7 +79,7 @@ class MainWindow final : public QMainWindow, public TMainView, public TApplicati
     void SetUpFonts();
 
     TPrec1& model_;
-    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<Ui::MainWindowView> ui_;
     QtCanvas canvas1_;
     QtCanvas canvas2_;
     unsigned shown1_ = ~0U;

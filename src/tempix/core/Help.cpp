@@ -1,12 +1,12 @@
 // The help command of the main window and the preferences dialog: the HTML page or a message.
-#include "tempix/settings/Help.h"
+#include "tempix/core/Help.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 
 namespace tempix {
 
-void OpenHelpPage(Shell& files, MessageBox& messages, const std::string& helpFile) {
+void OpenHelpPage(Shell& files, UserMessageBox& messages, const std::string& helpFile) {
     if (files.FileExists(helpFile)) {
         // Without a program to show it (no xdg-open) the key would do nothing.
         if (!files.OpenDocument(helpFile)) {

@@ -1,5 +1,5 @@
 // The main window TPrec1 and the Info window on Qt: passive views of the models.
-#include "gui/MainWindow.h"
+#include "gui/MainWindowView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +19,7 @@
 #include "gui/QtNotifyArea.h"
 #include "gui/WidgetState.h"
 #include "ui_InfoForm.h"
-#include "ui_MainWindow.h"
+#include "ui_MainWindowView.h"
 
 namespace tempix {
 
@@ -114,11 +114,11 @@ void InfoWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-MainWindow::MainWindow(TPrec1& model, bool withTray)
+MainWindowView::MainWindowView(TPrec1& model, bool withTray)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      model_(model), ui_(std::make_unique<Ui::MainWindow>()),
+      model_(model), ui_(std::make_unique<Ui::MainWindowView>()),
       canvas1_(model.Image1.Width, model.Image1.Height, PictureFont()),
       canvas2_(model.Image2.Width, model.Image2.Height, PictureFont()) {
     ui_->setupUi(this);
@@ -147,7 +147,7 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
     ui_->RecQual->render(&recQual, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     const QColor inside = recQual.pixelColor(recQual.rect().center());
     model_.RecQualBackground =
-        RGB(static_cast<std::uint8_t>(inside.red()), static_cast<std::uint8_t>(inside.green()),
+        RGBColour(static_cast<std::uint8_t>(inside.red()), static_cast<std::uint8_t>(inside.green()),
             static_cast<std::uint8_t>(inside.blue()));
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);
@@ -166,7 +166,7 @@ MainWindow::MainWindow(TPrec1& model, bool withTray)
     Render();
 }
 
-MainWindow::~MainWindow() {
+MainWindowView::~MainWindowView() {
     // The tray icon lives in this window's notification area: it goes first.
     if (area_ && model_.NotifyArea == area_.get()) {
         model_.TrayIcon1.reset();
@@ -179,11 +179,11 @@ MainWindow::~MainWindow() {
     }
 }
 
-QWidget& MainWindow::Central() {
+QWidget& MainWindowView::Central() {
     return *ui_->centralwidget;
 }
 
-void MainWindow::SetUpFonts() {
+void MainWindowView::SetUpFonts() {
     // Label2 draws the pulse as a bit picture: every character one width.
     QFont fixed(QString::fromLatin1(TPrec1::Label2FontName));
     fixed.setFamilies({QString::fromLatin1(TPrec1::Label2FontName), QStringLiteral("DejaVu Sans Mono")});
@@ -198,16 +198,16 @@ void MainWindow::SetUpFonts() {
     }
 }
 
-void MainWindow::BuildMenus() {
+void MainWindowView::BuildMenus() {
     FillMenuBar(*menuBar(), model_.MainMenu1, [this](const std::string& name) { Command(name); });
 }
 
-void MainWindow::Command(const std::string& itemName) {
+void MainWindowView::Command(const std::string& itemName) {
     model_.MenuItemClick(itemName);
     Render();
 }
 
-void MainWindow::Render() {
+void MainWindowView::Render() {
     if (!model_.Caption.empty() && windowTitle() != ToQString(model_.Caption)) {
         setWindowTitle(ToQString(model_.Caption));
     }
@@ -282,7 +282,7 @@ void MainWindow::Render() {
     }
 }
 
-void MainWindow::Restore() {
+void MainWindowView::Restore() {
     const bool wasAway = isMinimized() || !isVisible();
     showNormal();
     raise();
@@ -292,19 +292,19 @@ void MainWindow::Restore() {
     }
 }
 
-void MainWindow::Minimize() {
+void MainWindowView::Minimize() {
     showMinimized();
 }
 
-TWindowHandle MainWindow::FirstWindow() {
+TWindowHandle MainWindowView::FirstWindow() {
     return QApplication::topLevelWidgets().isEmpty() ? 0 : 1;
 }
 
-TWindowHandle MainWindow::NextWindow(TWindowHandle wnd) {
+TWindowHandle MainWindowView::NextWindow(TWindowHandle wnd) {
     return wnd < static_cast<TWindowHandle>(QApplication::topLevelWidgets().size()) ? wnd + 1 : 0;
 }
 
-std::string MainWindow::ClassName(TWindowHandle wnd) {
+std::string MainWindowView::ClassName(TWindowHandle wnd) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     if (wnd == 0 || wnd > static_cast<TWindowHandle>(windows.size())) {
         return {};
@@ -312,7 +312,7 @@ std::string MainWindow::ClassName(TWindowHandle wnd) {
     return windows.at(static_cast<qsizetype>(wnd - 1))->objectName().left(256).toStdString();
 }
 
-void MainWindow::SetForegroundWindow(TWindowHandle wnd) {
+void MainWindowView::SetForegroundWindow(TWindowHandle wnd) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     if (wnd >= 1 && wnd <= static_cast<TWindowHandle>(windows.size())) {
         QWidget* w = windows.at(static_cast<qsizetype>(wnd - 1));
@@ -321,7 +321,7 @@ void MainWindow::SetForegroundWindow(TWindowHandle wnd) {
     }
 }
 
-void MainWindow::changeEvent(QEvent* event) {
+void MainWindowView::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && area_) {
         // Only the tray icon stays; hiding inside the state change would
@@ -335,13 +335,13 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void MainWindowView::closeEvent(QCloseEvent* event) {
     model_.Close();
     Render();
     event->accept();
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
+void MainWindowView::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     model_.FormShow();
 }

@@ -1,5 +1,5 @@
 // The main window and the Info window on real widgets: size, caption, controls, menus, keys, hints.
-#include "gui/MainWindow.h"
+#include "gui/MainWindowView.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,7 +38,7 @@ QColor TextColorOf(const QWidget& widget, QPalette::ColorRole role) {
 }
 
 // Shows the window and waits until it takes keys.
-void ShowActive(MainWindow& window) {
+void ShowActive(MainWindowView& window) {
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

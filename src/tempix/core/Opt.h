@@ -12,7 +12,7 @@
 
 namespace tempix {
 
-class MessageBox;
+class UserMessageBox;
 class Registry;
 class SerialPort;
 class Shell;
@@ -58,7 +58,7 @@ struct TForm2Services {
     Registry& Store;    // the port list key
     Shell& Files;       // the help page
     SystemClock& Clock; // local time of the format examples
-    MessageBox& Messages;
+    UserMessageBox& Messages;
     TSaveDialog& SaveDialog;
     TColorDialog& ColorDialog;
 };
@@ -96,8 +96,8 @@ class TForm2 {
     static constexpr const char* InvalidStateText = "ComRec.State false";
     static constexpr const char* NotChosenText = "Not choosen !!!";
     static constexpr const char* CouldNotOpenText = "Could not open !";
-    static constexpr TColor Maroon = RGB(128, 0, 0);
-    static constexpr TColor Navy = RGB(0, 0, 128);
+    static constexpr TColor Maroon = RGBColour(128, 0, 0);
+    static constexpr TColor Navy = RGBColour(0, 0, 128);
     static constexpr int SwatchWidth = 63;
     static constexpr int SwatchHeight = 15;
     static constexpr int ExampleWidth = 77;

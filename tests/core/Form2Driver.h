@@ -13,7 +13,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
 #include "support/Times.h"
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 namespace tempix::test {
 
@@ -68,7 +68,7 @@ class ScriptedForm2View final : public TForm2View {
     int Changes = 0;
 };
 
-class MessageLog final : public MessageBox {
+class MessageLog final : public UserMessageBox {
   public:
     void Show(const std::string& text, const std::string& caption, MessageIcon) override {
         Shown.push_back(caption + ": " + text);

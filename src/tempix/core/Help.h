@@ -5,12 +5,12 @@
 
 namespace tempix {
 
-class MessageBox;
+class UserMessageBox;
 class Shell;
 
 // Opens the page in the program the desktop associates with it; a missing
 // page is reported in an error box "HTML HELP System" with its path, and
 // so is a page that no program could be started to show.
-void OpenHelpPage(Shell& files, MessageBox& messages, const std::string& helpFile);
+void OpenHelpPage(Shell& files, UserMessageBox& messages, const std::string& helpFile);
 
 } // namespace tempix

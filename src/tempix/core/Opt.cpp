@@ -1,13 +1,13 @@
 // The preferences dialog TForm2: its controls by name, the working copies and the handlers.
-#include "tempix/settings/Opt.h"
+#include "tempix/core/Opt.h"
 
 #include "platform/PortMap.h"
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
 #include "platform/SystemClock.h"
 #include "platform/TextFile.h"
+#include "tempix/core/Help.h"
 #include "tempix/log/StrFkt.h"
-#include "tempix/settings/Help.h"
 #include "tempix/view/Canvas.h"
 
 namespace tempix {
@@ -197,15 +197,15 @@ void TForm2::ShowAll() {
 }
 
 void TForm2::ShowPort() {
-    // A State 1 with a port number outside 1..20 cannot name a port.
-    const bool open = WorkOpt.State == 1 && IsPortNumber(WorkOpt.ComPort);
+    // An Open State with a port number outside 1..20 cannot name a port.
+    const bool open = WorkOpt.State == TPortState::Open && IsPortNumber(WorkOpt.ComPort);
     const std::uint8_t n = ListPorts(open ? WorkOpt.ComPort : 0);
     if (n == 0) {
-        WorkOpt.State = 3;
+        WorkOpt.State = TPortState::EveryPortInUse;
     }
-    if (WorkOpt.State == 1 && open) {
+    if (WorkOpt.State == TPortState::Open && open) {
         ComboBoxCOM.Text = PortNames[WorkOpt.ComPort - 1U];
-    } else if (WorkOpt.State >= 2 && WorkOpt.State <= 4) {
+    } else if (*PortStateText(WorkOpt.State) != '\0') {
         ComboBoxCOM.Text = PortStateText(WorkOpt.State);
     } else {
         ComboBoxCOM.Text = InvalidStateText;
@@ -229,12 +229,11 @@ std::uint8_t TForm2::ListPorts(std::uint8_t current) {
             if (!reg.ReadString(value, device)) {
                 continue;
             }
-            if (IsPortNumber(current) && device == PortNames[current - 1U]) {
-                // The driver holds this port open, so a test-open would fail.
-                // It counts among the ports found: a PC whose only port the
-                // driver holds keeps it through an OK.
-                found(device);
-            } else if (sys_.Port.PortExists(device)) {
+            // The port the driver holds open counts among the ports found
+            // without a test-open, which would fail: a PC whose only port
+            // the driver holds keeps it through an OK.
+            if ((IsPortNumber(current) && device == PortNames[current - 1U]) ||
+                sys_.Port.PortExists(device)) {
                 found(device);
             }
         }
@@ -292,16 +291,16 @@ void TForm2::ReadAll() {
 }
 
 void TForm2::ReadPort() {
-    WorkOpt.State = 4;
-    for (std::uint8_t s = 2; s <= 4; ++s) {
+    WorkOpt.State = TPortState::NotOpened;
+    for (const TPortState s : ClosedPortStates) {
         if (ComboBoxCOM.Text == PortStateText(s)) {
             WorkOpt.State = s;
         }
     }
-    for (std::uint8_t n = 1; n <= PortNames.size(); ++n) {
+    for (std::size_t n = 1; n <= PortNames.size(); ++n) {
         if (ComboBoxCOM.Text == PortNames[n - 1U]) {
-            WorkOpt.ComPort = n;
-            WorkOpt.State = 1;
+            WorkOpt.ComPort = static_cast<std::uint8_t>(n);
+            WorkOpt.State = TPortState::Open;
         }
     }
 }
@@ -383,9 +382,9 @@ void TForm2::DrawExample() {
         TColor Color;
     };
     const Bar bars[] = {
-        {22, h - h / 3, RGB(180, 70, 0)},       {28, h - h / 5, RGB(210, 0, 0)},
-        {34, h - h / 2, RGB(150, 150, 0)},      {40, 2, RGB(10, 200, 0)},
-        {46, h - 2 * (h / 3), RGB(40, 180, 0)}, {52, h - h / 4, RGB(200, 10, 0)},
+        {22, h - h / 3, RGBColour(180, 70, 0)},       {28, h - h / 5, RGBColour(210, 0, 0)},
+        {34, h - h / 2, RGBColour(150, 150, 0)},      {40, 2, RGBColour(10, 200, 0)},
+        {46, h - 2 * (h / 3), RGBColour(40, 180, 0)}, {52, h - h / 4, RGBColour(200, 10, 0)},
     };
     for (const Bar& bar : bars) {
         c.SetPenColor(bar.Color);
