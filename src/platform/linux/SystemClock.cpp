@@ -4,22 +4,16 @@
 #include <cerrno>
 #include <time.h>
 
+#include "tempix/decode/Calendar.h"
+
 namespace tempix {
 
 namespace {
 
 constexpr std::size_t kMaxZoneName = 32;
 
-// Division rounding toward minus infinity, so that instants before 1970
-// fall on the right second.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) {
-        --q;
-    }
-    return q;
-}
+// Instants before 1970 fall on the right second.
+using calendar::FloorDiv;
 
 std::int64_t RealtimeNowMs()
 {

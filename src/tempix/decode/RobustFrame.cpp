@@ -1,32 +1,16 @@
 // The robust decoder's time code: UTC minute numbers, UK civil time and the pulse shape of every second.
 #include "tempix/decode/RobustFrame.h"
 
+#include "tempix/decode/Calendar.h"
+
 namespace tempix {
 
 namespace {
 
-constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
+using calendar::FloorDiv;
 
-// Days from 1970-01-01 of a proleptic Gregorian date (the usual era formula).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = FloorDiv(y, 400);
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-constexpr std::int64_t kDay2000 = 10957; // 2000-01-01 in days from 1970-01-01
-
-// Minute of 01:00 UTC on the last Sunday of the month (31-day months only).
-TMinuteNo LastSundayOneUtc(int year, int month) {
-    const std::int64_t day = DayNoOf(year, month, 31);
-    const std::int64_t dow = ((day + 6) % 7 + 7) % 7; // 2000-01-01 was a Saturday
-    return (day - dow) * 1440 + 60;
-}
+constexpr std::int64_t kDay2000 = calendar::DaysFromCivil(2000, 1, 1); // in days from 1970-01-01
+constexpr std::int64_t kMinute2000 = kDay2000 * calendar::kMinutesPerDay;
 
 void PutBcd(std::array<std::uint8_t, 60>& a, unsigned first, unsigned width, unsigned value, unsigned& ones) {
     const unsigned bcd = (value / 10) * 16 + value % 10;
@@ -40,23 +24,18 @@ void PutBcd(std::array<std::uint8_t, 60>& a, unsigned first, unsigned width, uns
 } // namespace
 
 std::int64_t DayNoOf(int year, int month, int day) {
-    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDay2000;
+    return calendar::DaysFromCivil(year, month, day) - kDay2000;
 }
 
 TCivilMinute CivilOf(TMinuteNo minute) {
     const std::int64_t dayNo = FloorDiv(minute, 1440);
     const auto inDay = static_cast<int>(minute - dayNo * 1440);
-    const std::int64_t z = dayNo + kDay2000 + 719468;
-    const std::int64_t era = FloorDiv(z, 146097);
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
+    const calendar::TDate date = calendar::CivilFromDays(dayNo + kDay2000);
     TCivilMinute t;
-    t.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    t.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    t.Year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (t.Month <= 2 ? 1 : 0));
-    t.DayOfWeek = static_cast<int>(((dayNo + 6) % 7 + 7) % 7);
+    t.Day = date.Day;
+    t.Month = date.Month;
+    t.Year = static_cast<int>(date.Year);
+    t.DayOfWeek = calendar::WeekdayOf(dayNo + kDay2000);
     t.Hour = inDay / 60;
     t.Minute = inDay % 60;
     return t;
@@ -83,8 +62,8 @@ SYSTEMTIME SystemTimeOf(TMinuteNo utc) {
 }
 
 bool UkSummerAt(TMinuteNo utc) {
-    const int year = CivilOf(utc).Year;
-    return utc >= LastSundayOneUtc(year, 3) && utc < LastSundayOneUtc(year, 10);
+    const calendar::TSummerWindow w = calendar::UkSummerWindow(CivilOf(utc).Year);
+    return utc >= w.Start - kMinute2000 && utc < w.End - kMinute2000;
 }
 
 void FrameShapes(TMinuteNo utc, std::array<TShape, 60>& shapes) {

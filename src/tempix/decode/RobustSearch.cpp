@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "tempix/decode/Calendar.h"
+
 namespace tempix {
 
 namespace {
@@ -32,12 +34,8 @@ float Weight(std::size_t k) {
     return std::exp(-static_cast<float>(k) / 20.0F);
 }
 
-bool IsLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
 int DaysIn(int month, int year) {
-    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeap(year) ? 29 : days[month - 1];
+    return calendar::DaysInMonth(year, month);
 }
 
 // UK summer time by local date and time, near enough for the search (the
@@ -50,13 +48,11 @@ bool SummerLocal(int year, int month, int day, int tod) {
     if (month > 3 && month < 10) {
         return true;
     }
-    const std::int64_t last = DayNoOf(year, month, 31);
-    const std::int64_t sunday = last - ((last + 6) % 7 + 7) % 7;
-    const std::int64_t d = DayNoOf(year, month, day);
+    const int sunday = calendar::LastSunday(year, month);
     if (month == 3) {
-        return d > sunday || (d == sunday && tod >= 120);
+        return day > sunday || (day == sunday && tod >= 120);
     }
-    return d < sunday || (d == sunday && tod < 120);
+    return day < sunday || (day == sunday && tod < 120);
 }
 
 // The bytes of the data bits (seconds 17..58) each taken from shift seconds later.
@@ -202,7 +198,7 @@ float TCandidateSearch::Score(const TFieldTables& t, const TDay& d, bool summer)
 
 float TCandidateSearch::DateScore(int year, int month, int day, int tod) const {
     const std::int64_t dayNo = DayNoOf(year, month, day);
-    const TDay same{year, month, day, static_cast<int>(((dayNo + 6) % 7 + 7) % 7)};
+    const TDay same{year, month, day, calendar::WeekdayOf(calendar::DaysFromCivil(year, month, day))};
     float v = Score(same_, same, SummerLocal(year, month, day, tod));
     if (before_.Any) {
         const TCivilMinute p = CivilOf((dayNo - 1) * 1440);
@@ -317,8 +313,8 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
     TDay day{FirstYear, 1, 1, CivilOf(dayNo * 1440).DayOfWeek};
     for (int y = FirstYear; y < FirstYear + 100; ++y) {
         // Summer time by day; the days of the changes themselves go by the time of day.
-        const int march = 31 - static_cast<int>(((DayNoOf(y, 3, 31) + 6) % 7 + 7) % 7);
-        const int october = 31 - static_cast<int>(((DayNoOf(y, 10, 31) + 6) % 7 + 7) % 7);
+        const int march = calendar::LastSunday(y, 3);
+        const int october = calendar::LastSunday(y, 10);
         const auto summerOf = [&](const TDay& d, int t) {
             if (d.Month == 3 && d.Day == march) {
                 return t >= 120;

@@ -1,9 +1,10 @@
 // Time and date arithmetic on SYSTEMTIME: month lengths, weekdays, UK summer time, stepping and distances.
 #include "tempix/decode/TimeFkt.h"
 
-#include <array>
 #include <cstdlib>
 #include <limits>
+
+#include "tempix/decode/Calendar.h"
 
 namespace tempix {
 
@@ -26,59 +27,37 @@ std::int8_t AddWrap(std::uint16_t& field, std::int32_t delta, std::int32_t limit
     return carry;
 }
 
-// Days from an arbitrary origin to the given date, on the calendar of DaysInMonth.
-// 64-bit so that no pair of 16-bit years can overflow.
-std::int64_t DayNumber(const SYSTEMTIME& t) {
-    // The days of the months before months 1..13 in a common year: the
-    // sums of DaysInMonth, so that each minute's distance to the system
-    // time does not walk the months.
-    static constexpr std::array<std::int64_t, 13> DaysBefore = {0,   31,  59,  90,  120, 151, 181,
-                                                                212, 243, 273, 304, 334, 365};
-    const std::int64_t y = static_cast<std::int64_t>(t.Year) - 1;
-    std::int64_t n = y * 365 + y / 4 - y / 100 + y / 400;
-    if (t.Month >= 1 && t.Month <= DaysBefore.size()) {
-        n += DaysBefore[t.Month - 1U];
-        if (t.Month > 2 && DaysInMonth(2, t.Year) == 29) {
-            ++n;
-        }
-        return n + t.Day;
+// Days of the year before the first of a month on the calendar of
+// DaysInMonth, where month 0 has none before it and every month above 12
+// has 28 days.
+std::int32_t DaysBefore(std::uint16_t month, std::uint16_t year) {
+    if (month == 0) {
+        return 0;
     }
-    for (std::uint16_t k = 1; k < t.Month; ++k) {
-        n += DaysInMonth(k, t.Year);
+    if (month <= 12) {
+        return calendar::DaysBeforeMonth(year, month);
     }
-    return n + t.Day;
+    return calendar::DaysInYear(year) + 28 * (static_cast<std::int32_t>(month) - 13);
 }
 
-// Minute of the year of 02:00 on the last Sunday of a 31-day month.
-std::int32_t LastSundayTwoAm(std::uint16_t month, std::uint16_t year) {
-    SYSTEMTIME t{};
-    t.Year = year;
-    t.Month = month;
-    t.Day = 24; // same weekday as the 31st
-    t.Day = static_cast<std::uint16_t>(31 - WeekdayOf(t));
-    t.Hour = 2;
-    return MinuteOfYear(t);
+// Days since 1970-01-01 of the given date, on the calendar of DaysInMonth.
+// 64-bit so that no pair of 16-bit years can overflow.
+std::int64_t DayNumber(const SYSTEMTIME& t) {
+    if (t.Month >= 1 && t.Month <= 12) {
+        return calendar::DaysFromCivil(t.Year, t.Month, t.Day);
+    }
+    return calendar::DaysFromCivil(t.Year, 1, 1) + DaysBefore(t.Month, t.Year) + t.Day - 1;
 }
 
 } // namespace
 
 std::uint16_t DaysInMonth(std::uint16_t month, std::uint16_t year) {
-    switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-        return 31;
-    case 4: case 6: case 9: case 11:
-        return 30;
-    case 2: {
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        return leap ? 29 : 28;
-    }
-    default:
-        return 28;
-    }
+    // Month 0 and the months above 12 have 28 days.
+    return month >= 1 && month <= 12 ? static_cast<std::uint16_t>(calendar::DaysInMonth(year, month)) : 28;
 }
 
 std::uint16_t WeekdayOf(const SYSTEMTIME& t) {
-    return static_cast<std::uint16_t>(DayNumber(t) % 7);
+    return static_cast<std::uint16_t>(calendar::WeekdayOf(DayNumber(t)));
 }
 
 bool SameMinute(const SYSTEMTIME& a, const SYSTEMTIME& b) {
@@ -137,20 +116,20 @@ void AddSeconds(SYSTEMTIME& t, std::int32_t seconds) {
 }
 
 std::int32_t MinuteOfYear(const SYSTEMTIME& t) {
-    std::int32_t days = 0;
-    for (std::uint16_t k = 1; k < t.Month; ++k) {
-        days += DaysInMonth(k, t.Year);
-    }
-    days += static_cast<std::int32_t>(t.Day) - 1;
+    const std::int32_t days = DaysBefore(t.Month, t.Year) + static_cast<std::int32_t>(t.Day) - 1;
     return days * 1440 + static_cast<std::int32_t>(t.Hour) * 60 + t.Minute;
 }
 
 TSummerBounds SummerBounds(std::int32_t year) {
     const auto y = static_cast<std::uint16_t>(year);
+    // The bounds count the minutes of the year on the clock in summer time:
+    // both changes, at 01:00 UTC, are at 02:00 BST on their last Sunday.
+    const calendar::TSummerWindow w = calendar::UkSummerWindow(y);
+    const std::int64_t yearStart = calendar::DaysFromCivil(y, 1, 1) * calendar::kMinutesPerDay;
     TSummerBounds b;
     b.Year = year;
-    b.Start = LastSundayTwoAm(3, y);
-    b.End = LastSundayTwoAm(10, y);
+    b.Start = static_cast<std::int32_t>(w.Start + calendar::kSummerOffsetMinutes - yearStart);
+    b.End = static_cast<std::int32_t>(w.End + calendar::kSummerOffsetMinutes - yearStart);
     return b;
 }
 
