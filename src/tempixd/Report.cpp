@@ -104,7 +104,7 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
         ++held_.Age;
         taken = TakeLabel();
         if (clock != TClockOutcome::None && (taken || (!labelled && !state.Pulse.Marker))) {
-            HoldClock(clock);
+            HoldClock(clock, state.Previous);
             clockHeld = true;
         }
         if (held_.Labelled || held_.Age >= robust_->Rules.ConfirmBytes || state.Pulse.Marker) {
@@ -124,7 +124,7 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
         }
         const bool mine = TakeLabel();
         taken = taken || mine;
-        HoldClock(!clockHeld && (mine || !labelled) ? clock : TClockOutcome::None);
+        HoldClock(!clockHeld && (mine || !labelled) ? clock : TClockOutcome::None, state.Previous);
         if (held_.Labelled || robust_->Rules.ConfirmBytes == 0) {
             Write();
         }
@@ -137,10 +137,12 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
     }
 }
 
-void TDaemonReport::HoldClock(TClockOutcome clock) {
+void TDaemonReport::HoldClock(TClockOutcome clock, const TMinuteRec& ended) {
     held_.Clock = clock;
     if (clock != TClockOutcome::None) {
-        held_.ClockUtc = robust_->Setting().Utc;
+        // A robust setting, or from the bytes alone the strict rule's at the
+        // marker after its perfect pair.
+        held_.ClockUtc = robust_->Setting().Due ? robust_->Setting().Utc : ended.UtcTime;
     }
 }
 
