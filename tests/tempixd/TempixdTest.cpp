@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <set>
 
 #include <poll.h>
 #include <signal.h>
