@@ -368,11 +368,13 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
             steady = steady || candidates_.Utc[i] == successor;
         }
     }
+    shiftedBests_.Count = 0;
     if (!steady) {
         for (const int shift : {-1, 1}) {
             search_.Run(minutes, align_.Model(), shifted_, shift);
             for (std::size_t i = 0; i < shifted_.Best; ++i) {
                 candidates_.Add(shifted_.Utc[i]);
+                shiftedBests_.Add(shifted_.Utc[i]);
             }
         }
     }
@@ -413,8 +415,17 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     if (year < search_.FirstYear || year >= search_.FirstYear + 100) {
         return;
     }
-    // A label rests on the whole search, never on the last label alone.
-    if (bestIndex >= searchBest || margin < needed || perMinute < Rules.PerMinute ||
+    // A label rests on a whole search, never on the last label alone: it
+    // is the best time of the bits as placed, or of those read one second
+    // off either way. (Where the alignment slid over the data bits, the
+    // bits as placed favour a wrong time; so across the century end, where
+    // every learnt year bit changes and the learnt constant bits hold the
+    // slide for the rest of the day.)
+    bool searchesBest = bestIndex < searchBest;
+    for (std::size_t i = 0; i < shiftedBests_.Count; ++i) {
+        searchesBest = searchesBest || shiftedBests_.Utc[i] == bestLabel;
+    }
+    if (!searchesBest || margin < needed || perMinute < Rules.PerMinute ||
         perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
         return;
     }

@@ -157,6 +157,7 @@ class TRobustDecoder {
     TRobustLabel pending_; // tried at a marker, waiting for the bytes after it
     TCandidates candidates_;
     TCandidates shifted_;
+    TCandidates shiftedBests_; // the best times of the searches one second off
     std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
     TRobustSetting setting_;
