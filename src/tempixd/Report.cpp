@@ -94,8 +94,9 @@ void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
 
 void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) {
     const bool labelled = robust_ != nullptr && robust_->Label().Labelled;
-    // Under --robust the clock is set only at a label: its outcome goes
-    // with the line that shows the label.
+    // Under --robust the clock is set at a label (with arrival times), its
+    // outcome going with the line that shows the label, or (from the bytes
+    // alone) by the strict rule at a marker, with that marker's line.
     bool taken = false;
     // A setting at a marker byte (the marker after a label) goes with that
     // marker's line, unless the held line's label came at this byte.
@@ -272,7 +273,8 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TR
         AddRobustLabel(line_, *label);
         line_.Add('\n');
     }
-    // Under --robust the clock is set as the robust decoder says.
+    // Under --robust the clock is set as the robust decoder says, or from
+    // the bytes alone as the strict rule does (held with the line).
     AddClockLine(clock, robust_ != nullptr ? held_.ClockUtc : m.UtcTime);
 }
 
