@@ -1,6 +1,7 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -10,10 +11,12 @@
 #include <vector>
 
 #include "platform/LondonTime.h"
+#include "platform/UtcText.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSignal.h"
 #include "support/LondonMarkers.h"
 #include "support/RobustSimRun.h"
+#include "tempix/core/TimeSamples.h"
 #include "tempix/decode/RobustDecoder.h"
 
 using namespace tempix;
@@ -26,8 +29,103 @@ struct TNoise {
     double JitterMs = 0;
 };
 
+// Threads to run on: ROBUST_BENCH_JOBS if set (the machine may be shared), else every core.
+unsigned Workers() {
+    const char* jobs = std::getenv("ROBUST_BENCH_JOBS");
+    if (jobs != nullptr && std::atoi(jobs) > 0) {
+        return static_cast<unsigned>(std::atoi(jobs));
+    }
+    return std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+}
+
+// The time samples of a run with arrival times, as the robust sample rule
+// hands them out (the clock rule taking every label that follows the one
+// before): a sample needs the arrival time of its byte, so from the bytes
+// alone there are none.
+struct TSampleTally {
+    long Samples = 0;
+    long Minutes = 0;     // after the first label's minute, to the end of the run
+    long WithSamples = 0; // of them, the minutes with at least one sample
+    long Off = 0;         // samples more than 5 ms from the true second
+    double WorstMs = 0;   // the largest error either way
+    double SumMs = 0;     // of the errors, and of their squares: their spread
+    double SumSquaresMs = 0;
+    long FirstSample = -1; // seconds from the start of the run
+};
+
+void Add(TSampleTally& sum, const TSampleTally& t) {
+    sum.Samples += t.Samples;
+    sum.Minutes += t.Minutes;
+    sum.WithSamples += t.WithSamples;
+    sum.Off += t.Off;
+    sum.WorstMs = std::max(sum.WorstMs, t.WorstMs);
+    sum.SumMs += t.SumMs;
+    sum.SumSquaresMs += t.SumSquaresMs;
+}
+
+// "N samples in M of K minutes after the first label (P %), largest error E ms".
+std::string Samples(const TSampleTally& t) {
+    const double n = t.Samples > 0 ? static_cast<double>(t.Samples) : 1.0;
+    const double mean = t.SumMs / n;
+    const double spread = std::sqrt(std::max(0.0, t.SumSquaresMs / n - mean * mean));
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%ld samples in %ld of %ld minutes after the first label (%.1f %%), error mean %.1f ms, "
+                  "spread %.1f ms, largest %.1f ms, %ld over 5 ms",
+                  t.Samples, t.WithSamples, t.Minutes,
+                  t.Minutes > 0 ? 100.0 * static_cast<double>(t.WithSamples) / static_cast<double>(t.Minutes)
+                                : 0.0,
+                  mean, spread, t.WorstMs, t.Off);
+    return text;
+}
+
+// A run decoded; with arrival times also its samples counted.
+test::TRobustSimRun DecodeRun(const TSimOptions& o, bool arrivalTimes, TSampleTally& tally) {
+    test::TSimRunSetup setup;
+    if (!arrivalTimes) {
+        return test::DecodeSimRun(o, false, setup);
+    }
+    constexpr std::int64_t kSecondNs = 1000000000;
+    TRobustSampleRule rule;
+    rule.LeadNs = PulseLeadNs(28, 0.0);
+    std::vector<bool> sampled(static_cast<std::size_t>(o.Seconds / 60 + 2), false);
+    std::int64_t firstLabel = -1; // the minute of the run it came in
+    setup.EachByte = [&](const TRobustDecoder& d, const TRobustLabel& label, std::int64_t atNs) {
+        const std::int64_t at = atNs / kSecondNs - o.StartUtc;
+        if (label.Labelled && firstLabel < 0) {
+            firstLabel = at / 60;
+        }
+        const TClockOutcome clock =
+            label.Labelled && label.Follows ? TClockOutcome::Set : TClockOutcome::None;
+        TimeSample s;
+        if (!RobustSampleStep(rule, d, clock, atNs, s)) {
+            return;
+        }
+        ++tally.Samples;
+        const double e = static_cast<double>(s.TrueNs - s.SystemNs) / 1e6;
+        tally.Off += e > 5 || e < -5 ? 1 : 0;
+        tally.WorstMs = std::max(tally.WorstMs, e < 0 ? -e : e);
+        tally.SumMs += e;
+        tally.SumSquaresMs += e * e;
+        const std::int64_t m = s.TrueNs / kSecondNs / 60 - o.StartUtc / 60;
+        if (m >= 0 && m < static_cast<std::int64_t>(sampled.size())) {
+            sampled[static_cast<std::size_t>(m)] = true;
+        }
+        tally.FirstSample = tally.FirstSample < 0 ? static_cast<long>(at) : tally.FirstSample;
+    };
+    const test::TRobustSimRun run = test::DecodeSimRun(o, true, setup);
+    if (firstLabel >= 0) {
+        for (std::int64_t m = firstLabel + 1; m < o.Seconds / 60; ++m) {
+            ++tally.Minutes;
+            tally.WithSamples += sampled[static_cast<std::size_t>(m)] ? 1 : 0;
+        }
+    }
+    return run;
+}
+
 // A simulated day from start.
-test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_t seed, bool arrivalTimes) {
+test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_t seed, bool arrivalTimes,
+                                TSampleTally& tally) {
     TSimOptions o;
     ParseUtcStart(start, o.StartUtc);
     o.Seconds = 24 * 3600;
@@ -36,7 +134,7 @@ test::TRobustSimRun SimulateDay(const char* start, const TNoise& n, std::uint64_
     o.Extra = n.Fault;
     o.JitterMs = n.JitterMs;
     o.Seed = seed;
-    return test::DecodeSimRun(o, arrivalTimes);
+    return DecodeRun(o, arrivalTimes, tally);
 }
 
 // A day to simulate, from the bytes alone and with arrival times.
@@ -46,19 +144,21 @@ struct TDay {
     std::uint64_t Seed = 1;
     test::TRobustSimRun Bytes;
     test::TRobustSimRun Timed;
+    TSampleTally Samples; // of the run with arrival times
 };
 
 // The days on every core: each is independent.
 void SimulateAll(std::vector<TDay>& days) {
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
-    const unsigned n = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+    const unsigned n = Workers();
     for (unsigned w = 0; w < n; ++w) {
         workers.emplace_back([&] {
             for (std::size_t i = next++; i < days.size(); i = next++) {
                 TDay& d = days[i];
-                d.Bytes = SimulateDay(d.Start, d.Noise, d.Seed, false);
-                d.Timed = SimulateDay(d.Start, d.Noise, d.Seed, true);
+                TSampleTally none;
+                d.Bytes = SimulateDay(d.Start, d.Noise, d.Seed, false, none);
+                d.Timed = SimulateDay(d.Start, d.Noise, d.Seed, true, d.Samples);
             }
         });
     }
@@ -99,21 +199,38 @@ int MoreDays(char** argv) {
     const auto last = static_cast<std::uint64_t>(std::atoll(argv[3]));
     std::vector<TDay> days;
     for (std::uint64_t seed = first; seed <= last; ++seed) {
-        days.push_back(TDay{"2024-10-26T00:00Z", noise, seed, {}, {}});
+        days.push_back(TDay{"2024-10-26T00:00Z", noise, seed, {}, {}, {}});
     }
     SimulateAll(days);
     test::TRobustSimRun bytes;
     test::TRobustSimRun timed;
+    TSampleTally samples;
     for (const TDay& d : days) {
         Add(bytes, d.Bytes);
         Add(timed, d.Timed);
+        Add(samples, d.Samples);
     }
     std::printf(
         "sim %.2f/%.0fms seeds %llu-%llu, %zu days of 1440 minutes: bytes alone %ld labelled, %ld wrong, "
-        "%s; arrival times %ld labelled, %ld wrong, %s\n",
+        "%s; arrival times %ld labelled, %ld wrong, %s; %s\n",
         noise.Fault, noise.JitterMs, static_cast<unsigned long long>(first),
         static_cast<unsigned long long>(last), days.size(), bytes.Labels, bytes.Wrong,
-        Settings(bytes).c_str(), timed.Labels, timed.Wrong, Settings(timed).c_str());
+        Settings(bytes).c_str(), timed.Labels, timed.Wrong, Settings(timed).c_str(),
+        Samples(samples).c_str());
+    // Each setting over 500 ms (the first few of a day): where to look.
+    for (const TDay& d : days) {
+        for (const auto& [name, run] :
+             {std::pair{"bytes alone", &d.Bytes}, std::pair{"arrival times", &d.Timed}}) {
+            for (long k = 0; k < std::min<long>(run->SettingsOff, static_cast<long>(run->Off.size())); ++k) {
+                const auto& off = run->Off[static_cast<std::size_t>(k)];
+                std::printf("  %s seed %llu: setting %.0f ms off at the byte %zu of the second %s (from %d, "
+                            "doubt %.2g)\n",
+                            name, static_cast<unsigned long long>(d.Seed), off.ErrorMs, off.Index,
+                            FormatUtcText(off.Utc * 1000).c_str(), static_cast<int>(off.From),
+                            static_cast<double>(off.Doubt));
+            }
+        }
+    }
     return 0;
 }
 
@@ -135,6 +252,7 @@ int Starts(char** argv) {
         std::int64_t StartUtc = 0;
         test::TRobustSimRun Bytes;
         test::TRobustSimRun Timed;
+        TSampleTally Samples;
     };
     std::vector<TStart> starts(count);
     TSimRandom random(12345);
@@ -145,7 +263,7 @@ int Starts(char** argv) {
     }
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
-    const unsigned n = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+    const unsigned n = Workers();
     for (unsigned w = 0; w < n; ++w) {
         workers.emplace_back([&] {
             for (std::size_t i = next++; i < starts.size(); i = next++) {
@@ -155,8 +273,9 @@ int Starts(char** argv) {
                 o.Wrong = o.Lose = o.Extra = noise.Fault;
                 o.JitterMs = noise.JitterMs;
                 o.Seed = 1000 + i;
-                starts[i].Bytes = test::DecodeSimRun(o, false);
-                starts[i].Timed = test::DecodeSimRun(o, true);
+                TSampleTally none;
+                starts[i].Bytes = DecodeRun(o, false, none);
+                starts[i].Timed = DecodeRun(o, true, starts[i].Samples);
             }
         });
     }
@@ -164,14 +283,15 @@ int Starts(char** argv) {
         t.join();
     }
     // Seconds from the first marker to the label (given three bytes after its marker).
-    const auto report = [&](const char* name, auto run) {
+    // first: the seconds from the start to the first label or sample (-1 none); wrong: the labels wrong.
+    const auto report = [&](const char* name, auto first, auto wrongOf, const char* wrongWord) {
         std::vector<long> after;
         long wrong = 0;
         for (const TStart& s : starts) {
-            const test::TRobustSimRun& r = run(s);
+            const long at = first(s);
             const long firstMarker = static_cast<long>((60 - s.StartUtc % 60) % 60);
-            after.push_back(r.FirstLabel < 0 ? 100000 : r.FirstLabel - firstMarker);
-            wrong += r.Wrong;
+            after.push_back(at < 0 ? 100000 : at - firstMarker);
+            wrong += wrongOf(s);
         }
         std::sort(after.begin(), after.end());
         long within = 0;
@@ -181,8 +301,8 @@ int Starts(char** argv) {
         const long median = after[after.size() / 2];
         const long p90 = after[after.size() * 9 / 10];
         std::printf(
-            "  %-14s first label within 4 minutes of the first marker in %ld of %zu (%.1f %%); "
-            "median %s, 90th percentile %s; %ld wrong\n",
+            "  %-26s within 4 minutes of the first marker in %ld of %zu (%.1f %%); "
+            "median %s, 90th percentile %s; %ld %s\n",
             name, within, after.size(),
             100.0 * static_cast<double>(within) / static_cast<double>(after.size()),
             median >= 100000
@@ -190,11 +310,19 @@ int Starts(char** argv) {
                 : (std::to_string(median / 60) + " min " + std::to_string(median % 60) + " s").c_str(),
             p90 >= 100000 ? "none"
                           : (std::to_string(p90 / 60) + " min " + std::to_string(p90 % 60) + " s").c_str(),
-            wrong);
+            wrong, wrongWord);
     };
     std::printf("sim %.2f/%.0fms, %zu starts of 15 minutes:\n", noise.Fault, noise.JitterMs, count);
-    report("bytes alone", [](const TStart& s) -> const test::TRobustSimRun& { return s.Bytes; });
-    report("arrival times", [](const TStart& s) -> const test::TRobustSimRun& { return s.Timed; });
+    report(
+        "bytes alone, first label", [](const TStart& s) { return s.Bytes.FirstLabel; },
+        [](const TStart& s) { return s.Bytes.Wrong; }, "labels wrong");
+    report(
+        "arrival times, first label", [](const TStart& s) { return s.Timed.FirstLabel; },
+        [](const TStart& s) { return s.Timed.Wrong; }, "labels wrong");
+    // The sample rule's samples are at the true second or none.
+    report(
+        "arrival times, first sample", [](const TStart& s) { return s.Samples.FirstSample; },
+        [](const TStart& s) { return s.Samples.Off; }, "samples over 5 ms");
     return 0;
 }
 
@@ -258,7 +386,7 @@ int main(int argc, char** argv) {
     for (const TNoise& n : noises) {
         for (const char* start : starts) {
             for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-                days.push_back(TDay{start, n, seed, {}, {}});
+                days.push_back(TDay{start, n, seed, {}, {}, {}});
             }
         }
     }
@@ -266,7 +394,7 @@ int main(int argc, char** argv) {
     const std::size_t more = days.size();
     for (const TNoise& n : {noises[2], noises[3], noises[4]}) {
         for (std::uint64_t seed = 11; seed <= 30; ++seed) {
-            days.push_back(TDay{"2024-10-26T00:00Z", n, seed, {}, {}});
+            days.push_back(TDay{"2024-10-26T00:00Z", n, seed, {}, {}, {}});
         }
     }
     SimulateAll(days);
@@ -305,5 +433,19 @@ int main(int argc, char** argv) {
     }
     std::printf("\nclock settings of all %zu days: bytes alone %s; arrival times %s\n", days.size(),
                 Settings(bytes).c_str(), Settings(timed).c_str());
+    // The time samples by noise, with arrival times (from the bytes alone none: a sample needs the
+    // arrival time of its byte).
+    for (const TNoise& n : noises) {
+        TSampleTally samples;
+        std::size_t count = 0;
+        for (const TDay& d : days) {
+            if (d.Noise.Fault == n.Fault && d.Noise.JitterMs == n.JitterMs) {
+                Add(samples, d.Samples);
+                ++count;
+            }
+        }
+        std::printf("time samples, sim %.2f/%.0fms, %zu days with arrival times: %s\n", n.Fault, n.JitterMs,
+                    count, Samples(samples).c_str());
+    }
     return 0;
 }

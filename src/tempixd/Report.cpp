@@ -83,8 +83,9 @@ void TDaemonReport::ByteDone(const TDecoderState& state, TClockOutcome clock) {
 
 void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) {
     const bool labelled = robust_ != nullptr && robust_->Label().Labelled;
-    // Under --robust the clock is set only at a label: its outcome goes
-    // with the line that shows the label.
+    // Under --robust the clock is set at a label (with arrival times), its
+    // outcome going with the line that shows the label, or (from the bytes
+    // alone) by the strict rule at a marker, with that marker's line.
     bool taken = false;
     // A setting at a marker byte (the marker after a label) goes with that
     // marker's line, unless the held line's label came at this byte.
@@ -93,7 +94,7 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
         ++held_.Age;
         taken = TakeLabel();
         if (clock != TClockOutcome::None && (taken || (!labelled && !state.Pulse.Marker))) {
-            HoldClock(clock);
+            HoldClock(clock, state.Previous);
             clockHeld = true;
         }
         if (held_.Labelled || held_.Age >= robust_->Rules.ConfirmBytes || state.Pulse.Marker) {
@@ -113,7 +114,7 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
         }
         const bool mine = TakeLabel();
         taken = taken || mine;
-        HoldClock(!clockHeld && (mine || !labelled) ? clock : TClockOutcome::None);
+        HoldClock(!clockHeld && (mine || !labelled) ? clock : TClockOutcome::None, state.Previous);
         if (held_.Labelled || robust_->Rules.ConfirmBytes == 0) {
             Write();
         }
@@ -126,10 +127,12 @@ void TDaemonReport::MarkerWork(const TDecoderState& state, TClockOutcome clock) 
     }
 }
 
-void TDaemonReport::HoldClock(TClockOutcome clock) {
+void TDaemonReport::HoldClock(TClockOutcome clock, const TMinuteRec& ended) {
     held_.Clock = clock;
     if (clock != TClockOutcome::None) {
-        held_.ClockUtc = robust_->Setting().Utc;
+        // A robust setting, or from the bytes alone the strict rule's at the
+        // marker after its perfect pair.
+        held_.ClockUtc = robust_->Setting().Due ? robust_->Setting().Utc : ended.UtcTime;
     }
 }
 
@@ -259,7 +262,8 @@ void TDaemonReport::WriteText(const TMinuteRec& m, TClockOutcome clock, const TR
         AddRobustLabel(line_, *label);
         line_.Add('\n');
     }
-    // Under --robust the clock is set as the robust decoder says.
+    // Under --robust the clock is set as the robust decoder says, or from
+    // the bytes alone as the strict rule does (held with the line).
     AddClockLine(clock, robust_ != nullptr ? held_.ClockUtc : m.UtcTime);
 }
 

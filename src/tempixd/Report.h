@@ -54,7 +54,7 @@ class TDaemonReport final : public TDriverEvents {
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
     void WriteText(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
     // The outcome of a setting at the byte done now, kept for the held line.
-    void HoldClock(TClockOutcome clock);
+    void HoldClock(TClockOutcome clock, const TMinuteRec& ended);
     // The line of a robust label that no marker line waits for.
     void WriteLabelOnly(const TRobustLabel& label, TClockOutcome clock);
     void AddClockLine(TClockOutcome clock, SYSTEMTIME t);

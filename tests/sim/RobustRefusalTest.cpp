@@ -65,6 +65,35 @@ TEST(RobustSim, OverTheCenturyEndLabelsAreRightOrNone) {
     }
 }
 
+// From the bytes alone, after half a day of year bits 99 learnt as
+// constant, all of them change at the century end: a noisy night (two per
+// cent of every fault, seed 2) whose alignment then slid one second over
+// the data bits, so that the bits as placed favoured 2100-02-20 and only
+// the bits read one second off the true time. It stopped labelling 16
+// minutes after the change for the rest of the day; the true time, the
+// best of the bits read one second off, is labelled on.
+TEST(RobustSim, FromTheBytesAloneTheCenturyEndGoesOnLabelling) {
+    simtest::UseLondon();
+    TSimOptions options;
+    ASSERT_TRUE(ParseUtcStart("2099-12-31T12:00Z", options.StartUtc));
+    options.Seconds = 14 * 3600;
+    options.Wrong = 0.02;
+    options.Lose = 0.02;
+    options.Extra = 0.02;
+    options.JitterMs = 10;
+    options.Seed = 2;
+    std::int64_t after = 0;
+    ASSERT_TRUE(ParseUtcStart("2100-01-01T00:30Z", after));
+    long late = 0; // labels from 00:30 to 02:00
+    test::TSimRunSetup setup;
+    setup.EachByte = [&](const TRobustDecoder&, const TRobustLabel& label, std::int64_t atNs) {
+        late += label.Labelled && atNs / 1000000000 >= after ? 1 : 0;
+    };
+    const TRun run = DecodeSimRun(options, false, setup);
+    EXPECT_EQ(run.Wrong, 0);
+    EXPECT_GE(late, 45) << run.Labels << " labels";
+}
+
 // A receiver that inverts its output gives every byte's complement: a
 // stream of the same rhythm, but no frame of the time code fits it.
 TEST(RobustSim, InvertedBytesGetNoLabel) {

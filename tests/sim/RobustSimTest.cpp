@@ -71,8 +71,14 @@ TEST_P(RobustSimNoisyRun, OverTheChangeLabelsNothingWrong) {
     // Every clock setting within half a second of the true time of its byte.
     EXPECT_EQ(run.SettingsOff, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "")
                                   << ": largest error " << run.MaxSettingErrorMs << " ms";
-    EXPECT_GT(run.Settings, run.Labels / (noise.Arrivals ? 2 : 5))
-        << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
+    // With arrival times most labels set the clock; from the bytes alone no
+    // moment is sure enough (a zero may stand in for the marker, and the
+    // bytes that tell come after it).
+    if (noise.Arrivals) {
+        EXPECT_GT(run.Settings, run.Labels / 2) << c.Name << " at " << noise.Fault << " timed";
+    } else {
+        EXPECT_EQ(run.Settings, 0) << c.Name << " at " << noise.Fault;
+    }
     EXPECT_GT(run.Labels, run.Minutes / 2)
         << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
 }
@@ -113,6 +119,43 @@ TEST(RobustSim, NoisyDaysThatGaveWrongLabelsFromTheBytesAlone) {
         options.Seed = d.Seed;
         const TRun run = DecodeSimRun(options);
         EXPECT_EQ(run.Wrong, 0) << d.Name;
+    }
+}
+
+// Noisy days (five per cent of every fault, 15 ms of jitter) whose clock
+// settings from the bytes alone were made at a zero taken for the next
+// marker, up to just past that moment: an extra zero after the pulse of
+// second 1 with the marker lost (1.57 s early; its label, one second off,
+// is one of the wrong labels of the limits), the pulse of second 58
+// garbled into a zero with the pulses after it lost (1.8 s late), and an
+// extra zero just after the pulse of second 59 (0.77 s late). At that
+// moment none of them is told from the marker by any byte before it, and
+// the model doubts the true markers as much (by 1 to 30 in 10,000): no
+// byte of the bytes alone is sure enough to set a clock.
+TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
+    simtest::UseLondon();
+    struct TDay {
+        const char* Name;
+        std::uint64_t Seed;
+        std::int64_t Minutes;
+    };
+    const TDay days[] = {
+        {"an extra zero after the pulse of second 1, the marker lost", 19, 354},
+        {"the pulse of second 58 garbled into a zero", 93, 614},
+        {"an extra zero after the pulse of second 59", 53, 717},
+    };
+    for (const TDay& d : days) {
+        TSimOptions options;
+        ASSERT_TRUE(ParseUtcStart("2024-10-26T00:00Z", options.StartUtc));
+        options.Seconds = d.Minutes * 60;
+        options.Wrong = 0.05;
+        options.Lose = 0.05;
+        options.Extra = 0.05;
+        options.JitterMs = 15;
+        options.Seed = d.Seed;
+        const TRun run = DecodeSimRun(options);
+        EXPECT_EQ(run.SettingsOff, 0) << d.Name << ": " << run.Settings << " settings, largest error "
+                                      << run.MaxSettingErrorMs << " ms";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "sim/SimSignal.h"
@@ -19,6 +20,17 @@ struct TRobustSimRun {
     long Settings = 0;    // clock settings
     long SettingsOff = 0; // of them more than 500 ms from the true time of their byte
     double MaxSettingErrorMs = 0; // the largest distance, either way
+    // The first settings more than 500 ms off: the true UTC second of their
+    // byte (Unix seconds), the byte's index in its second, the error and
+    // where the setting came from.
+    struct TOff {
+        std::int64_t Utc = 0;
+        std::size_t Index = 0;
+        double ErrorMs = 0;
+        TRobustSetting::TFrom From = TRobustSetting::TFrom::None;
+        float Doubt = 0;
+    };
+    std::array<TOff, 4> Off{};
 };
 
 // How far a setting lies from the true time of the byte it was made at.
@@ -35,6 +47,9 @@ struct TSimRunSetup {
     std::int64_t TodayUtc = -1;
     // Every byte exclusive-ored with this: 0xFF for a receiver that inverts.
     std::uint8_t Xor = 0;
+    // Called after every byte fed, with the decoder, the label it gave and
+    // the moment the byte arrived (ns since the epoch, on the true clock).
+    std::function<void(const TRobustDecoder&, const TRobustLabel&, std::int64_t)> EachByte;
 };
 
 // A label is right when its byte is the first character of a second 0 (of
@@ -66,10 +81,20 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
             const auto value = static_cast<std::uint8_t>(chars[i].Value ^ setup.Xor);
             const TRobustLabel& label =
                 arrivalTimes ? decoder->Feed(value, 0, atNs) : decoder->Feed(value, 0);
+            if (setup.EachByte) {
+                setup.EachByte(*decoder, label, atNs);
+            }
             if (decoder->Setting().Due) {
                 const double e = SettingErrorMs(decoder->Setting().Utc, options.StartUtc, chars[i].AtMs);
                 ++run.Settings;
-                run.SettingsOff += e > 500 || e < -500 ? 1 : 0;
+                if (e > 500 || e < -500) {
+                    if (run.SettingsOff < static_cast<long>(run.Off.size())) {
+                        run.Off[static_cast<std::size_t>(run.SettingsOff)] = {
+                            options.StartUtc + chars[i].Second, i, e, decoder->Setting().From,
+                            decoder->Setting().Doubt};
+                    }
+                    ++run.SettingsOff;
+                }
                 run.MaxSettingErrorMs = std::max(run.MaxSettingErrorMs, e < 0 ? -e : e);
             }
             if (!label.Labelled) {

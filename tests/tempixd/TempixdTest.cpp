@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <set>
 
 #include <poll.h>
 #include <signal.h>
@@ -864,6 +863,38 @@ TEST(TempixdHostile, ALogWhoseFolderIsRemovedIsSaidAndSwitchedOff) {
 
 } // namespace
 
+// From the bytes alone no moment is sure enough for the robust labels to
+// set the clock (a zero may stand in for the marker, and the bytes that
+// would tell come after it): a replay under --robust sets it where the
+// strict rule's perfect pair does, to the same time, each setting once.
+TEST(TempixdReplay, RobustFromTheBytesAloneSetsTheClockAsTheStrictRule) {
+    RunDir dir;
+    const auto clockLines = [](const std::string& out) {
+        std::vector<std::string> kept;
+        for (const std::string& line : Lines(out)) {
+            if (line.rfind("Clock ", 0) == 0) {
+                kept.push_back(line);
+            }
+        }
+        return kept;
+    };
+    for (const char* name : {"clean-2024-06-01", "noisy-2024-06-01"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(TEMPIX_SOURCE_DIR) + "/samples/" + name + ".mfs";
+        std::vector<std::string> args = {TEMPIXD_PATH, "-NoReg",       "--replay",
+                                         file,         "--speed",      "max",
+                                         "--dry-run",  "--start-time", "2024-06-01T10:00Z"};
+        const ChildResult plain = RunProgram(dir, args);
+        args.emplace_back("--robust");
+        const ChildResult robust = RunProgram(dir, args);
+        ASSERT_EQ(plain.Status, 0) << plain.Err;
+        ASSERT_EQ(robust.Status, 0) << robust.Err;
+        const std::vector<std::string> strict = clockLines(plain.Out);
+        EXPECT_GE(strict.size(), 10U);
+        EXPECT_EQ(clockLines(robust.Out), strict);
+    }
+}
+
 // --robust adds its labels and takes over the clock, and changes nothing
 // else: with the robust fields and every clock outcome taken out, the
 // strict decoder's lines are the same with and without it, in JSON and as text.
@@ -882,19 +913,13 @@ TEST(TempixdReplay, RobustLeavesTheStrictOutputsAsTheyAre) {
     std::size_t labelled = 0;
     for (const std::string& line : Lines(robust.Out)) {
         const bool hasLabel = line.find("\"RobustUtcTime\"") != std::string::npos;
-        // Only a robust label sets the clock, and only on the true day: at
-        // its own line, or (from the bytes alone, where the byte it came at
-        // lay in no sure second) at the marker after it.
-        if (line.find("\"Clock\"") != std::string::npos) {
-            EXPECT_TRUE(hasLabel || labelled > 0) << line;
-            if (hasLabel) {
-                EXPECT_NE(line.find("\"RobustUtcTime\":\"2015-08-0"), std::string::npos) << line;
-            }
-        }
+        // From the bytes alone no robust label sets the clock (no moment is
+        // sure enough), and the strict rule, which sets it there, never
+        // finds two perfect minutes in a row in this recording.
+        EXPECT_EQ(line.find("\"Clock\""), std::string::npos) << line;
         labelled += hasLabel ? 1 : 0;
     }
     EXPECT_GE(labelled, 389U);
-    EXPECT_NE(robust.Out.find("\"Clock\":\"set\""), std::string::npos);
 
     const auto strictText = [](const std::string& out) {
         std::string kept;
@@ -912,15 +937,8 @@ TEST(TempixdReplay, RobustLeavesTheStrictOutputsAsTheyAre) {
     const ChildResult plainText = RunProgram(dir, textArgs);
     const ChildResult robustText = RunProgram(dir, robustArgs);
     EXPECT_EQ(strictText(plainText.Out), strictText(robustText.Out));
-    // Each setting once, at most one a minute: a setting at a marker byte
-    // while the line of a zero just before waits goes with the marker's line.
-    std::set<std::string> settings;
     for (const std::string& line : Lines(robustText.Out)) {
-        if (line.rfind("Clock ", 0) == 0) {
-            EXPECT_EQ(line.rfind("Clock set to 2015-08-0", 0), 0U) << line;
-            EXPECT_TRUE(settings.insert(line.substr(0, 29)).second) << "twice: " << line;
-        }
+        EXPECT_NE(line.rfind("Clock ", 0), 0U) << line;
     }
-    EXPECT_GE(settings.size(), 300U);
     EXPECT_NE(robustText.Out.find("Robust label: 2015-08-04T05:12 UTC, margin "), std::string::npos);
 }

@@ -91,10 +91,15 @@ template <bool MayRobust> inline void TPrec1::ClockStep() {
     if (MayRobust && Robust != nullptr) {
         // The strict rule still decodes and logs, but the robust labels set
         // the clock: a label one minute after the label at the marker
-        // before, at a moment whose place in the minute is sure.
+        // before, at a moment whose place in the minute is sure. From the
+        // bytes alone (a replay) no moment is that sure (the byte that would
+        // tell a zero standing in for the marker comes after it): there the
+        // strict rule's perfect pair sets it, as without the robust decoder.
         const TRobustSetting& setting = Robust->Setting();
         if (setting.Due) {
             SetClockFrom(setting.Utc, prev);
+        } else if (!Robust->Timed() && prev.Follows) {
+            SetClockFrom(prev.UtcTime, prev);
         }
         return;
     }

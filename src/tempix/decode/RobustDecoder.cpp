@@ -184,7 +184,7 @@ bool TRobustDecoder::NoDateFieldFitsBetter(
 // the byte fed last is the pulse of the second the alignment gives only
 // as surely as it says (a lost pulse among seconds 1 to 3, all alike,
 // shows in no byte): only when it doubts it by less than SettingDoubt; else
-// the next marker sets the clock.
+// the next marker sets the clock, when it is as sure.
 void TRobustDecoder::SetFrom(const TRobustLabel& p) {
     owed_ = false;
     const std::int64_t labelMs = static_cast<std::int64_t>(p.ByteSecond) * 1000 + kByteMs;
@@ -194,6 +194,7 @@ void TRobustDecoder::SetFrom(const TRobustLabel& p) {
             setting_.Due = true;
             setting_.From = TRobustSetting::TFrom::ArrivalTimes;
             setting_.Utc = TimeInMinute(p.Minute, labelMs + elapsed / 1000000);
+            setting_.Doubt = 0;
         }
         return;
     }
@@ -201,6 +202,7 @@ void TRobustDecoder::SetFrom(const TRobustLabel& p) {
         setting_.Due = true;
         setting_.From = TRobustSetting::TFrom::SureByte;
         setting_.Utc = TimeInMinute(p.Minute, static_cast<std::int64_t>(p.Utc.Second) * 1000 + kByteMs);
+        setting_.Doubt = pendingDoubt_;
         return;
     }
     owed_ = true;
@@ -211,18 +213,17 @@ void TRobustDecoder::SetFrom(const TRobustLabel& p) {
 // The marker that starts labelMinute, whose frames the label before
 // foretells: re-aligned to the bytes of the last minutes with those frames
 // (a long pulse of second 58 may come as a zero too, but where the frames
-// want it), the newest byte must be the marker.
-bool TRobustDecoder::MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo minute) {
+// want it), how much they doubt that the newest byte is the marker.
+float TRobustDecoder::MarkerDoubt(std::int64_t labelMinute, TMinuteNo minute) {
     const std::int64_t oldest = MinuteOfSecond(align_.History(align_.HistoryCount() - 1).Second);
     TCheckWindow window;
     window.LabelMinute = labelMinute;
     window.FirstMinute = std::max(labelMinute - kSettingMinutes, oldest + 1);
     if (window.FirstMinute >= labelMinute) {
-        return false;
+        return 1.0F;
     }
     window.Bytes = align_.BytesSince(window.FirstMinute * 60);
-    return check_.Score(align_, window, minute, TCandidateCheck::kWideBand).EndMass >=
-           Rules.MarkerSettingOdds;
+    return 1.0F - check_.Score(align_, window, minute, TCandidateCheck::kWideBand).EndMass;
 }
 
 namespace {
@@ -307,14 +308,18 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         return; // settled, the byte is not where it seemed
     }
     const std::int64_t labelMinute = second / 60;
-    // The marker after a label that owes the clock its setting: its byte,
-    // a zero where the count of minutes puts second 0, is its own proof.
+    // The marker after a label that owes the clock its setting: a zero
+    // where the count of minutes puts second 0, as surely the marker as a
+    // byte must be to set the clock.
     if (owed_ && labelMinute >= owedMarkerMinute_) {
-        if (labelMinute == owedMarkerMinute_ && byteSecond == 0 && value == 0 && !timed_ &&
-            MarkerFitsTheFrames(labelMinute, owedMinute_)) {
+        const float doubt = labelMinute == owedMarkerMinute_ && byteSecond == 0 && value == 0 && !timed_
+                                ? MarkerDoubt(labelMinute, owedMinute_)
+                                : 1.0F;
+        if (doubt < Rules.SettingDoubt) {
             setting_.Due = true;
             setting_.From = TRobustSetting::TFrom::NextMarker;
             setting_.Utc = TimeInMinute(owedMinute_, kByteMs);
+            setting_.Doubt = doubt;
         }
         owed_ = false;
     }
@@ -363,11 +368,13 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
             steady = steady || candidates_.Utc[i] == successor;
         }
     }
+    shiftedBests_.Count = 0;
     if (!steady) {
         for (const int shift : {-1, 1}) {
             search_.Run(minutes, align_.Model(), shifted_, shift);
             for (std::size_t i = 0; i < shifted_.Best; ++i) {
                 candidates_.Add(shifted_.Utc[i]);
+                shiftedBests_.Add(shifted_.Utc[i]);
             }
         }
     }
@@ -408,8 +415,17 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     if (year < search_.FirstYear || year >= search_.FirstYear + 100) {
         return;
     }
-    // A label rests on the whole search, never on the last label alone.
-    if (bestIndex >= searchBest || margin < needed || perMinute < Rules.PerMinute ||
+    // A label rests on a whole search, never on the last label alone: it
+    // is the best time of the bits as placed, or of those read one second
+    // off either way. (Where the alignment slid over the data bits, the
+    // bits as placed favour a wrong time; so across the century end, where
+    // every learnt year bit changes and the learnt constant bits hold the
+    // slide for the rest of the day.)
+    bool searchesBest = bestIndex < searchBest;
+    for (std::size_t i = 0; i < shiftedBests_.Count; ++i) {
+        searchesBest = searchesBest || shiftedBests_.Utc[i] == bestLabel;
+    }
+    if (!searchesBest || margin < needed || perMinute < Rules.PerMinute ||
         perMinute < Rules.ShareOfExpected * expected || best.EndMass < Rules.EndMass) {
         return;
     }

@@ -49,6 +49,8 @@ struct TRobustSetting {
     // label's byte itself, or a marker after a label whose byte was not sure.
     enum class TFrom : std::uint8_t { None, ArrivalTimes, SureByte, NextMarker };
     TFrom From = TFrom::None;
+    // The model's own doubt of that moment's place in the minute (0 with arrival times).
+    float Doubt = 0;
 };
 
 // How sure a label must be.
@@ -89,13 +91,17 @@ struct TRobustRules {
     // follows the one before only when the alignment doubts its second by
     // less than this (so fewer than one setting in a million a second
     // wrong by the model's own odds); else at the next marker, whose byte
-    // the count of minutes puts at second 0.
+    // the count of minutes puts at second 0, and only when the frames the
+    // label foretells, re-aligned to the last minutes, doubt that it is the
+    // marker by less than this too. A zero may stand in for that marker (an
+    // extra zero just before it, a pulse garbled into a zero where it was
+    // lost, a long pulse of second 58 read as one after lost pulses), and
+    // the bytes that would tell come after the moment: the model doubts
+    // every marker by one in 10,000 or more (the floors of its odds for a
+    // garbled or extra zero), so from the bytes alone no clock is set in
+    // practice. With arrival times the time passed since the label's byte
+    // is measured instead.
     float SettingDoubt = 1e-6F;
-    // That marker re-aligned with the frames the label foretells must be
-    // on its byte at these odds: a long pulse of second 58 read as a zero
-    // after lost pulses can be counted as the marker, and the frames, which
-    // want the long pulse there, tell it.
-    float MarkerSettingOdds = 0.997F;
     // Arrival times: the label's byte and the byte fed last at most this far apart.
     std::int64_t MaxElapsedNs = 20'000'000'000;
 };
@@ -119,6 +125,8 @@ class TRobustDecoder {
     // plus the time passed since; from the bytes alone a byte whose second
     // is sure, or the next marker).
     const TRobustSetting& Setting() const { return setting_; }
+    // Whether the byte fed last came with its arrival time.
+    bool Timed() const { return timed_; }
     const TSecondGrid& Grid() const { return grid_; }
     // The frames send two year digits: the decoder takes them in the
     // hundred years around today's date (from 50 years before it to 49
@@ -134,7 +142,7 @@ class TRobustDecoder {
     bool Confirmed();
     void Publish();
     void SetFrom(const TRobustLabel& p);
-    bool MarkerFitsTheFrames(std::int64_t labelMinute, TMinuteNo minute);
+    float MarkerDoubt(std::int64_t labelMinute, TMinuteNo minute);
 
     TRobustAlign align_;
     TSecondGrid grid_;
@@ -149,6 +157,7 @@ class TRobustDecoder {
     TRobustLabel pending_; // tried at a marker, waiting for the bytes after it
     TCandidates candidates_;
     TCandidates shifted_;
+    TCandidates shiftedBests_; // the best times of the searches one second off
     std::array<TMinuteNo, kMaxVariants> variants_{};
     TRobustLabel label_;
     TRobustSetting setting_;
