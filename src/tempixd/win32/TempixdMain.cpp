@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/Host.h"
-#include "host/Options.h"
 #include "platform/Dialogs.h"
 #include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
@@ -18,6 +17,7 @@
 #include "platform/SerialPort.h"
 #include "platform/win32/Win32Platform.h"
 #include "tempix/core/Main.h"
+#include "tempixd/DaemonOptions.h"
 #include "tempixd/Loop.h"
 #include "tempixd/Report.h"
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     TerminationSignals signals;
     TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
 
-    TDriverHost host(options, loop, [](const std::string& problem) {
+    TDriverHost host(options, options.TimeService(), loop, [](const std::string& problem) {
         std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
     });
     SimulatedSystemClock* simClock = host.SimClock();
@@ -132,22 +132,22 @@ int main(int argc, char** argv) {
         for (const std::string& problem : model.LogProblems) {
             std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
         }
-        if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
+        if (options.SpeedMax && !model.ComRec.Replay.Active) {
             model.Close();
             return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
         }
-        if (model.ComRec.State == 4 && !model.PortRetry.Awaited && !port.LastError().empty()) {
+        if (model.ComRec.State == TPortState::NotOpened && !model.PortRetry.Awaited && !port.LastError().empty()) {
             std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
         }
         // A port that takes any rate and reads another back (a pseudo-
         // terminal under Wine reads 28 baud back as 38400) is said once.
-        if (model.ComRec.State == 1 && !IsDryReplay(options) && port.ReportedBaud() != 0 &&
+        if (model.ComRec.State == TPortState::Open && !IsDryReplay(options) && port.ReportedBaud() != 0 &&
             port.ReportedBaud() != static_cast<std::uint32_t>(model.ComRec.Baud)) {
             std::fprintf(stderr, "tempixd: the port reports %u baud back for %d\n", port.ReportedBaud(),
                          static_cast<int>(model.ComRec.Baud));
         }
         TReplaySource& replay = model.Replay;
-        if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
+        if (model.ComRec.Replay.Active && !model.Closed() && !replay.ReplayFile().IsOpen() &&
             !model.CloseTimer.Enabled) {
             throw EInOutError(replay.ReplayFile().OpenError(), model.ComRec.Replay.FileName,
                               "cannot open replay file");
