@@ -40,3 +40,6 @@ target_link_libraries(tempix_setupcore PUBLIC tempix_platform)
 add_executable(setup WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/setup/win32/SetupMain.cpp)
 target_link_libraries(setup PRIVATE tempix_setupcore)
 target_compile_definitions(setup PRIVATE TEMPIX_SETUP_VERSION="${PROJECT_VERSION}")
+
+# tempix.exe: the driver with its Win32 windows.
+add_subdirectory(wingui)

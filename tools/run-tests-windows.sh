@@ -3,7 +3,8 @@
 # every test program of the core, the replay of every recording by
 # tempixd.exe against the expected outputs beside it (and against the text
 # output of the Linux tempixd when LINUX_BUILD_DIR, default build, has one),
-# and the Win32 platform checks of tools/windows-checks.sh.
+# the Win32 platform checks of tools/windows-checks.sh, and the windows of
+# tempix.exe (tools/run-tests-windows-gui.sh, in a prefix of their own).
 # The prefix is BUILD_DIR/wine-prefix, served by one long-lived wineserver.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -90,4 +91,7 @@ fi
 
 echo "== Win32 platform under Wine =="
 "$root/tools/windows-checks.sh" "$build" || failed=1
+
+echo "== tempix.exe's windows under Wine, on Xvfb with openbox and trayer =="
+"$root/tools/run-tests-windows-gui.sh" "$build" || failed=1
 exit "$failed"

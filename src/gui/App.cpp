@@ -10,10 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
-#include "gui/GuiOptions.h"
 #include "gui/Hints.h"
 #include "gui/MainWindowView.h"
 #include "gui/PrefsDialog.h"
@@ -21,12 +19,12 @@
 #include "gui/QtDialogs.h"
 #include "gui/TimerBinding.h"
 #include "host/Host.h"
+#include "host/MainTimers.h"
+#include "host/Options.h"
 #include "platform/DeviceMapRegistry.h"
 #include "platform/Dialogs.h"
-#include "platform/EInOutError.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProcessSignals.h"
-#include "tempix/core/About.h"
 #include "tempix/core/Main.h"
 #include "tempix/core/MainPrefs.h"
 #include "tempix/core/Opt.h"
@@ -35,9 +33,6 @@
 namespace tempix {
 
 namespace {
-
-constexpr const char* AlreadyRunning = "Orvik Skyvane already running";
-constexpr const char* ClockError = "Orvik Clock Error";
 
 // A display to show windows on; without one, messages go to the console.
 bool HaveDisplay() {
@@ -73,47 +68,12 @@ class WaitingMessageBox final : public UserMessageBox {
     }
 };
 
-std::string ErrorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const EInOutError& e) {
-        return "\"" + e.FileName + "\": " + std::strerror(e.ErrorCode);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 } // namespace
 
-int TakeInstance(InstanceLock& lock, UserMessageBox& messages) {
-    if (lock.Acquire()) {
-        return 0;
-    }
-    if (!lock.Problem().empty()) {
-        messages.Show(lock.Problem(), ClockError, MessageIcon::Error);
-        return 1;
-    }
-    messages.Show(AlreadyRunning, ClockError, MessageIcon::None);
-    return 255;
-}
-
 int RunTempix(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     THostOptions options;
-    std::string error;
-    if (!ParseGuiOptions(args, options, error)) {
-        std::fprintf(stderr, "tempix: %s (see tempix --help)\n", error.c_str());
-        return 2;
-    }
-    if (options.Help) {
-        std::fputs(GuiUsage, stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("tempix %s\n%s\n%s\n", ProductVersion, LicenseLine, WarrantyLines);
-        return 0;
+    if (const auto done = TakeWindowOptions({argv + 1, argv + argc}, options)) {
+        return *done;
     }
 
     const bool display = HaveDisplay();
@@ -215,16 +175,7 @@ int RunTempix(int argc, char** argv) {
     app.installEventFilter(&hints);
 
     TimerBinding timers(options.Speed);
-    timers.OnError = [&](std::exception_ptr e) {
-        // A failing read of the replay file: the poll was left with its
-        // timer off, so polling stops and the window stays.
-        messages.Show("The poll stopped: " + ErrorText(e), "Tempix", MessageIcon::Error);
-    };
-    timers.Bind(model.SecTimer, [&] { model.SecTimerTimer(); });
-    timers.Bind(model.CloseTimer, [&] { model.CloseTimerTimer(); });
-    timers.Bind(model.Systimer, [&] { model.SystimerTimer(); });
-    timers.Bind(model.MsgTimer, [&] { model.MsgTimerTimer(); });
-    timers.Bind(model.TipTimer, [&] { model.TipTimerTimer(); });
+    BindMainTimers(timers, model, messages);
 
     bool quit = false;
     window.OnClosed = [&] {

@@ -6,108 +6,45 @@
 
 namespace tempix {
 
-ScaledTickClock::ScaledTickClock(double speed) : speed_(speed), start_(std::chrono::steady_clock::now()) {}
-
-std::uint32_t ScaledTickClock::GetTickCount() {
-    // Starts where a running machine could stand; only differences count.
-    constexpr double Start = 1000000.0;
-    const std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - start_;
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Start + real.count() * speed_));
-}
-
 TimerBinding::TimerBinding(double speed, QObject* parent)
-    : QObject(parent), speed_(speed > 0.0 ? speed : 1.0) {}
+    : QObject(parent), speed_(speed > 0.0 ? speed : 1.0),
+      slots_([this](std::size_t number, TTimer& timer) { Changed(number, timer); }) {}
 
-TimerBinding::~TimerBinding() {
-    for (auto& slot : slots_) {
-        slot->Model->Listener = nullptr;
-    }
-}
+TimerBinding::~TimerBinding() = default;
 
 void TimerBinding::Bind(TTimer& timer, std::function<void()> handler) {
-    auto slot = std::make_unique<Slot>();
-    slot->Model = &timer;
-    slot->Handler = std::move(handler);
-    slot->Qt = std::make_unique<QTimer>();
-    slot->Qt->setTimerType(Qt::PreciseTimer);
-    Slot* raw = slot.get();
-    connect(slot->Qt.get(), &QTimer::timeout, this, [this, raw] { Fire(*raw); });
-    slots_.push_back(std::move(slot));
-    timer.Listener = this;
-    TimerChanged(timer);
+    auto qt = std::make_unique<QTimer>();
+    qt->setTimerType(Qt::PreciseTimer);
+    const std::size_t number = qt_.size() + 1;
+    connect(qt.get(), &QTimer::timeout, this, [this, number] { slots_.Fire(number); });
+    qt_.push_back(std::move(qt));
+    slots_.Bind(timer, std::move(handler));
 }
 
-TimerBinding::Slot* TimerBinding::Find(const TTimer& timer) const {
-    for (const auto& slot : slots_) {
-        if (slot->Model == &timer) {
-            return slot.get();
-        }
-    }
-    return nullptr;
-}
-
-void TimerBinding::TimerChanged(TTimer& timer) {
-    Slot* slot = Find(timer);
-    if (slot == nullptr) {
-        return;
-    }
+void TimerBinding::Changed(std::size_t number, TTimer& timer) {
+    QTimer& qt = *qt_[number - 1];
     if (timer.Enabled) {
         const double ms = std::max(1.0, std::round(static_cast<double>(timer.Interval) / speed_));
-        slot->Qt->start(static_cast<int>(std::min(ms, 2147483647.0)));
+        qt.start(static_cast<int>(std::min(ms, 2147483647.0)));
     } else {
-        slot->Qt->stop();
-        slot->Deferred = false;
+        qt.stop();
     }
 }
 
-void TimerBinding::RunAsTick(const std::function<void()>& work) {
-    std::exception_ptr error;
-    busy_ = true;
-    try {
-        work();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    busy_ = false;
-    if (error && OnError) {
-        OnError(error);
-    }
-    if (AfterTick) {
-        AfterTick();
-    }
-    RunDeferred();
-}
-
-void TimerBinding::Fire(Slot& slot) {
-    if (busy_) {
-        slot.Deferred = true;
-        return;
-    }
-    if (!slot.Model->Enabled) {
-        return;
-    }
-    RunAsTick(slot.Handler);
-}
-
-void TimerBinding::RunDeferred() {
-    for (auto& slot : slots_) {
-        if (slot->Deferred && !busy_) {
-            slot->Deferred = false;
-            if (slot->Model->Enabled) {
-                RunAsTick(slot->Handler);
-            }
-        }
-    }
+const QTimer* TimerBinding::Find(const TTimer& timer) const {
+    const auto number = static_cast<std::size_t>(timer.Tag);
+    return timer.Tag >= 1 && number <= qt_.size() && timer.Listener == &slots_ ? qt_[number - 1].get()
+                                                                               : nullptr;
 }
 
 bool TimerBinding::IsActive(const TTimer& timer) const {
-    const Slot* slot = Find(timer);
-    return slot != nullptr && slot->Qt->isActive();
+    const QTimer* qt = Find(timer);
+    return qt != nullptr && qt->isActive();
 }
 
 int TimerBinding::QtInterval(const TTimer& timer) const {
-    const Slot* slot = Find(timer);
-    return slot != nullptr ? slot->Qt->interval() : -1;
+    const QTimer* qt = Find(timer);
+    return qt != nullptr ? qt->interval() : -1;
 }
 
 } // namespace tempix

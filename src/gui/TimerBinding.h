@@ -4,37 +4,22 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/TickClock.h"
+#include "host/ScaledTickClock.h"
+#include "host/TimerSlots.h"
 #include "tempix/core/Timer.h"
 
 namespace tempix {
 
-// A tick clock that runs speed times faster than real time, so that a
-// replay at --speed 20 sees twenty seconds pass in one.
-class ScaledTickClock final : public TickClock {
-  public:
-    explicit ScaledTickClock(double speed);
-    std::uint32_t GetTickCount() override;
-    double Speed() const { return speed_; }
-
-  private:
-    double speed_;
-    std::chrono::steady_clock::time_point start_;
-};
-
 // Runs every TTimer of the model on a QTimer. A change of the model's
 // Enabled or Interval restarts the period, as the model expects. Ticks
-// never overlap: a tick that falls due while another tick's handler is
-// still running (a modal dialog inside it keeps the event loop going)
-// waits until that handler has returned, and comes once. What a tick did
-// is shown by the after hook, which the view uses to render the model.
-class TimerBinding final : public QObject, public TTimerListener {
+// never overlap (TimerSlots). What a tick did is shown by the after hook,
+// which the view uses to render the model.
+class TimerBinding final : public QObject {
   public:
     // Intervals are divided by speed (scaled time).
     explicit TimerBinding(double speed, QObject* parent = nullptr);
@@ -42,32 +27,25 @@ class TimerBinding final : public QObject, public TTimerListener {
 
     void Bind(TTimer& timer, std::function<void()> handler);
     // Runs work as a tick would: never inside another tick.
-    void RunAsTick(const std::function<void()>& work);
-    // Called after every tick that ran.
-    std::function<void()> AfterTick;
-    // What a failing tick does with its error (the tick has been left).
-    std::function<void(std::exception_ptr)> OnError;
-
-    void TimerChanged(TTimer& timer) override;
+    void RunAsTick(const std::function<void()>& work) { slots_.RunAsTick(work); }
 
     // For tests: whether a QTimer runs and with which period.
     bool IsActive(const TTimer& timer) const;
     int QtInterval(const TTimer& timer) const;
 
   private:
-    struct Slot {
-        TTimer* Model = nullptr;
-        std::function<void()> Handler;
-        std::unique_ptr<QTimer> Qt;
-        bool Deferred = false;
-    };
-    void Fire(Slot& slot);
-    void RunDeferred();
-    Slot* Find(const TTimer& timer) const;
+    void Changed(std::size_t number, TTimer& timer);
+    const QTimer* Find(const TTimer& timer) const;
 
     double speed_;
-    bool busy_ = false;
-    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<std::unique_ptr<QTimer>> qt_; // by the timers' numbers, from 1
+    TimerSlots slots_;
+
+  public:
+    // Called after every tick that ran.
+    std::function<void()>& AfterTick = slots_.AfterTick;
+    // What a failing tick does with its error (the tick has been left).
+    std::function<void(std::exception_ptr)>& OnError = slots_.OnError;
 };
 
 } // namespace tempix

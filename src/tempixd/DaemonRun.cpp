@@ -155,31 +155,29 @@ int RunDaemon(const std::vector<std::string>& args, TDaemonSystem& system) {
         std::uint32_t polls = 0;
         // Now and then, not at every poll: the simulated clock follows the
         // 32-bit tick count, and reading it keeps it right across tick wraps.
-        auto housekeeping = [&]() __attribute__((noinline)) {
+        auto housekeeping = [&] {
             if (simClock) {
                 simClock->NowMs();
             }
         };
-        // Runs after every poll: inlined into the loop, as a fast replay
-        // polls tens of millions of times.
-        loop.Run(
-            model, [&]() __attribute__((always_inline)) {
-                // A replay that has used up its file ends the normal way.
-                if (model.ReplayDone() && !model.CloseTimer.Enabled) {
-                    model.StopSelf();
-                }
-                if ((++polls & 7) == 0) {
-                    housekeeping();
-                }
-                if (hookEveryPoll) {
-                    system.AfterPoll();
-                }
-                // Output that nobody gets is no run: closed the normal way.
-                if (report.WriteError() != 0 && !model.Closed()) {
-                    output.Fail(report.WriteError(), status);
-                    model.Close();
-                }
-            });
+        // Runs after every poll, or run of polls on virtual time.
+        loop.Run(model, [&] {
+            // A replay that has used up its file ends the normal way.
+            if (model.ReplayDone() && !model.CloseTimer.Enabled) {
+                model.StopSelf();
+            }
+            if ((++polls & 7) == 0) {
+                housekeeping();
+            }
+            if (hookEveryPoll) {
+                system.AfterPoll();
+            }
+            // Output that nobody gets is no run: closed the normal way.
+            if (report.WriteError() != 0 && !model.Closed()) {
+                output.Fail(report.WriteError(), status);
+                model.Close();
+            }
+        });
         system.Stopping();
     } catch (const EInOutError& e) {
         std::fflush(stdout);

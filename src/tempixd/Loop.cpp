@@ -2,7 +2,6 @@
 #include "tempixd/Loop.h"
 
 #include "platform/PortSleep.h"
-#include "platform/ProcessSignals.h"
 
 namespace tempix {
 
@@ -40,15 +39,6 @@ void TDaemonLoop::TimerChanged(TTimer& timer) {
 }
 
 bool TDaemonLoop::CheckSignals() { return signals_.Pending(); }
-
-bool TDaemonLoop::SignalTimeCame() {
-    const std::int64_t now = MonotonicNs();
-    if (now < nextCheckNs_) {
-        return false;
-    }
-    nextCheckNs_ = now + SignalCheckNs;
-    return true;
-}
 
 bool TDaemonLoop::WaitReal(std::int64_t due) {
     std::int64_t deadline = Never;

@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ProcessSignals.h"
 #include "platform/TickClock.h"
 #include "tempix/core/Main.h"
+#include "tempix/core/PollScheduler.h"
 
 namespace tempix {
 
-class TerminationSignals;
 class PortSleep;
 
 // Runs the timers of the main window model on real, scaled or virtual
@@ -35,14 +36,12 @@ public:
     // Milliseconds on the loop's clock.
     std::int64_t Now() { return virtual_ ? virtualNow_ : ScaledNow(); }
     bool Interrupted() const { return interrupted_; }
-    // The hook must run after every poll, not after a run of steady polls
-    // up to a minute marker: what it looks at changes at any byte (a time
-    // service's notices).
-    void SetHookEveryPoll(bool every) { hookEveryPoll_ = every; }
+    // The hook must run after every poll (see TPollScheduler).
+    void SetHookEveryPoll(bool every) { scheduler_.HookEveryPoll = every; }
 
 private:
     // A disabled timer is never due.
-    static constexpr std::int64_t Never = INT64_MAX;
+    static constexpr std::int64_t Never = TPollScheduler::Never;
     static constexpr std::size_t SecSlot = 0;
     static constexpr std::size_t Slots = 3;
 
@@ -56,13 +55,8 @@ private:
         return WaitReal(due);
     }
     bool CheckSignals();
-    // On virtual time the signals are looked at every SignalCheckNs of real
-    // time, whatever a pass (a run of polls, one poll, another timer) costs:
-    // a poll of the second decoder costs a hundred times a plain one. The
-    // clock is read every ClockCheckEvery passes, next to nothing beside
-    // them, and the signals, a system call, only when that time has passed.
-    bool SignalsDue() { return (++checkCount_ % ClockCheckEvery) == 0 && SignalTimeCame(); }
-    bool SignalTimeCame();
+    // On virtual time, now and then (TPollScheduler::SignalsDue).
+    bool SignalsDue() { return scheduler_.SignalsDue([] { return MonotonicNs(); }); }
     // The replay's read gave way to a termination signal: no value came, so
     // the run stops here and the driver closes, the signal taken. Asked
     // after every poll or run of polls: a plain flag of the reader, which
@@ -113,26 +107,8 @@ private:
             }
         }
     }
-    // On virtual time, after a poll: the next poll is the first one that
-    // has work, over the polls that would change nothing. Nothing that runs
-    // in between (the other timers) touches what a poll reads, so the
-    // results are those of running every poll.
-    void SkipIdlePolls(const TPrec1& model) { due_[SecSlot] = model.NextPollDue(virtualNow_); }
-    // Steady replay polls back to back, the hook not between them: up to
-    // the first that takes a minute marker (what the hook looks at, the
-    // output and the end of the replay, changes only there; with the second
-    // decoder, whose lines come at any byte, a run is one poll), and never
-    // past the timer due next or RunSpanMs on, so that a termination signal
-    // is heard.
-    void RunSteadyPolls(TPrec1& model) {
-        const std::int64_t bound = virtualNow_ + RunSpanMs;
-        due_[SecSlot] = model.RunReplayPolls(virtualNow_, otherDue_ < bound ? otherDue_ : bound);
-    }
-    static constexpr std::int64_t RunSpanMs = 1024 * 1000;
     bool WaitReal(std::int64_t due);
     std::int64_t ScaledNow();
-    static constexpr std::uint32_t ClockCheckEvery = 16;
-    static constexpr std::int64_t SignalCheckNs = 10 * 1000 * 1000;
 
     // The bound timers, their handlers and when each is due next; slot 0
     // is the poll.
@@ -143,14 +119,12 @@ private:
     double speed_;
     bool virtual_; // speed 0: the clock is virtualNow_
     bool everyPoll_;
-    bool hookEveryPoll_ = false;
+    TPollScheduler scheduler_;
     TerminationSignals& signals_;
     PortSleep* sleep_ = nullptr;
     std::int64_t virtualNow_;
     std::int64_t startNs_;
     bool interrupted_ = false;
-    std::uint32_t checkCount_ = 0;
-    std::int64_t nextCheckNs_ = 0;
 };
 
 template <typename Hook> void TDaemonLoop::Run(TPrec1& model, Hook&& afterPoll) {
@@ -206,21 +180,13 @@ template <typename Hook> void TDaemonLoop::RunPolls(TPrec1& model, Hook& afterPo
             model.Close();
             return;
         }
-        if (!everyPoll_ && model.PollSteady()) {
-            // What the poll would do, less stopping and restarting its
-            // timer: a change the work makes to it (a setting that closes
-            // the program) is still heard.
-            if (hookEveryPoll_) {
-                model.PollWork(static_cast<std::uint32_t>(virtualNow_));
-                SkipIdlePolls(model);
-            } else {
-                RunSteadyPolls(model);
-            }
+        if (!everyPoll_ && TPollScheduler::Steady(model)) {
+            // What the polls would do, less stopping and restarting the
+            // poll's timer: a change the work makes to it (a setting that
+            // closes the program) is still heard.
+            due_[SecSlot] = scheduler_.RunPolls(model, virtualNow_, otherDue_);
         } else {
             RunPoll(model);
-            if (!everyPoll_) {
-                SkipIdlePolls(model);
-            }
         }
         if (CloseIfReadInterrupted(model)) {
             return;

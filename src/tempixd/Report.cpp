@@ -23,36 +23,25 @@ constexpr std::array<char, 200> DigitPairs = [] {
     return pairs;
 }();
 
-// Appends "YYYY-MM-DDTHH:MM". Hot: a fast replay writes it for every
-// minute (else it is compiled for size, its divisions by ten real ones).
+// Appends "YYYY-MM-DDTHH:MM": the text made whole and added in one piece,
+// two or three times a line of a minute. The fields of a time received
+// have at most two digits (four for the year); each is taken modulo 100 so
+// that no value reads past the table. Hot: a fast replay writes it for
+// every minute (else it is compiled for size, its divisions real ones).
 [[gnu::hot]] void AddIsoMinute(TLineBuffer& out, const SYSTEMTIME& t) {
-    if (t.Year <= 9999 && t.Month <= 99 && t.Day <= 99 && t.Hour <= 99 && t.Minute <= 99) {
-        // The fields of every time received: the text made whole and added
-        // in one piece, two or three times a line of a minute.
-        std::array<char, 16> text = {'0', '0', '0', '0', '-', '0', '0', '-',
-                                     '0', '0', 'T', '0', '0', ':', '0', '0'};
-        // The two digits of value (0 to 99), ending before text[end].
-        const auto put = [&text](std::size_t end, unsigned value) {
-            std::memcpy(text.data() + end - 2, DigitPairs.data() + 2 * value, 2);
-        };
-        put(2, t.Year / 100U);
-        put(4, t.Year % 100U);
-        put(7, t.Month);
-        put(10, t.Day);
-        put(13, t.Hour);
-        put(16, t.Minute);
-        out.Add(std::string_view(text.data(), text.size()));
-        return;
-    }
-    out.AddPadded(t.Year, 4);
-    out.Add('-');
-    out.AddTwoDigits(t.Month);
-    out.Add('-');
-    out.AddTwoDigits(t.Day);
-    out.Add('T');
-    out.AddTwoDigits(t.Hour);
-    out.Add(':');
-    out.AddTwoDigits(t.Minute);
+    std::array<char, 16> text = {'0', '0', '0', '0', '-', '0', '0', '-',
+                                 '0', '0', 'T', '0', '0', ':', '0', '0'};
+    // The two digits of value % 100, ending before text[end].
+    const auto put = [&text](std::size_t end, unsigned value) {
+        std::memcpy(text.data() + end - 2, DigitPairs.data() + 2 * (value % 100U), 2);
+    };
+    put(2, t.Year / 100U);
+    put(4, t.Year);
+    put(7, t.Month);
+    put(10, t.Day);
+    put(13, t.Hour);
+    put(16, t.Minute);
+    out.Add(std::string_view(text.data(), text.size()));
 }
 
 // A margin in nats, to one decimal.

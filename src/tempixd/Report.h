@@ -48,9 +48,8 @@ class TDaemonReport final : public TDriverEvents {
         bool Labelled = false;
         TRobustLabel Label;
     };
-    // A marker's line and the bytes while it is held; apart, so that the
-    // other bytes cost a test and no more.
-    [[gnu::noinline]] void MarkerWork(const TDecoderState& state, TClockOutcome clock);
+    // A marker's line and the bytes while it is held.
+    void MarkerWork(const TDecoderState& state, TClockOutcome clock);
     void Write();
     void WriteJson(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);
     void WriteText(const TMinuteRec& minute, TClockOutcome clock, const TRobustLabel* label);

@@ -1,6 +1,6 @@
 // The tempix program: its options, the single-instance rule, and runs of the program itself.
 #include "gui/App.h"
-#include "gui/GuiOptions.h"
+#include "host/GuiOptions.h"
 
 #include <gtest/gtest.h>
 

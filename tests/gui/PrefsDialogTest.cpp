@@ -28,7 +28,7 @@
 
 #include "GuiDriver.h"
 #include "core/Form2Driver.h"
-#include "gui/GuiOptions.h"
+#include "host/GuiOptions.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtChoiceDialogs.h"
 #include "host/Host.h"

@@ -7,6 +7,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
 #include "tempix/core/ParamFkt.h"
+#include "tempix/core/MainPoll.h"
 #include "tempix/decode/TimeFkt.h"
 #include "tempix/log/FileWrit.h"
 #include "tempix/log/HdlWrit.h"
@@ -169,143 +170,15 @@ void TPrec1::Poll() {
     }
 }
 
-void TPrec1::PollWork(std::uint32_t now) {
-    const bool eachByte = Events != nullptr && !Events->MarkersOnly;
-    if (ComRec.Replay.Active) {
-        PollWorkOf<true, true>(now, eachByte);
-    } else {
-        PollWorkOf<false, true>(now, eachByte);
-    }
-}
-
-std::int64_t TPrec1::RunReplayPolls(std::int64_t& clock, std::int64_t limit) {
-    // Who is told of each byte stays the same through a run.
-    const bool eachByte = Events != nullptr && !Events->MarkersOnly;
-    if (Robust != nullptr) {
-        // Its report lines come at any byte: one poll, as when run alone.
-        PollWorkOf<true, true>(static_cast<std::uint32_t>(clock), eachByte);
-        return NextPollDue(clock);
-    }
-    for (;;) {
-        PollWorkOf<true, false>(static_cast<std::uint32_t>(clock), eachByte);
-        // The run began steady, and a poll's work changes neither the view
-        // nor the poll's interval: it may stop the poll's timer or start
-        // the close (StopSelf, FormClose), which is all there is to ask.
-        if (Decoder.Pulse.Marker || ReplayDone() || !SecTimer.Enabled || CloseTimer.Enabled ||
-            Replay.Interrupted()) {
-            return NextPollDue(clock);
-        }
-        // Still steady: the timer runs at PollMs. Mostly this poll took the
-        // value of its second and lies less than a poll after it: the next
-        // value then comes ReplayValueMs on, which the polls reach after
-        // ShortStep or LongStep, and the silence stays far from NoDataMs.
-        // That keeps the idle skip out of the chain from one poll's tick
-        // to the next.
-        const auto tick = static_cast<std::uint32_t>(clock);
-        const std::int32_t late = TickDiff(tick, ComRec.Replay.NextTick);
-        std::int64_t next = clock;
-        if (Decoder.Pulse.Stamp0 == tick && late >= 0 && late < std::int32_t{PollMs}) {
-            next += late < ReplayValueMs - ShortStep ? LongStep : ShortStep;
-        } else {
-            next += PollMs + IdleSkip(ReplayIdleSpan(tick + PollMs), PollMs);
-        }
-        if (next > limit) {
-            return next;
-        }
-        clock = next;
-    }
-}
-
-template <bool FromReplay, bool MayRobust> inline void TPrec1::PollWorkOf(std::uint32_t now, bool eachByte) {
-    TPulseState& pulse = Decoder.Pulse;
-    pulse.Tick = now;
-    // All bytes due are taken: those of a backlog share this one tick, so
-    // their minutes fail the timing window and none of them sets the clock.
-    const std::uint32_t n =
-        FromReplay ? DueSeconds(pulse.Tick, ComRec.Replay.NextTick) : sys_.Port.BytesWaiting(ComRec.PortHandle);
-    if (MayRobust && Robust != nullptr && n > 0) {
-        // The two year digits are taken in the hundred years around the
-        // system clock's date.
-        Robust->SetToday(sys_.Clock.GetSystemTime());
-    }
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if constexpr (FromReplay) {
-            const std::uint8_t value = Replay.NextReplayByte(ComRec.Replay);
-            if (Replay.Interrupted()) [[unlikely]] {
-                // The read gave way to a termination signal: the driver is
-                // to close, and no byte the file did not give is decoded or
-                // logged.
-                break;
-            }
-            pulse.RxByte = value;
-        } else {
-            pulse.RxByte = sys_.Port.ReadPortByte(ComRec.PortHandle);
-            if (sys_.Port.Vanished(ComRec.PortHandle)) [[unlikely]] {
-                // The device went between the count and the read: the byte
-                // read is none the receiver sent (a 0 would be a marker).
-                PortLost(now);
-                return;
-            }
-        }
-        ReceiveStep(Decoder, ComRec.NormCheck);
-        if (MayRobust && Robust != nullptr) {
-            // A live port's arrival times put the bytes on the second grid;
-            // a replay has none.
-            Robust->Feed(pulse.RxByte, pulse.Tick, FromReplay ? std::nullopt : sys_.Port.LastArrival());
-        }
-        outcome_ = TClockOutcome::None;
-        CheckSetClockOf<MayRobust>();
-        if (ComRec.Log.Active) {
-            Logged([&] { LogSample(Decoder, ComRec.Log); });
-        }
-        if (pulse.Marker ? Events != nullptr : eachByte) {
-            Events->ByteDone(Decoder, outcome_);
-        }
-        RecordQuality();
-        if (pulse.TimingReady) {
-            StepLevel();
-            UpdateDisplays();
-        }
-        Decoder.Previous.Follows = false;
-        AskImpulse(true, pulse.RxByte);
-        if (pulse.Marker) {
-            ++Tips.Minutes;
-        }
-    }
-    if (!FromReplay) {
-        if (n != 0) {
-            PortRetry.Heard = true;
-        } else if (sys_.Port.Vanished(ComRec.PortHandle)) {
-            PortLost(now);
-            return;
-        }
-    }
-    // A poll that took a byte stamped it with its own tick: no silence.
-    if (n == 0 && TickDiff(pulse.Tick, pulse.Stamp0) > NoDataMs) {
-        DropLevel();
-        UpdateDisplays();
-        AskImpulse(false, 0);
-    }
-}
-
 void TPrec1::CheckSetClock() {
-    CheckSetClockOf<true>();
+    ClockStep<true>();
 }
 
-template <bool MayRobust> inline void TPrec1::CheckSetClockOf() {
-    TMinuteRec& prev = Decoder.Previous;
-    if (MayRobust && Robust != nullptr) {
-        // The strict rule still decodes and logs, but the robust labels set
-        // the clock: a label one minute after the label at the marker
-        // before, at a moment whose place in the minute is sure.
-        const TRobustSetting& setting = Robust->Setting();
-        if (setting.Due) {
-            SetClockFrom(setting.Utc, prev);
-        }
-        return;
-    }
-    if (prev.Follows) {
-        SetClockFrom(prev.UtcTime, prev);
+void TPrec1::PollWork(std::uint32_t now) {
+    if (ComRec.Replay.Active) {
+        PollWorkOf<true, true>(now, EachByte());
+    } else {
+        PollWorkOf<false, true>(now, EachByte());
     }
 }
 
@@ -386,17 +259,6 @@ void TPrec1::NoteLogProblem(const TOptRec& rec) {
 
 void TPrec1::LogCurrentSettings() {
     Logged([&] { LogSettings(ComRec); });
-}
-
-template <typename F> void TPrec1::Logged(F&& record) {
-    try {
-        record();
-    } catch (const EInOutError& error) {
-        if (error.FileName != ComRec.Log.FileName) {
-            throw;
-        }
-        LogError(error);
-    }
 }
 
 // A log that fails while writing (disk full, medium gone) is reported once

@@ -148,99 +148,24 @@ public:
     // The poll's work at the tick now: every byte due, then the silence
     // check. The poll is its timer stopped, this, and the timer restarted.
     void PollWork(std::uint32_t now);
-    // A poll now would leave its timer as it finds it (running at the poll
-    // interval, the program not closing) and there is no window to redraw:
-    // a loop that runs the timers may then do just the poll's work.
-    bool PollSteady() const {
-        return View == nullptr && SecTimer.Enabled && SecTimer.Interval == PollMs && !CloseTimer.Enabled;
+    // PollWork of a replay, for a scheduler that runs replay polls back to
+    // back and has it inline there; eachByte: EachByte(), the same all
+    // through a run.
+    [[gnu::always_inline]] void ReplayPollWork(std::uint32_t now, bool eachByte) {
+        if (Robust != nullptr) {
+            PollWorkOf<true, true>(now, eachByte);
+        } else {
+            PollWorkOf<true, false>(now, eachByte);
+        }
     }
+    // Events is there and wants every byte, not just the markers.
+    bool EachByte() const { return Events != nullptr && !Events->MarkersOnly; }
     // How often the poll runs once started.
     static constexpr std::uint32_t PollMs = 300;
     // Replay hands out one value per whole second after NextTick.
     static constexpr std::int32_t ReplayValueMs = 1000;
     // No byte for longer than this: the timing level drops, the pulse displays go.
     static constexpr std::int32_t NoDataMs = 2000;
-    // The whole polls from one replay value's poll to the next value's: the
-    // most that lie within a value's second, and one more.
-    static constexpr std::int32_t ShortStep = ReplayValueMs / PollMs * PollMs;
-    static constexpr std::int32_t LongStep = ShortStep + PollMs;
-    static_assert(ReplayValueMs % PollMs != 0 && LongStep <= NoDataMs, "the steps of a replay run");
-    // How long, in milliseconds from tick on, polls would take no byte and
-    // change nothing (0: a poll at tick has work). A loop on virtual time
-    // jumps over those polls; their results are the same as running them.
-    // Defined here so that such a loop, which asks after every poll, has
-    // it inlined.
-    [[gnu::always_inline]] std::uint32_t PollIdleSpan(std::uint32_t tick) const {
-        if (ComRec.Replay.Active) {
-            return ReplayIdleSpan(tick);
-        }
-        if (ComRec.State == TPortState::Open || PortRetry.Awaited) {
-            // Bytes from the port come when they come; an awaited port is
-            // tried at its own times.
-            return 0;
-        }
-        return SilenceSpan(tick, INT32_MAX);
-    }
-    // PollIdleSpan of a replay.
-    [[gnu::always_inline]] std::uint32_t ReplayIdleSpan(std::uint32_t tick) const {
-        // DueSeconds takes a value once a whole second has passed NextTick.
-        const std::int64_t elapsed = TickDiff(tick, ComRec.Replay.NextTick);
-        if (elapsed >= ReplayValueMs) {
-            return 0;
-        }
-        return SilenceSpan(tick, ReplayValueMs - elapsed);
-    }
-    // The idle span, at most span (1 up), as far as the no-data test goes.
-    [[gnu::always_inline]] std::uint32_t SilenceSpan(std::uint32_t tick, std::int64_t span) const {
-        const TPulseState& pulse = Decoder.Pulse;
-        const std::int64_t silent = TickDiff(tick, pulse.Stamp0);
-        if (silent <= NoDataMs) [[likely]] {
-            return static_cast<std::uint32_t>(std::min(span, std::int64_t{NoDataMs} + 1 - silent));
-        }
-        if (pulse.Level != 0 || pulse.ShownLevel != pulse.Level || impulseShown_) {
-            // The no-data branch still lowers the level or clears the displays.
-            return 0;
-        }
-        return static_cast<std::uint32_t>(span);
-    }
-    // The whole poll intervals (interval > 0) that cover idle milliseconds:
-    // how far past one interval on the next poll with work lies.
-    static std::int64_t IdleSkip(std::uint32_t idle, std::int64_t interval) {
-        // The span is mostly under a second: a few steps beat a division.
-        std::int64_t skip = 0;
-        if (idle > 8 * interval) {
-            skip = (idle + interval - 1) / interval * interval;
-        }
-        while (skip < idle) {
-            skip += interval;
-        }
-        return skip;
-    }
-    // When the poll after one at tick now is due, jumping over the idle
-    // polls between (INT64_MAX: the poll's timer is off).
-    std::int64_t NextPollDue(std::int64_t now) const {
-        if (!SecTimer.Enabled) {
-            return INT64_MAX;
-        }
-        const std::int64_t interval = SecTimer.Interval;
-        std::int64_t due = now + interval;
-        if (interval > 0) {
-            due += IdleSkip(PollIdleSpan(static_cast<std::uint32_t>(due)), interval);
-        }
-        return due;
-    }
-    // Steady replay polls back to back, for a loop on virtual time that
-    // jumps over idle polls: the poll due at clock and those after it,
-    // each at the tick such a loop gives it, up to the first that takes a
-    // minute marker, ends the replay, leaves the poll unsteady or whose read
-    // gave way to a termination signal, and never past limit. With the
-    // second decoder, whose findings may come at any byte, just the one
-    // poll. clock is the loop's clock, moved to each poll before it runs, so
-    // that the poll reads the tick and the system time it would read run
-    // alone. Returns when the next poll is due.
-    // Compiled as hot code of its own: inlined into a loop that a program's
-    // main runs once, it would be taken for code that runs once.
-    [[gnu::hot, gnu::noinline]] std::int64_t RunReplayPolls(std::int64_t& clock, std::int64_t limit);
     // Starts the poll's timer: a port that is open or a replay polls after
     // firstInterval; a port that is awaited is tried when its wait is over.
     void StartPolling(std::uint32_t firstInterval);
@@ -308,6 +233,8 @@ public:
     void Render();
 
     bool Closed() const { return closed_; }
+    // The last impulse shows (its byte), or the no-data test cleared it.
+    bool ImpulseShown() const { return impulseShown_; }
     // True once replay has used up its file: EndOfFile set, nothing queued.
     // A front end may ask after every poll: the end of the file, unset
     // until then, is tested first.
@@ -484,6 +411,13 @@ private:
         display_.Impulse = true;
     }
     void NoteLogProblem(const TOptRec& rec);
+    // The poll's work and its clock-setting step (MainPoll.h), with where
+    // the bytes come from fixed (the replay file or the port) and, without
+    // MayRobust, for a driver without the second decoder.
+    template <bool FromReplay, bool MayRobust>
+    [[gnu::always_inline]] void PollWorkOf(std::uint32_t now, bool eachByte);
+    template <bool MayRobust> [[gnu::always_inline]] void ClockStep();
+
     // The open port lost its device at tick now: it is closed, and awaited.
     void PortLost(std::uint32_t now);
     // The awaited port's attempt, when due at tick now; the milliseconds
@@ -498,13 +432,6 @@ private:
     // opened again: the minute in progress and all that was learnt from
     // the bytes before (the second decoder's too) are gone.
     void ReceptionAfresh();
-    // The poll's work with what is read fixed: from the replay file or
-    // from the port; without MayRobust, for a driver without the second
-    // decoder. eachByte: Events is there and wants every byte, not just the
-    // markers.
-    template <bool FromReplay, bool MayRobust>
-    [[gnu::always_inline]] void PollWorkOf(std::uint32_t now, bool eachByte);
-    template <bool MayRobust> [[gnu::always_inline]] void CheckSetClockOf();
 
     TDriverServices sys_;
     std::vector<std::string> params_;

@@ -1,4 +1,4 @@
-// tempix's command line: the shared options, with what needs tempixd's console or virtual time refused.
+// The window programs' command line: the shared options, less what needs tempixd's console or virtual time.
 #pragma once
 
 #include <string>

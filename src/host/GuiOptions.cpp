@@ -1,5 +1,5 @@
 // tempix's command line: the shared options, with what needs tempixd's console or virtual time refused.
-#include "gui/GuiOptions.h"
+#include "host/GuiOptions.h"
 
 namespace tempix {
 
