@@ -22,9 +22,11 @@ add_library(tempix_host STATIC ${TEMPIX_HOST_SOURCES})
 target_include_directories(tempix_host PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tempix_host PUBLIC tempix_decode tempix_platform)
 
-# tempixd.exe: the console driver; its loop and reports are the Linux
-# ones, its main leaves out the Linux time services.
+# tempixd.exe: the console driver; its run, loop and reports are the
+# Linux ones, its main leaves out the Linux time services.
 add_executable(tempixd
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/DaemonOptions.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/DaemonRun.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/Loop.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/Report.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/win32/TempixdMain.cpp)

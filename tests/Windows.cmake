@@ -45,6 +45,10 @@ tempix_windows_test(input tempix_corelib)
 tempix_windows_test(settings tempix_corelib)
 tempix_windows_test(core tempix_corelib)
 tempix_windows_test(tray tempix_corelib)
+# tempixd.exe reads tempixd's own options: their tests go with the host's.
+set(TEMPIX_WINDOWS_TEST_EXTRA_host
+  ${CMAKE_CURRENT_SOURCE_DIR}/tempixd/DaemonOptionsTest.cpp
+  ${PROJECT_SOURCE_DIR}/src/tempixd/DaemonOptions.cpp)
 tempix_windows_test(host tempix_host)
 
 # The Win32 backends themselves.

@@ -26,7 +26,7 @@ TDriverHost::TDriverHost(const THostOptions& options, bool feedsTimeService, Tic
 #ifdef _WIN32
     : StorePath(RegistryPath(options.RegistryFile, RegistryPathEnv::Current())), TextStore(StorePath),
       Store(StorePath.empty() ? static_cast<Registry&>(SystemStore) : TextStore),
-      dryReplay_(IsDryReplay(options)), serviceFed_(options.TimeService()) {
+      dryReplay_(IsDryReplay(options)), serviceFed_(feedsTimeService) {
     if (!TextStore.LastError().empty()) {
         warn(TextStore.LastError());
     }

@@ -1,237 +1,98 @@
 // tempixd: the driver without windows, for servers, scripts and log analysis.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
+#include "platform/PortSleep.h"
 #include "platform/linux/ChronySock.h"
-#include "platform/Dialogs.h"
-#include "platform/EInOutError.h"
-#include "platform/InstanceLock.h"
 #include "platform/linux/LinuxSerialPort.h"
 #include "platform/linux/NtpShm.h"
-#include "platform/PortSleep.h"
-#include "platform/ProcessSignals.h"
 #include "platform/linux/SdNotify.h"
-#include "platform/SerialPort.h"
-#include "tempix/core/Main.h"
-#include "tempixd/DaemonOptions.h"
-#include "tempixd/Loop.h"
-#include "tempixd/Report.h"
+#include "tempixd/DaemonRun.h"
 #include "tempixd/TimeSource.h"
 
 using namespace tempix;
 
 namespace {
 
-int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "tempixd: %s\n", message.c_str());
-    return status;
-}
+// Linux's parts of a run: the port waited on, the time-service outputs to
+// chrony or ntpd, and the service manager's notices.
+class TLinuxDaemon final : public TDaemonSystem {
+  public:
+    // Line buffered: a line at a time.
+    int LiveBuffering() const override { return _IOLBF; }
 
-std::string Reason(int err) { return std::strerror(err); }
-
-// Standard output failed (a full disk, a closed pipe): said once.
-struct TOutputCheck {
-    bool Failed = false;
-    void Fail(int err, int& status) {
-        if (!Failed) {
-            Failed = true;
-            std::fprintf(stderr, "tempixd: cannot write to standard output: %s\n", Reason(err).c_str());
+    bool Attach(TDaemonRun& run, std::string& error) override {
+        const TDaemonOptions& options = run.Options;
+        LinuxSerialPort& port = run.Host.Port;
+        // On real time the loop waits on the port too, so every byte is
+        // taken and stamped the moment it arrives.
+        portSleep_ = std::make_unique<PortSleep>(run.Signals, port);
+        if (!options.SpeedMax) {
+            run.Loop.SetSleep(portSleep_.get());
         }
-        status = 1;
+        std::vector<SampleOutput*> outputs;
+        if (!options.ChronySock.empty()) {
+            chrony_ = std::make_unique<ChronySock>(options.ChronySock);
+            outputs.push_back(chrony_.get());
+        }
+        if (options.NtpShmUnit >= 0) {
+            shm_ = std::make_unique<NtpShm>(options.NtpShmUnit);
+            if (!shm_->Attach()) {
+                error = shm_->Error();
+                return false;
+            }
+            outputs.push_back(shm_.get());
+        }
+        timeSource_ = std::make_unique<TTimeSource>(
+            &run.Report, port, outputs, options.ReceiverDelayMs, run.Host.Service(),
+            options.Json && options.Verbose ? stdout : nullptr, run.Host.Robust());
+        // Time samples go to chrony or ntpd: the outputs above are made for
+        // these options alone.
+        timeService_ = options.TimeService();
+        if (timeService_) {
+            run.Model.Events = timeSource_.get();
+        }
+        return true;
     }
-};
 
-// Lines of the replay file that are no log format: how many, and the first.
-void ReportBadLines(TPrec1& model) {
-    const TReplaySource& replay = model.Replay;
-    if (replay.BadLines() == 0) {
-        return;
+    void Started(TDaemonRun& run) override {
+        const LinuxSerialPort& port = run.Host.Port;
+        if (run.Model.ComRec.State == TPortState::Open && !port.FifoNotice().empty()) {
+            std::fprintf(stderr, "tempixd: %s\n", port.FifoNotice().c_str());
+        }
+        timeSource_->SetBaud(run.Model.ComRec.Baud);
+        if (chrony_) {
+            chrony_->Connect();
+        }
+        SayNotices();
     }
-    std::fprintf(stderr, "tempixd: replay file \"%s\": %s\n", model.ComRec.Replay.FileName.c_str(),
-                 BadLinesText(replay).c_str());
-}
+
+    bool HookEveryPoll() const override { return timeService_; }
+    void AfterPoll() override { SayNotices(); }
+
+    void Status(const std::string& text) override { SdNotify("STATUS=" + text); }
+    void Ready(const std::string& status) override { SdNotify("READY=1\nSTATUS=" + status); }
+    void Stopping() override { SdNotify("STOPPING=1"); }
+
+  private:
+    void SayNotices() {
+        for (const std::string& notice : timeSource_->TakeNotices()) {
+            std::fprintf(stderr, "tempixd: %s\n", notice.c_str());
+        }
+    }
+
+    std::unique_ptr<PortSleep> portSleep_;
+    std::unique_ptr<ChronySock> chrony_;
+    std::unique_ptr<NtpShm> shm_;
+    std::unique_ptr<TTimeSource> timeSource_;
+    bool timeService_ = false;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    TDaemonOptions options;
-    std::string error;
-    if (!ParseDaemonOptions(args, options, error)) {
-        return Fail(error + " (see tempixd --help)", 2);
-    }
-    if (options.Help) {
-        std::fputs(DaemonUsage, stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("tempixd %s\n%s\n%s\n", TPrec1::VersionText, LicenseLine, WarrantyLines);
-        return 0;
-    }
-
-    if (!options.SpeedMax) {
-        // Live output is read as it comes: a line at a time.
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    }
-
-    const bool dryReplay = IsDryReplay(options);
-    InstanceLock instance("Tempix");
-    if (!dryReplay && !instance.Acquire()) {
-        if (!instance.Problem().empty()) {
-            return Fail(instance.Problem(), 1);
-        }
-        std::fprintf(stderr, "Orvik Skyvane already running\n");
-        return 255;
-    }
-
-    TerminationSignals signals;
-    TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
-
-    TDriverHost host(options, options.TimeService(), loop, [](const std::string& problem) {
-        std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
-    });
-    SimulatedSystemClock* simClock = host.SimClock();
-    LinuxSerialPort& port = host.Port;
-    // On real time the loop waits on the port too, so every byte is taken
-    // and stamped the moment it arrives.
-    PortSleep portSleep(signals, port);
-    if (!options.SpeedMax) {
-        loop.SetSleep(&portSleep);
-    }
-    FixedOpenDialog chosen(true, options.ReplayFile);
-    ConsoleOpenDialog asked;
-    OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
-    ConsoleMessageBox messages;
-
-    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages}, options.DriverParams);
-    PrepareDriver(model, options, host);
-    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, host.Robust());
-    model.Events = &report;
-    if (options.PreciseSet) {
-        report.ShowSetTimeFrom(&model.LastSetTime);
-    }
-    std::unique_ptr<ChronySock> chrony;
-    std::unique_ptr<NtpShm> shm;
-    std::vector<SampleOutput*> outputs;
-    if (!options.ChronySock.empty()) {
-        chrony = std::make_unique<ChronySock>(options.ChronySock);
-        outputs.push_back(chrony.get());
-    }
-    if (options.NtpShmUnit >= 0) {
-        shm = std::make_unique<NtpShm>(options.NtpShmUnit);
-        if (!shm->Attach()) {
-            return Fail(shm->Error(), 1);
-        }
-        outputs.push_back(shm.get());
-    }
-    TTimeSource timeSource(&report, port, outputs, options.ReceiverDelayMs, host.Service(),
-                           options.Json && options.Verbose ? stdout : nullptr, host.Robust());
-    // Time samples go to chrony or ntpd: the outputs above are made for
-    // these options alone.
-    const bool timeService = options.TimeService();
-    if (timeService) {
-        model.Events = &timeSource;
-    }
-    auto sayNotices = [&] {
-        for (const std::string& notice : timeSource.TakeNotices()) {
-            std::fprintf(stderr, "tempixd: %s\n", notice.c_str());
-        }
-    };
-    loop.Bind(model);
-    loop.SetHookEveryPoll(timeService);
-    // A receiver that is awaited, gone or back is said once each time, and
-    // the service manager's status line follows it once the driver runs.
-    bool ready = false;
-    model.PortNotices = [&](TPortNotice, const std::string& text) {
-        std::fprintf(stderr, "tempixd: %s\n", text.c_str());
-        if (ready) {
-            SdNotify("STATUS=" + model.ReceiverStatus());
-        }
-    };
-
-    int status = 0;
-    TOutputCheck output;
-    try {
-        model.FormCreate();
-        if (model.StoredCheckMismatch) {
-            std::fprintf(stderr, "tempixd: stored settings ignored: their check value does not match\n");
-        }
-        for (const std::string& problem : model.LogProblems) {
-            std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
-        }
-        if (options.SpeedMax && !model.ComRec.Replay.Active) {
-            model.Close();
-            return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
-        }
-        if (model.ComRec.State == TPortState::NotOpened && !model.PortRetry.Awaited &&
-            !port.LastError().empty()) {
-            std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
-            SdNotify("STATUS=" + port.LastError());
-        }
-        if (model.ComRec.State == TPortState::Open && !port.FifoNotice().empty()) {
-            std::fprintf(stderr, "tempixd: %s\n", port.FifoNotice().c_str());
-        }
-        timeSource.SetBaud(model.ComRec.Baud);
-        if (chrony) {
-            chrony->Connect();
-        }
-        sayNotices();
-        // The driver runs: it reads the port, replays, or awaits its port.
-        if (model.ComRec.State == TPortState::Open || model.ComRec.Replay.Active || model.PortRetry.Awaited) {
-            SdNotify("READY=1\nSTATUS=" + model.ReceiverStatus());
-            ready = true;
-        }
-        TReplaySource& replay = model.Replay;
-        if (model.ComRec.Replay.Active && !model.Closed() && !replay.ReplayFile().IsOpen() &&
-            !model.CloseTimer.Enabled) {
-            throw EInOutError(replay.ReplayFile().OpenError(), model.ComRec.Replay.FileName,
-                              "cannot open replay file");
-        }
-        std::uint32_t polls = 0;
-        // Now and then, not at every poll: the simulated clock follows the
-        // 32-bit tick count, and reading it keeps it right across tick wraps.
-        auto housekeeping = [&] {
-            if (simClock) {
-                simClock->NowMs();
-            }
-        };
-        // Runs after every poll, or run of polls on virtual time.
-        loop.Run(model, [&] {
-            // A replay that has used up its file ends the normal way.
-            if (model.ReplayDone() && !model.CloseTimer.Enabled) {
-                model.StopSelf();
-            }
-            if ((++polls & 7) == 0) {
-                housekeeping();
-            }
-            if (timeService) {
-                sayNotices();
-            }
-            // Output that nobody gets is no run: closed the normal way.
-            if (report.WriteError() != 0 && !model.Closed()) {
-                output.Fail(report.WriteError(), status);
-                model.Close();
-            }
-        });
-        SdNotify("STOPPING=1");
-    } catch (const EInOutError& e) {
-        std::fflush(stdout);
-        Fail("replay file \"" + e.FileName + "\": " + Reason(e.ErrorCode), 1);
-        status = 1;
-        try {
-            model.Close();
-        } catch (const EInOutError&) {
-        }
-    }
-    report.Flush();
-    ReportBadLines(model);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        output.Fail(errno != 0 ? errno : EIO, status);
-    }
-    return status;
+    TLinuxDaemon system;
+    return RunDaemon(std::vector<std::string>(argv + 1, argv + argc), system);
 }

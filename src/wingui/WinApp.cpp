@@ -46,7 +46,7 @@ int RunTempix(HINSTANCE instance, int argc, char** argv) {
                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 
     ScaledTickClock ticks(options.Speed);
-    TDriverHost host(options, ticks, [](const std::string& problem) {
+    TDriverHost host(options, false, ticks, [](const std::string& problem) {
         std::fprintf(stderr, "tempix: %s\n", problem.c_str());
     });
     WinOpenDialog asked;

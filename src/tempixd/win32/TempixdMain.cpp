@@ -2,59 +2,44 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
-#include "host/Options.h"
-#include "platform/Dialogs.h"
-#include "platform/EInOutError.h"
-#include "platform/InstanceLock.h"
-#include "platform/ProcessSignals.h"
-#include "platform/SerialPort.h"
 #include "platform/win32/Win32Platform.h"
-#include "tempix/core/Main.h"
-#include "tempixd/Loop.h"
-#include "tempixd/Report.h"
+#include "tempixd/DaemonRun.h"
 
 using namespace tempix;
 
 namespace {
 
-int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "tempixd: %s\n", message.c_str());
-    return status;
-}
+// Windows's parts of a run: the time services of Linux refused, and the
+// rate the port reports back said.
+class TWin32Daemon final : public TDaemonSystem {
+  public:
+    // The Windows runtime buffers _IOLBF whole, so unbuffered.
+    int LiveBuffering() const override { return _IONBF; }
 
-std::string Reason(int err) {
-    return std::strerror(err);
-}
-
-// Standard output failed (a full disk, a closed pipe): said once.
-struct TOutputCheck {
-    bool Failed = false;
-    void Fail(int err, int& status) {
-        if (!Failed) {
-            Failed = true;
-            std::fprintf(stderr, "tempixd: cannot write to standard output: %s\n", Reason(err).c_str());
+    std::string Refused(const TDaemonOptions& options) override {
+        if (options.TimeService()) {
+            return "--chrony-sock and --ntp-shm feed Linux time services: not on Windows";
         }
-        status = 1;
+        return {};
+    }
+
+    void Started(TDaemonRun& run) override {
+        Win32SerialPort& port = run.Host.Port;
+        const TPrec1& model = run.Model;
+        // A port that takes any rate and reads another back (a pseudo-
+        // terminal under Wine reads 28 baud back as 38400) is said once.
+        if (model.ComRec.State == TPortState::Open && !IsDryReplay(run.Options) && port.ReportedBaud() != 0 &&
+            port.ReportedBaud() != static_cast<std::uint32_t>(model.ComRec.Baud)) {
+            std::fprintf(stderr, "tempixd: the port reports %u baud back for %d\n", port.ReportedBaud(),
+                         static_cast<int>(model.ComRec.Baud));
+        }
     }
 };
-
-// Lines of the replay file that are no log format: how many, and the first.
-void ReportBadLines(TPrec1& model) {
-    const TReplaySource& replay = model.Replay;
-    if (replay.BadLines() == 0) {
-        return;
-    }
-    std::fprintf(stderr, "tempixd: replay file \"%s\": %s\n", model.ComRec.Replay.FileName.c_str(),
-                 BadLinesText(replay).c_str());
-}
 
 } // namespace
 
@@ -62,134 +47,6 @@ int main(int argc, char** argv) {
     // The same bytes as on Linux: no CR added before each LF.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    TDaemonOptions options;
-    std::string error;
-    if (!ParseDaemonOptions(args, options, error)) {
-        return Fail(error + " (see tempixd --help)", 2);
-    }
-    if (options.Help) {
-        std::fputs(DaemonUsage, stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("tempixd %s\n%s\n%s\n", TPrec1::VersionText, LicenseLine, WarrantyLines);
-        return 0;
-    }
-
-    if (!options.SpeedMax) {
-        // Live output is read as it comes: the Windows runtime buffers
-        // _IOLBF whole, so unbuffered.
-        std::setvbuf(stdout, nullptr, _IONBF, 0);
-    }
-
-    const bool dryReplay = IsDryReplay(options);
-    InstanceLock instance("Tempix");
-    if (!dryReplay && !instance.Acquire()) {
-        if (!instance.Problem().empty()) {
-            return Fail(instance.Problem(), 1);
-        }
-        std::fprintf(stderr, "Orvik Skyvane already running\n");
-        return 255;
-    }
-
-    TerminationSignals signals;
-    TDaemonLoop loop(options.SpeedMax ? 0.0 : options.Speed, signals, options.EveryPoll);
-
-    TDriverHost host(options, loop, [](const std::string& problem) {
-        std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
-    });
-    SimulatedSystemClock* simClock = host.SimClock();
-    Win32SerialPort& port = host.Port;
-    if (options.TimeService()) {
-        return Fail("--chrony-sock and --ntp-shm feed Linux time services: not on Windows", 2);
-    }
-    FixedOpenDialog chosen(true, options.ReplayFile);
-    ConsoleOpenDialog asked;
-    OpenDialog& dialog = options.HaveReplay ? static_cast<OpenDialog&>(chosen) : asked;
-    ConsoleMessageBox messages;
-
-    TPrec1 model({loop, host.Clock(), host.DriverPort(), host.Store, host.Files, dialog, messages},
-                 options.DriverParams);
-    PrepareDriver(model, options, host);
-    TDaemonReport report(stdout, options.Json, options.Verbose ? stderr : nullptr, host.Robust());
-    model.Events = &report;
-    if (options.PreciseSet) {
-        report.ShowSetTimeFrom(&model.LastSetTime);
-    }
-    loop.Bind(model);
-    model.PortNotices = [&](TPortNotice, const std::string& text) {
-        std::fprintf(stderr, "tempixd: %s\n", text.c_str());
-    };
-
-    int status = 0;
-    TOutputCheck output;
-    try {
-        model.FormCreate();
-        if (model.StoredCheckMismatch) {
-            std::fprintf(stderr, "tempixd: stored settings ignored: their check value does not match\n");
-        }
-        for (const std::string& problem : model.LogProblems) {
-            std::fprintf(stderr, "tempixd: %s\n", problem.c_str());
-        }
-        if (options.SpeedMax && model.ComRec.Replay.Active == 0) {
-            model.Close();
-            return Fail("--speed max runs on virtual time and needs a replay file (--replay FILE)", 2);
-        }
-        if (model.ComRec.State == 4 && !model.PortRetry.Awaited && !port.LastError().empty()) {
-            std::fprintf(stderr, "tempixd: %s\n", port.LastError().c_str());
-        }
-        // A port that takes any rate and reads another back (a pseudo-
-        // terminal under Wine reads 28 baud back as 38400) is said once.
-        if (model.ComRec.State == 1 && !IsDryReplay(options) && port.ReportedBaud() != 0 &&
-            port.ReportedBaud() != static_cast<std::uint32_t>(model.ComRec.Baud)) {
-            std::fprintf(stderr, "tempixd: the port reports %u baud back for %d\n", port.ReportedBaud(),
-                         static_cast<int>(model.ComRec.Baud));
-        }
-        TReplaySource& replay = model.Replay;
-        if (model.ComRec.Replay.Active != 0 && !model.Closed() && !replay.ReplayFile().IsOpen() &&
-            !model.CloseTimer.Enabled) {
-            throw EInOutError(replay.ReplayFile().OpenError(), model.ComRec.Replay.FileName,
-                              "cannot open replay file");
-        }
-        std::uint32_t polls = 0;
-        // Now and then, not at every poll: the simulated clock follows the
-        // 32-bit tick count, and reading it keeps it right across tick wraps.
-        auto housekeeping = [&]() __attribute__((noinline)) {
-            if (simClock) {
-                simClock->NowMs();
-            }
-        };
-        // Runs after every poll: inlined into the loop, as a fast replay
-        // polls tens of millions of times.
-        loop.Run(
-            model, [&]() __attribute__((always_inline)) {
-                // A replay that has used up its file ends the normal way.
-                if (model.ReplayDone() && !model.CloseTimer.Enabled) {
-                    model.StopSelf();
-                }
-                if ((++polls & 7) == 0) {
-                    housekeeping();
-                }
-                // Output that nobody gets is no run: closed the normal way.
-                if (report.WriteError() != 0 && !model.Closed()) {
-                    output.Fail(report.WriteError(), status);
-                    model.Close();
-                }
-            });
-    } catch (const EInOutError& e) {
-        std::fflush(stdout);
-        Fail("replay file \"" + e.FileName + "\": " + Reason(e.ErrorCode), 1);
-        status = 1;
-        try {
-            model.Close();
-        } catch (const EInOutError&) {
-        }
-    }
-    report.Flush();
-    ReportBadLines(model);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        output.Fail(errno != 0 ? errno : EIO, status);
-    }
-    return status;
+    TWin32Daemon system;
+    return RunDaemon(std::vector<std::string>(argv + 1, argv + argc), system);
 }
