@@ -398,18 +398,18 @@ int main(int argc, char** argv) {
         }
     }
     SimulateAll(days);
-    std::printf("\n%-34s %8s %8s %6s %12s %8s %6s %12s\n", "", "", "bytes", "alone", "",
-                "arrival", "times", "");
+    std::printf("\n%-34s %8s %8s %6s %12s %8s %6s %12s\n", "", "", "bytes", "alone", "", "arrival", "times",
+                "");
     std::printf("%-34s %8s %8s %6s %12s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)",
                 "labelled", "wrong", "first (min)");
     for (std::size_t i = 0; i < more; ++i) {
         const TDay& d = days[i];
         char name[64];
-        std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", d.Noise.Fault, d.Noise.JitterMs, d.Start,
-                      static_cast<unsigned long long>(d.Seed));
-        std::printf("%-34s %8d %8ld %6ld %12.1f %8ld %6ld %12.1f\n", name, 1440, d.Bytes.Labels, d.Bytes.Wrong,
-                    static_cast<double>(d.Bytes.FirstLabel) / 60.0, d.Timed.Labels, d.Timed.Wrong,
-                    static_cast<double>(d.Timed.FirstLabel) / 60.0);
+        std::snprintf(name, sizeof name, "sim %.2f/%.0fms %.10s s%llu", d.Noise.Fault, d.Noise.JitterMs,
+                      d.Start, static_cast<unsigned long long>(d.Seed));
+        std::printf("%-34s %8d %8ld %6ld %12.1f %8ld %6ld %12.1f\n", name, 1440, d.Bytes.Labels,
+                    d.Bytes.Wrong, static_cast<double>(d.Bytes.FirstLabel) / 60.0, d.Timed.Labels,
+                    d.Timed.Wrong, static_cast<double>(d.Timed.FirstLabel) / 60.0);
     }
     for (std::size_t i = more; i < days.size(); i += 20) {
         test::TRobustSimRun bytes;

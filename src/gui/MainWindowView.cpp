@@ -148,7 +148,7 @@ MainWindowView::MainWindowView(TPrec1& model, bool withTray)
     const QColor inside = recQual.pixelColor(recQual.rect().center());
     model_.RecQualBackground =
         RGBColour(static_cast<std::uint8_t>(inside.red()), static_cast<std::uint8_t>(inside.green()),
-            static_cast<std::uint8_t>(inside.blue()));
+                  static_cast<std::uint8_t>(inside.blue()));
 
     info_ = std::make_unique<InfoWindow>(model_.InfoForm);
     info_->setWindowIcon(windowIcon());

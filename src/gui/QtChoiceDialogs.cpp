@@ -48,7 +48,7 @@ bool QtColorDialog::Execute(TColor& color) {
     }
     const QColor c = dialog.selectedColor();
     color = RGBColour(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-                static_cast<std::uint8_t>(c.blue()));
+                      static_cast<std::uint8_t>(c.blue()));
     return true;
 }
 

@@ -77,19 +77,29 @@ class TDriverHost {
         return serviceFed_ ? static_cast<SystemClock&>(serviceClock_) : realClock_;
 #endif
     }
-    SimulatedSystemClock* SimClock() { return simClock_.get(); }
+    SimulatedSystemClock* SimClock() {
+        return simClock_.get();
+    }
     // The clock the driver sets while it feeds a time service, else null.
 #ifdef _WIN32
-    ServiceClock* Service() { return nullptr; }
+    ServiceClock* Service() {
+        return nullptr;
+    }
 #else
-    ServiceClock* Service() { return serviceFed_ && !simClock_ ? &serviceClock_ : nullptr; }
+    ServiceClock* Service() {
+        return serviceFed_ && !simClock_ ? &serviceClock_ : nullptr;
+    }
 #endif
     // The port the driver and its preferences are given: for a dry-run
     // replay one that opens nothing.
-    SerialPort& DriverPort() { return dryReplay_ ? static_cast<SerialPort&>(dryPort_) : Port; }
+    SerialPort& DriverPort() {
+        return dryReplay_ ? static_cast<SerialPort&>(dryPort_) : Port;
+    }
     // With --robust the second decoder, allocated once (its windows are of
     // fixed size); else none.
-    TRobustDecoder* Robust() const { return robust_.get(); }
+    TRobustDecoder* Robust() const {
+        return robust_.get();
+    }
 
     // In the order they are built: each uses those above it.
     const std::string StorePath;

@@ -8,7 +8,7 @@ namespace tempix {
 
 // An open-file dialog: true with the chosen path, false when cancelled.
 class OpenDialog {
-public:
+  public:
     virtual ~OpenDialog() = default;
     virtual bool Execute(std::string& fileName) = 0;
 };
@@ -19,7 +19,7 @@ enum class MessageIcon { None, Error, Information };
 // MessageBox a macro).
 
 class UserMessageBox {
-public:
+  public:
     virtual ~UserMessageBox() = default;
     virtual void Show(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
 };
@@ -30,12 +30,12 @@ bool ReadConsoleLine(std::FILE* in, std::string& line);
 
 // A dialog with a fixed answer: a path given in advance, or a cancel.
 class FixedOpenDialog final : public OpenDialog {
-public:
+  public:
     FixedOpenDialog(bool confirm, std::string path) : confirm_(confirm), path_(std::move(path)) {}
     bool Execute(std::string& fileName) override;
     int Calls() const { return calls_; }
 
-private:
+  private:
     bool confirm_;
     std::string path_;
     int calls_ = 0;
@@ -44,13 +44,13 @@ private:
 // Asks for the path on the terminal; a cancel when standard input is not a
 // terminal or the answer is empty.
 class ConsoleOpenDialog final : public OpenDialog {
-public:
+  public:
     bool Execute(std::string& fileName) override;
 };
 
 // Writes "caption: text" to standard error.
 class ConsoleMessageBox final : public UserMessageBox {
-public:
+  public:
     void Show(const std::string& text, const std::string& caption, MessageIcon icon) override;
 };
 

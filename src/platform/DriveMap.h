@@ -22,7 +22,7 @@ std::string Slashes(std::string s);
 // them. "\" becomes "/". A path without a drive letter stays relative; one
 // that starts with "\" lies on the current drive, taken to be C:.
 class DriveMap {
-public:
+  public:
     DriveMap();
 
     // Folder of a drive letter (either case); empty when unmapped.
@@ -39,7 +39,7 @@ public:
     // Uses the registry's open key, so call it while no other key is open.
     std::vector<std::string> Load(Registry& reg);
 
-private:
+  private:
     std::array<std::string, 26> folders_;
 };
 
@@ -47,13 +47,13 @@ private:
 // so that the fixed Windows-style paths of the driver (the help page under
 // the install path) reach the files they mean.
 class DriveMapShell final : public Shell {
-public:
+  public:
     DriveMapShell(Shell& inner, const DriveMap& map) : inner_(inner), map_(map) {}
     // False for a path on an unmapped drive.
     bool FileExists(const std::string& path) override;
     bool OpenDocument(const std::string& path) override;
 
-private:
+  private:
     Shell& inner_;
     const DriveMap& map_;
 };

@@ -9,7 +9,7 @@ namespace tempix {
 // Raised by a failing write, flush or close of the log file and a failing
 // read of the replay file; the only error that crosses modules this way.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     EInOutError(int errorCode, std::string fileName, const std::string& what)
         : std::runtime_error(what), ErrorCode(errorCode), FileName(std::move(fileName)) {}
 

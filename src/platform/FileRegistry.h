@@ -42,7 +42,7 @@ namespace tempix {
 // it as "<file>.bad" (replacing an older one) before writing the new file.
 // LastError() names the line and what was wrong.
 class FileRegistry final : public Registry {
-public:
+  public:
     explicit FileRegistry(std::string path);
     ~FileRegistry() override;
     FileRegistry(const FileRegistry&) = delete;
@@ -68,7 +68,7 @@ public:
     // The largest settings file that is read: 1 MiB.
     static constexpr std::size_t MaxFileSize = 1024 * 1024;
 
-private:
+  private:
     struct Write {
         std::string Key;
         std::string Name;

@@ -32,7 +32,7 @@ std::string InstanceSocketName(const std::string& file);
 // that name that another user made first does not keep the driver from
 // starting: only one that this user's driver listens on counts.
 class InstanceLock {
-public:
+  public:
     // The usual place for this process's user (DefaultLockPlace).
     explicit InstanceLock(const std::string& name);
     // The lock file "<name>.lock" in the given folder instead: tests use
@@ -55,7 +55,7 @@ public:
     // What was wrong then, naming the file or folder; empty otherwise.
     const std::string& Problem() const { return problem_; }
 
-private:
+  private:
     bool MakePrivateFolder();
     int LockFile();
     bool TakeSocket();

@@ -9,7 +9,7 @@
 namespace tempix {
 
 struct TUkCivilTime {
-    SYSTEMTIME Local{};        // wall-clock time in the UK, DayOfWeek 0 = Sunday
+    SYSTEMTIME Local{};             // wall-clock time in the UK, DayOfWeek 0 = Sunday
     std::int32_t OffsetSeconds = 0; // Local minus UTC: 0 in GMT, 3600 in BST
 };
 

@@ -9,9 +9,8 @@ namespace {
 
 // Writes a value into an open key unless its name is refused: replaced in
 // place when the name exists (in any case), appended otherwise.
-bool StoreValue(RegData::Key* key, const std::vector<std::string>& refuseWrite,
-                const std::string& name, RegValue value)
-{
+bool StoreValue(RegData::Key* key, const std::vector<std::string>& refuseWrite, const std::string& name,
+                RegValue value) {
     if (key == nullptr) {
         return false;
     }
@@ -26,8 +25,7 @@ bool StoreValue(RegData::Key* key, const std::vector<std::string>& refuseWrite,
 
 } // namespace
 
-bool MemoryRegistry::OpenKey(const std::string& key, bool create)
-{
+bool MemoryRegistry::OpenKey(const std::string& key, bool create) {
     // Opening another key closes (and so commits) the one open before, as
     // the registry component does, also when the new one fails to open.
     CloseKey();
@@ -48,35 +46,29 @@ bool MemoryRegistry::OpenKey(const std::string& key, bool create)
     return true;
 }
 
-bool MemoryRegistry::CloseKey()
-{
+bool MemoryRegistry::CloseKey() {
     // Writes went straight into Data: nothing is left to commit.
     open_ = nullptr;
     return true;
 }
 
-bool MemoryRegistry::ReadInteger(const std::string& name, std::int32_t& value)
-{
+bool MemoryRegistry::ReadInteger(const std::string& name, std::int32_t& value) {
     return open_ != nullptr && ReadDwordValue(open_->Values.Find(name), value);
 }
 
-bool MemoryRegistry::ReadString(const std::string& name, std::string& value)
-{
+bool MemoryRegistry::ReadString(const std::string& name, std::string& value) {
     return open_ != nullptr && ReadTextValue(open_->Values.Find(name), value);
 }
 
-bool MemoryRegistry::WriteInteger(const std::string& name, std::int32_t value)
-{
+bool MemoryRegistry::WriteInteger(const std::string& name, std::int32_t value) {
     return StoreValue(open_, RefuseWrite, name, RegValue::OfDword(value));
 }
 
-bool MemoryRegistry::WriteString(const std::string& name, const std::string& value)
-{
+bool MemoryRegistry::WriteString(const std::string& name, const std::string& value) {
     return StoreValue(open_, RefuseWrite, name, RegValue::OfText(value));
 }
 
-std::vector<std::string> MemoryRegistry::GetValueNames()
-{
+std::vector<std::string> MemoryRegistry::GetValueNames() {
     std::vector<std::string> names;
     if (open_ != nullptr) {
         names.reserve(open_->Values.size());

@@ -8,7 +8,7 @@ namespace tempix {
 // Nanosecond clocks for emitting data at a real pace without drift: every
 // deadline is absolute on the monotonic clock, so lateness never adds up.
 class PaceClock {
-public:
+  public:
     virtual ~PaceClock() = default;
     // CLOCK_MONOTONIC, nanoseconds.
     virtual std::int64_t MonotonicNs() = 0;
@@ -21,7 +21,7 @@ public:
 // The real clocks; SleepUntil is clock_nanosleep with TIMER_ABSTIME,
 // resumed after signals.
 class LinuxPaceClock final : public PaceClock {
-public:
+  public:
     std::int64_t MonotonicNs() override;
     std::int64_t RealtimeNs() override;
     void SleepUntil(std::int64_t deadlineNs) override;

@@ -19,7 +19,7 @@ inline constexpr int PortCount = 20;
 // COMn is /dev/ttyS<n-1> unless the store names another device (a USB
 // adapter, a udev link under /dev/serial/by-id, a pseudo-terminal).
 class PortMap {
-public:
+  public:
     PortMap();
 
     // 1..20 for exactly "COM1".."COM20" (upper case, no leading zero),
@@ -44,7 +44,7 @@ public:
     // True when the device of port 1..20 is not the default one.
     bool IsOverridden(int number) const;
 
-private:
+  private:
     std::array<std::string, PortCount> paths_;
 };
 

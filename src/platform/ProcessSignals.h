@@ -27,7 +27,7 @@ bool WaitReadable(int fd);
 // SIGPIPE is ignored: a write to a closed pipe fails with EPIPE instead,
 // and the writer reports it.
 class TerminationSignals {
-public:
+  public:
     TerminationSignals();
     // True when a termination signal has arrived (it is consumed).
     bool Pending();
@@ -35,7 +35,7 @@ public:
     bool SleepUntil(std::int64_t deadlineNs);
     int LastSignal() const { return last_; }
 
-private:
+  private:
     int last_ = 0;
 };
 

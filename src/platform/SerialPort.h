@@ -10,7 +10,7 @@ namespace tempix {
 // Port names are "COM1".."COM20"; a backend maps them to devices. Handles
 // are 32-bit values that only the backend interprets.
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
     // True when the port could be opened just now (closed again at once).
     virtual bool PortExists(const std::string& name) = 0;
@@ -42,7 +42,7 @@ public:
 
 // A port that does not exist: every open fails.
 class NoSerialPort final : public SerialPort {
-public:
+  public:
     bool PortExists(const std::string&) override { return false; }
     void OpenPort(std::uint32_t&, const std::string&, std::int32_t, std::uint8_t& failed, bool) override {
         failed = 1;

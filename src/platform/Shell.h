@@ -7,7 +7,7 @@
 namespace tempix {
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     virtual bool FileExists(const std::string& path) = 0;
     // Opens a document in the program the desktop associates with it.
@@ -17,11 +17,11 @@ public:
 // stat for FileExists; xdg-open started with posix_spawnp and an argument
 // vector, never through a shell.
 class LinuxShell final : public Shell {
-public:
+  public:
     bool FileExists(const std::string& path) override;
     bool OpenDocument(const std::string& path) override;
 
-private:
+  private:
     // Process ids of started viewers not yet reaped.
     std::vector<int> children_;
 };
@@ -29,7 +29,7 @@ private:
 // Records what was asked; files exist when listed. With CannotOpen set no
 // document opens (as without a program to show it).
 class RecordingShell final : public Shell {
-public:
+  public:
     bool FileExists(const std::string& path) override;
     bool OpenDocument(const std::string& path) override;
     std::vector<std::string> Existing;

@@ -11,7 +11,7 @@ namespace tempix {
 class TickClock;
 
 class SystemClock {
-public:
+  public:
     virtual ~SystemClock() = default;
     // The current time in UTC.
     virtual SYSTEMTIME GetSystemTime() = 0;
@@ -27,7 +27,7 @@ public:
 // The real clock: clock_gettime/clock_settime(CLOCK_REALTIME). Setting
 // needs CAP_SYS_TIME; without it the system refuses and the result is false.
 class LinuxSystemClock final : public SystemClock {
-public:
+  public:
     SYSTEMTIME GetSystemTime() override;
     bool SetSystemTime(const SYSTEMTIME& utc) override;
     SYSTEMTIME GetLocalTime() override;
@@ -38,7 +38,7 @@ public:
 // virtual time. Setting moves it and always succeeds unless refusing is on.
 // Local time and the zone name come from the process's tz database rules.
 class SimulatedSystemClock final : public SystemClock {
-public:
+  public:
     // utcStartMs: milliseconds since 1970-01-01 00:00 UTC at the tick count
     // the tick clock shows now.
     SimulatedSystemClock(TickClock& ticks, std::int64_t utcStartMs);
@@ -55,7 +55,7 @@ public:
     int SetCount() const { return setCount_; }
     const SYSTEMTIME& LastSet() const { return lastSet_; }
 
-private:
+  private:
     TickClock& ticks_;
     std::int64_t baseMs_;
     std::uint32_t baseTick_;

@@ -76,7 +76,7 @@ enum class ReadState : unsigned char {
 // never waits (a FIFO without a writer is waited for at the first read),
 // and every wait and every refill gives way to a termination signal.
 class TextReader {
-public:
+  public:
     static constexpr std::size_t BufferSize = 1 << 16;
 
     TextReader() = default;
@@ -98,7 +98,7 @@ public:
     void Take(std::size_t n) { pos_ += n; }
     void Close();
 
-private:
+  private:
     ReadState Fill();
     [[noreturn]] void Fail(int err);
     int fd_ = -1;

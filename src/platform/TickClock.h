@@ -7,7 +7,7 @@ namespace tempix {
 
 // Only differences of tick counts mean anything (TickDiff below).
 class TickClock {
-public:
+  public:
     virtual ~TickClock() = default;
     virtual std::uint32_t GetTickCount() = 0;
 };
@@ -20,19 +20,19 @@ constexpr std::int32_t TickDiff(std::uint32_t later, std::uint32_t earlier) {
 
 // CLOCK_MONOTONIC in milliseconds, truncated to 32 bits.
 class LinuxTickClock final : public TickClock {
-public:
+  public:
     std::uint32_t GetTickCount() override;
 };
 
 // A tick clock that moves only when told to: tests and virtual time.
 class ManualTickClock final : public TickClock {
-public:
+  public:
     explicit ManualTickClock(std::uint32_t start = 0) : now_(start) {}
     std::uint32_t GetTickCount() override { return now_; }
     void Set(std::uint32_t tick) { now_ = tick; }
     void Advance(std::uint32_t ms) { now_ += ms; }
 
-private:
+  private:
     std::uint32_t now_;
 };
 

@@ -8,8 +8,7 @@ namespace tempix {
 namespace {
 
 // Writes value in BCD into A bits first..first+width-1, most significant first.
-unsigned PutBcd(TMsfFrame& frame, unsigned first, unsigned width, unsigned value)
-{
+unsigned PutBcd(TMsfFrame& frame, unsigned first, unsigned width, unsigned value) {
     const unsigned bcd = (value / 10) * 16 + value % 10;
     unsigned ones = 0;
     for (unsigned i = 0; i < width; ++i) {
@@ -21,15 +20,13 @@ unsigned PutBcd(TMsfFrame& frame, unsigned first, unsigned width, unsigned value
 }
 
 // Odd parity: the parity bit makes the number of ones odd.
-std::uint8_t OddParity(unsigned ones)
-{
+std::uint8_t OddParity(unsigned ones) {
     return ones % 2 == 0 ? 1 : 0;
 }
 
 } // namespace
 
-TDescribedMinute DescribeMinute(std::int64_t minuteStartUtc)
-{
+TDescribedMinute DescribeMinute(std::int64_t minuteStartUtc) {
     const TUkCivilTime now = UkCivilTimeAt(minuteStartUtc);
     const TUkCivilTime inAnHour = UkCivilTimeAt(minuteStartUtc + 3600);
     TDescribedMinute m;
@@ -41,8 +38,7 @@ TDescribedMinute DescribeMinute(std::int64_t minuteStartUtc)
     return m;
 }
 
-void EncodeFrame(const TDescribedMinute& minute, int dut1Tenths, TMsfFrame& frame)
-{
+void EncodeFrame(const TDescribedMinute& minute, int dut1Tenths, TMsfFrame& frame) {
     frame.A.fill(0);
     frame.B.fill(0);
     const SYSTEMTIME& t = minute.Local;
@@ -73,8 +69,7 @@ void EncodeFrame(const TDescribedMinute& minute, int dut1Tenths, TMsfFrame& fram
     }
 }
 
-TPulseShape ShapeOfSecond(const TMsfFrame& frame, unsigned second)
-{
+TPulseShape ShapeOfSecond(const TMsfFrame& frame, unsigned second) {
     if (second == 0) {
         return TPulseShape::Marker;
     }

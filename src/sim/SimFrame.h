@@ -39,11 +39,11 @@ void EncodeFrame(const TDescribedMinute& minute, int dut1Tenths, TMsfFrame& fram
 
 // Carrier-off pattern of one second, in ms from the start of the second.
 enum class TPulseShape : std::uint8_t {
-    Marker,     // 500 off
-    Short,      // 100 off: A=0, B=0
-    Long,       // 200 off: A=1, B=0
-    Double,     // 100 off, 100 on, 100 off: A=0, B=1
-    ExtraLong,  // 300 off: A=1, B=1
+    Marker,    // 500 off
+    Short,     // 100 off: A=0, B=0
+    Long,      // 200 off: A=1, B=0
+    Double,    // 100 off, 100 on, 100 off: A=0, B=1
+    ExtraLong, // 300 off: A=1, B=1
 };
 
 TPulseShape ShapeOfSecond(const TMsfFrame& frame, unsigned second);

@@ -6,8 +6,7 @@
 namespace tempix {
 
 bool RunLive(const TSimOptions& options, TPty& pty, PaceClock& clock, std::int64_t firstPulseNs,
-             TSimLiveStats& stats, std::string& error, std::FILE* truth, std::int64_t firstPulseRealNs)
-{
+             TSimLiveStats& stats, std::string& error, std::FILE* truth, std::int64_t firstPulseRealNs) {
     stats = {};
     TSimSignal signal(options);
     TSimChar chars[kMaxCharsPerSecond];
@@ -41,8 +40,7 @@ bool RunLive(const TSimOptions& options, TPty& pty, PaceClock& clock, std::int64
     return true;
 }
 
-TLiveStart NextFullSecond(PaceClock& clock)
-{
+TLiveStart NextFullSecond(PaceClock& clock) {
     // Read both clocks back to back; the gap between them is far below the
     // millisecond the driver can see.
     const std::int64_t real = clock.RealtimeNs();

@@ -14,8 +14,7 @@ namespace {
 struct TValueTexts {
     std::array<std::array<char, 4>, 256> Text{};
     std::array<std::uint8_t, 256> Length{};
-    TValueTexts()
-    {
+    TValueTexts() {
         for (unsigned v = 0; v < 256; ++v) {
             std::array<char, 4>& t = Text[v];
             std::uint8_t n = 0;
@@ -32,8 +31,7 @@ struct TValueTexts {
     }
 };
 
-const TValueTexts& ValueTexts()
-{
+const TValueTexts& ValueTexts() {
     static const TValueTexts texts;
     return texts;
 }
@@ -42,16 +40,14 @@ constexpr std::size_t kBlock = 1 << 20;
 
 } // namespace
 
-void TLogRows::Text(const std::string& text)
-{
+void TLogRows::Text(const std::string& text) {
     Finish();
     out_ += "* ";
     out_ += text;
     out_ += "\r\n";
 }
 
-void TLogRows::Value(std::uint8_t value)
-{
+void TLogRows::Value(std::uint8_t value) {
     if (rowCount_ == 20) {
         out_ += "\r\n";
         rowCount_ = 0;
@@ -61,8 +57,7 @@ void TLogRows::Value(std::uint8_t value)
     ++rowCount_;
 }
 
-void TLogRows::Finish()
-{
+void TLogRows::Finish() {
     if (rowCount_ > 0) {
         out_ += "\r\n";
         rowCount_ = 0;
@@ -70,8 +65,7 @@ void TLogRows::Finish()
 }
 
 bool WriteSimLog(const TSimOptions& options, const std::vector<std::string>& header, const std::string& path,
-                 TSimLogStats& stats, std::string& error)
-{
+                 TSimLogStats& stats, std::string& error) {
     stats = {};
     const std::string part = path + ".part";
     std::FILE* file = std::fopen(part.c_str(), "wb");

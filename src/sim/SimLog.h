@@ -14,14 +14,14 @@ namespace tempix {
 // a string so that the caller decides when to write (a year of pulses is
 // written in large blocks).
 class TLogRows {
-public:
+  public:
     explicit TLogRows(std::string& out) : out_(out) {}
     void Text(const std::string& text);
     void Value(std::uint8_t value);
     // Ends an open row of values.
     void Finish();
 
-private:
+  private:
     std::string& out_;
     unsigned rowCount_ = 0; // values in the open row
 };

@@ -12,8 +12,7 @@
 #include "sim/SimOptions.h"
 #include "tempix/core/About.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace tempix;
     const std::vector<std::string> args(argv, argv + argc);
     TSimCommand command;

@@ -16,15 +16,13 @@ constexpr std::int64_t kFirstUtc = 915148800;  // 1999-01-01T00:00:00Z
 constexpr std::int64_t kEndUtc = 4070908800;   // 2099-01-01T00:00:00Z
 constexpr std::int64_t kMaxMinutes = 10000000; // about 19 years
 
-bool ParseInt(const std::string& text, std::int64_t& value)
-{
+bool ParseInt(const std::string& text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, value);
     return !text.empty() && r.ec == std::errc() && r.ptr == end;
 }
 
-bool ParseDouble(const std::string& text, double& value)
-{
+bool ParseDouble(const std::string& text, double& value) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (begin != end && *begin == '+') {
@@ -34,8 +32,7 @@ bool ParseDouble(const std::string& text, double& value)
     return begin != end && r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
-std::string Number(double v)
-{
+std::string Number(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
@@ -43,8 +40,7 @@ std::string Number(double v)
 
 } // namespace
 
-bool ParseUtcStart(const std::string& text, std::int64_t& epochSeconds)
-{
+bool ParseUtcStart(const std::string& text, std::int64_t& epochSeconds) {
     std::int64_t ms = 0;
     if (!ParseUtcText(text, ms)) {
         return false;
@@ -53,10 +49,11 @@ bool ParseUtcStart(const std::string& text, std::int64_t& epochSeconds)
     return true;
 }
 
-std::string FormatUtc(std::int64_t epochSeconds) { return FormatUtcText(epochSeconds * 1000); }
+std::string FormatUtc(std::int64_t epochSeconds) {
+    return FormatUtcText(epochSeconds * 1000);
+}
 
-bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command, std::string& error)
-{
+bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command, std::string& error) {
     command = TSimCommand{};
     TSimOptions& o = command.Options;
     bool haveStart = false;
@@ -100,8 +97,8 @@ bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command,
         } else if (name == "--minutes" || name == "--seconds") {
             const std::int64_t unit = name == "--minutes" ? 60 : 1;
             if (!ParseInt(value, n) || n < 1 || n > kMaxMinutes * 60 / unit) {
-                error = bad + " (expected a whole number from 1 to " + std::to_string(kMaxMinutes * 60 / unit) +
-                        ")";
+                error = bad + " (expected a whole number from 1 to " +
+                        std::to_string(kMaxMinutes * 60 / unit) + ")";
                 return false;
             }
             o.Seconds = n * unit;
@@ -184,8 +181,7 @@ bool ParseSimCommand(const std::vector<std::string>& args, TSimCommand& command,
     return true;
 }
 
-std::string SimUsage()
-{
+std::string SimUsage() {
     return "Usage: tempix-sim --start TIME (--minutes N | --seconds N) (--out FILE | --pty) [options]\n"
            "A simulated MSF receiver: the characters a 28 baud 8N1 port receives from the\n"
            "60 kHz time signal, one per second pulse, for any start time.\n"
@@ -217,8 +213,7 @@ std::string SimUsage()
            "the time decoded is the true time. Exit status: 0 done, 1 failure, 2 bad usage.\n";
 }
 
-std::vector<std::string> SimLogHeader(const TSimCommand& command)
-{
+std::vector<std::string> SimLogHeader(const TSimCommand& command) {
     const TSimOptions& o = command.Options;
     std::vector<std::string> lines;
     lines.push_back("Simulated MSF reception made by tempix-sim, not a real recording");

@@ -7,13 +7,11 @@ namespace tempix {
 
 TSimRandom::TSimRandom(std::uint64_t seed) : engine_(seed) {}
 
-double TSimRandom::Uniform()
-{
+double TSimRandom::Uniform() {
     return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
 }
 
-double TSimRandom::Gaussian()
-{
+double TSimRandom::Gaussian() {
     if (haveSpare_) {
         haveSpare_ = false;
         return spare_;
@@ -33,20 +31,17 @@ double TSimRandom::Gaussian()
     return u * f;
 }
 
-bool TSimRandom::Chance(double p)
-{
+bool TSimRandom::Chance(double p) {
     return p > 0 && Uniform() < p;
 }
 
-std::uint8_t TSimRandom::Byte()
-{
+std::uint8_t TSimRandom::Byte() {
     return static_cast<std::uint8_t>(engine_() >> 56);
 }
 
 TSimSignal::TSimSignal(const TSimOptions& options) : options_(options), random_(options.Seed) {}
 
-std::size_t TSimSignal::ShapeSpans(TPulseShape shape, TLowSpan* out)
-{
+std::size_t TSimSignal::ShapeSpans(TPulseShape shape, TLowSpan* out) {
     switch (shape) {
     case TPulseShape::Marker:
         out[0] = {0, 500};
@@ -68,8 +63,7 @@ std::size_t TSimSignal::ShapeSpans(TPulseShape shape, TLowSpan* out)
     return 0;
 }
 
-std::size_t TSimSignal::NextSecond(TSimChar* out)
-{
+std::size_t TSimSignal::NextSecond(TSimChar* out) {
     const std::int64_t utc = options_.StartUtc + index_;
     const std::int64_t minute = utc >= 0 ? utc / 60 : (utc - 59) / 60;
     if (minute != frameMinute_) {

@@ -32,12 +32,12 @@ namespace tempix {
 inline constexpr double kDefaultBiasMs = -7.0;
 
 struct TSimOptions {
-    std::int64_t StartUtc = 0;    // epoch seconds of the first second sent
-    std::int64_t Seconds = 3600;  // how many seconds (pulses) to send
-    int Dut1Tenths = 0;           // DUT1 in tenths of a second, -8..8
+    std::int64_t StartUtc = 0;      // epoch seconds of the first second sent
+    std::int64_t Seconds = 3600;    // how many seconds (pulses) to send
+    int Dut1Tenths = 0;             // DUT1 in tenths of a second, -8..8
     double BiasMs = kDefaultBiasMs; // added to the end of every carrier-off period
     double DelayMs = 0;             // the receiver's delay: moves both edges later
-    double JitterMs = 0;          // standard deviation of every edge, ms
+    double JitterMs = 0;            // standard deviation of every edge, ms
     std::uint64_t Seed = 1;
     double Lose = 0;  // probability that a character is lost
     double Wrong = 0; // probability that a character is replaced by a random byte
@@ -48,14 +48,14 @@ struct TSimOptions {
 // std::mt19937_64 is fully specified, the distributions are not, so the
 // uniform and Gaussian draws are made here.
 class TSimRandom {
-public:
+  public:
     explicit TSimRandom(std::uint64_t seed);
     double Uniform();  // [0, 1)
     double Gaussian(); // mean 0, standard deviation 1
     bool Chance(double p);
     std::uint8_t Byte();
 
-private:
+  private:
     std::mt19937_64 engine_;
     bool haveSpare_ = false;
     double spare_ = 0;
@@ -74,7 +74,7 @@ inline constexpr std::size_t kMaxCharsPerSecond = 2 * kMaxUartChars;
 
 // The receiver's output, one second at a time, in order.
 class TSimSignal {
-public:
+  public:
     explicit TSimSignal(const TSimOptions& options);
 
     bool Done() const { return index_ >= options_.Seconds; }
@@ -84,7 +84,7 @@ public:
     // Carrier-off periods of a second with the given shape, before bias and jitter.
     static std::size_t ShapeSpans(TPulseShape shape, TLowSpan* out);
 
-private:
+  private:
     TSimOptions options_;
     TSimRandom random_;
     std::int64_t index_ = 0;

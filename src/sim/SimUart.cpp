@@ -5,8 +5,7 @@ namespace tempix {
 
 namespace {
 
-bool LowAt(const TLowSpan* spans, std::size_t count, double t)
-{
+bool LowAt(const TLowSpan* spans, std::size_t count, double t) {
     for (std::size_t i = 0; i < count; ++i) {
         if (spans[i].StartMs <= t && t < spans[i].EndMs) {
             return true;
@@ -18,8 +17,7 @@ bool LowAt(const TLowSpan* spans, std::size_t count, double t)
 } // namespace
 
 std::size_t UartReceive(const TLowSpan* spans, std::size_t count, double bitMs, TUartChar* out,
-                        std::size_t maxOut)
-{
+                        std::size_t maxOut) {
     std::size_t n = 0;
     bool busy = false;
     double readyMs = 0; // the previous character's stop-bit sample
@@ -46,8 +44,7 @@ std::size_t UartReceive(const TLowSpan* spans, std::size_t count, double bitMs, 
     return n;
 }
 
-std::uint8_t UartByteForPulse(double lengthMs, double bitMs)
-{
+std::uint8_t UartByteForPulse(double lengthMs, double bitMs) {
     const TLowSpan span{0.0, lengthMs};
     TUartChar c;
     return UartReceive(&span, 1, bitMs, &c, 1) == 1 ? c.Value : 0xFF;

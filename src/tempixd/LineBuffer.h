@@ -11,7 +11,7 @@
 namespace tempix {
 
 class TLineBuffer {
-public:
+  public:
     static constexpr std::size_t Capacity = 512;
 
     void Clear() { size_ = 0; }
@@ -65,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     std::size_t Room() const { return buf_.size() - size_; }
 
     std::array<char, Capacity> buf_{};

@@ -12,7 +12,8 @@ constexpr std::int64_t VirtualStart = 1000000;
 } // namespace
 
 TDaemonLoop::TDaemonLoop(double speed, TerminationSignals& signals, bool everyPoll)
-    : speed_(speed), virtual_(speed <= 0.0), everyPoll_(everyPoll), signals_(signals), virtualNow_(VirtualStart), startNs_(MonotonicNs()) {}
+    : speed_(speed), virtual_(speed <= 0.0), everyPoll_(everyPoll), signals_(signals),
+      virtualNow_(VirtualStart), startNs_(MonotonicNs()) {}
 
 void TDaemonLoop::Bind(TPrec1& model) {
     // Systimer only refreshes a window's time display and TipTimer only its
@@ -38,7 +39,9 @@ void TDaemonLoop::TimerChanged(TTimer& timer) {
     }
 }
 
-bool TDaemonLoop::CheckSignals() { return signals_.Pending(); }
+bool TDaemonLoop::CheckSignals() {
+    return signals_.Pending();
+}
 
 bool TDaemonLoop::WaitReal(std::int64_t due) {
     std::int64_t deadline = Never;

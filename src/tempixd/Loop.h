@@ -17,7 +17,7 @@ class PortSleep;
 // time. Virtual time jumps straight to the next due timer, so a recording
 // replays as fast as the machine goes with the results of real time.
 class TDaemonLoop final : public TTimerListener, public TickClock {
-public:
+  public:
     // speed 0 means virtual time; everyPoll keeps it from jumping over
     // polls that would change nothing, and runs each poll the whole way,
     // its timer stopped and restarted (the plain path to compare with).
@@ -39,7 +39,7 @@ public:
     // The hook must run after every poll (see TPollScheduler).
     void SetHookEveryPoll(bool every) { scheduler_.HookEveryPoll = every; }
 
-private:
+  private:
     // A disabled timer is never due.
     static constexpr std::int64_t Never = TPollScheduler::Never;
     static constexpr std::size_t SecSlot = 0;
@@ -56,7 +56,9 @@ private:
     }
     bool CheckSignals();
     // On virtual time, now and then (TPollScheduler::SignalsDue).
-    bool SignalsDue() { return scheduler_.SignalsDue([] { return MonotonicNs(); }); }
+    bool SignalsDue() {
+        return scheduler_.SignalsDue([] { return MonotonicNs(); });
+    }
     // The replay's read gave way to a termination signal: no value came, so
     // the run stops here and the driver closes, the signal taken. Asked
     // after every poll or run of polls: a plain flag of the reader, which

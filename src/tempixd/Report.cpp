@@ -61,14 +61,20 @@ void AddRobustLabel(TLineBuffer& out, const TRobustLabel& label) {
     AddMargin(out, label.Margin);
 }
 
-std::string_view Bool(bool b) { return b ? "true" : "false"; }
+std::string_view Bool(bool b) {
+    return b ? "true" : "false";
+}
 
 const char* ClockWord(TClockOutcome clock) {
     switch (clock) {
-    case TClockOutcome::Set: return "set";
-    case TClockOutcome::Failed: return "failed";
-    case TClockOutcome::Refused: return "refused";
-    case TClockOutcome::None: break;
+    case TClockOutcome::Set:
+        return "set";
+    case TClockOutcome::Failed:
+        return "failed";
+    case TClockOutcome::Refused:
+        return "refused";
+    case TClockOutcome::None:
+        break;
     }
     return nullptr;
 }

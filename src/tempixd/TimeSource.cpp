@@ -4,9 +4,9 @@
 #include <cinttypes>
 #include <utility>
 
-#include "platform/linux/LinuxSerialPort.h"
 #include "platform/ServiceClock.h"
 #include "platform/UtcText.h"
+#include "platform/linux/LinuxSerialPort.h"
 
 namespace tempix {
 

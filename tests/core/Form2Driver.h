@@ -8,10 +8,10 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "support/ScriptedSerialPort.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
+#include "support/ScriptedSerialPort.h"
 #include "support/Times.h"
 #include "tempix/core/Opt.h"
 

@@ -9,10 +9,10 @@
 #include "decode/MsfFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "support/ScriptedSerialPort.h"
 #include "platform/Shell.h"
 #include "platform/SystemClock.h"
 #include "platform/TickClock.h"
+#include "support/ScriptedSerialPort.h"
 #include "support/Times.h"
 #include "tempix/core/Main.h"
 
@@ -30,7 +30,7 @@ class RecordingMessages final : public UserMessageBox {
 
 // Counts the change notices of the model.
 class CountingView final : public TMainView {
-public:
+  public:
     void Changed() override { ++Changes; }
     int Changes = 0;
 };

@@ -78,9 +78,9 @@ TEST(MainStartUp, StoredSettingsWithAWrongCheckValueAreIgnoredAndFlagged) {
         const char* name;
         std::vector<std::string> params;
         bool save;
-        const char* edit;   // a value set to 5 by hand, or removed when "-"
+        const char* edit; // a value set to 5 by hand, or removed when "-"
         bool mismatch;
-        std::int32_t diff;  // the allowed difference that comes into force
+        std::int32_t diff; // the allowed difference that comes into force
     };
     const Case cases[] = {
         {"no settings", {}, false, "", false, 120},
@@ -331,8 +331,8 @@ TEST(MainClock, DifferenceGuardAllowsExactlyDiffMinutes) {
         bool set;
     };
     const Case cases[] = {
-        {120, true, true},  {121, true, false},  {-120, true, true}, {-121, true, false},
-        {0, true, true},    {100000, false, true},
+        {120, true, true},   {121, true, false}, {-120, true, true},
+        {-121, true, false}, {0, true, true},    {100000, false, true},
     };
     for (const Case& c : cases) {
         Driver d({"-NoReg"});
@@ -490,8 +490,8 @@ TEST(MainLog, ALogThatCannotBeCreatedIsNotedWithItsReason) {
         d.model.KeptFiles.push_back({"settings file", settings});
         d.model.FormCreate();
         EXPECT_EQ(d.model.ComRec.Log.Active, c.log == dir / "fine.log");
-        EXPECT_EQ(d.model.LogProblems, c.said.empty() ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{c.said});
+        EXPECT_EQ(d.model.LogProblems,
+                  c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
         EXPECT_TRUE(d.messages.Shown.empty());
         EXPECT_EQ(test::ReadFile(settings), "REGEDIT4\r\n");
         d.model.Close();
@@ -516,8 +516,8 @@ TEST(MainLog, TheChosenReplayFileIsNeverTheLog) {
     d.model.FormCreate();
     EXPECT_FALSE(d.model.ComRec.Log.Active);
     EXPECT_EQ(d.model.LogProblems,
-              std::vector<std::string>{"The log file \"" + recording + "\" is the replay file \"" + recording +
-                                       "\": it is left as it is, and logging is off."});
+              std::vector<std::string>{"The log file \"" + recording + "\" is the replay file \"" +
+                                       recording + "\": it is left as it is, and logging is off."});
     EXPECT_EQ(test::ReadFile(recording), "1,2,\r\n");
     EXPECT_EQ(d.model.Replay.NextReplayByte(d.model.ComRec.Replay), 1);
     EXPECT_EQ(d.model.Replay.NextReplayByte(d.model.ComRec.Replay), 2);

@@ -55,36 +55,64 @@ struct Written {
 };
 
 std::ostream& operator<<(std::ostream& os, const Written& w) {
-    return os << "{UseRegistry " << w.UseRegistry << ", State " << int{PortStateNumber(w.State)} << ", ComPort "
-              << int{w.ComPort} << ", Baud " << w.Baud << ", MsgPopUp " << w.MsgPopUp
-              << ", AllowPopUp " << w.AllowPopUp << ", LogActive " << w.LogActive << ", OneSync "
-              << w.OneSync << ", ReplayActive " << w.ReplayActive << "}";
+    return os << "{UseRegistry " << w.UseRegistry << ", State " << int{PortStateNumber(w.State)}
+              << ", ComPort " << int{w.ComPort} << ", Baud " << w.Baud << ", MsgPopUp " << w.MsgPopUp
+              << ", AllowPopUp " << w.AllowPopUp << ", LogActive " << w.LogActive << ", OneSync " << w.OneSync
+              << ", ReplayActive " << w.ReplayActive << "}";
 }
 
 Written Observe(bool useRegistry, const TOptRec& rec) {
-    return Written{useRegistry,    rec.State,          rec.ComPort,
-                   rec.Baud,       rec.MsgPopUp,       rec.AllowPopUp,
-                   rec.Log.Active, rec.OneSync,        rec.Replay.Active};
+    return Written{useRegistry,    rec.State,      rec.ComPort, rec.Baud,         rec.MsgPopUp,
+                   rec.AllowPopUp, rec.Log.Active, rec.OneSync, rec.Replay.Active};
 }
 
 // Builds the expectation from the defaults with a few fields changed.
 struct Expect {
     Written W;
-    Expect& NoRegistry() { W.UseRegistry = false; return *this; }
-    Expect& Open() { W.State = TPortState::Open; return *this; }
-    Expect& ComPort(std::uint8_t v) { W.ComPort = v; return *this; }
-    Expect& Baud(std::int32_t v) { W.Baud = v; return *this; }
-    Expect& MsgPopUp(std::int32_t v) { W.MsgPopUp = v; return *this; }
-    Expect& PopUp() { W.AllowPopUp = true; return *this; }
-    Expect& Log() { W.LogActive = true; return *this; }
-    Expect& OneSync() { W.OneSync = true; return *this; }
-    Expect& Replay() { W.ReplayActive = 1; return *this; }
+    Expect& NoRegistry() {
+        W.UseRegistry = false;
+        return *this;
+    }
+    Expect& Open() {
+        W.State = TPortState::Open;
+        return *this;
+    }
+    Expect& ComPort(std::uint8_t v) {
+        W.ComPort = v;
+        return *this;
+    }
+    Expect& Baud(std::int32_t v) {
+        W.Baud = v;
+        return *this;
+    }
+    Expect& MsgPopUp(std::int32_t v) {
+        W.MsgPopUp = v;
+        return *this;
+    }
+    Expect& PopUp() {
+        W.AllowPopUp = true;
+        return *this;
+    }
+    Expect& Log() {
+        W.LogActive = true;
+        return *this;
+    }
+    Expect& OneSync() {
+        W.OneSync = true;
+        return *this;
+    }
+    Expect& Replay() {
+        W.ReplayActive = 1;
+        return *this;
+    }
     operator Written() const { return W; }
 };
 
 // A -PSet that writes nothing but the fields it always writes: the port
 // number 0, Baud 0, MsgPopUp 0, no log, no OneSync.
-Expect Cleared() { return Expect{}.Baud(0); }
+Expect Cleared() {
+    return Expect{}.Baud(0);
+}
 
 struct LineCase {
     const char* Name;
@@ -92,7 +120,9 @@ struct LineCase {
     Written Result;
 };
 
-std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.Name; }
+std::ostream& operator<<(std::ostream& os, const LineCase& c) {
+    return os << c.Name;
+}
 
 class CommandLineTable : public ::testing::TestWithParam<LineCase> {};
 
@@ -211,7 +241,9 @@ std::size_t OpenDescriptors() {
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
 }
 
-std::string PSetWithLog(const std::string& path) { return "-PSet,1,28,0," + path + ",0,0"; }
+std::string PSetWithLog(const std::string& path) {
+    return "-PSet,1,28,0," + path + ",0,0";
+}
 
 TEST(PSetLogFile, CreatesTheFileAndClosesIt) {
     test::TempDir dir("tempix-pset");

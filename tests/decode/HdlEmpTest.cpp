@@ -72,10 +72,10 @@ struct TAccepted {
 
 // The only (second, byte) pairs that are valid pulses.
 constexpr TAccepted kAccepted[] = {
-    {0, 0, 0x00, 0, false},     {60, 60, 0x00, 0, false},
-    {17, 52, 0xFC, 0, false},   {17, 52, 0xF0, 1, false},   {17, 52, 0xFE, 0, true},  {17, 52, 0xE0, 1, true},
-    {59, 59, 0xFC, 0, false},   {59, 59, 0xF0, 1, false},   {59, 59, 0xFE, 0, true},  {59, 59, 0xE0, 1, true},
-    {53, 58, 0xF0, 0, false},   {53, 58, 0xC0, 1, false},   {53, 58, 0x80, 1, false}, {53, 58, 0xE0, 0, true},
+    {0, 0, 0x00, 0, false},   {60, 60, 0x00, 0, false}, {17, 52, 0xFC, 0, false}, {17, 52, 0xF0, 1, false},
+    {17, 52, 0xFE, 0, true},  {17, 52, 0xE0, 1, true},  {59, 59, 0xFC, 0, false}, {59, 59, 0xF0, 1, false},
+    {59, 59, 0xFE, 0, true},  {59, 59, 0xE0, 1, true},  {53, 58, 0xF0, 0, false}, {53, 58, 0xC0, 1, false},
+    {53, 58, 0x80, 1, false}, {53, 58, 0xE0, 0, true},
 };
 
 TEST(ClassifyPulse, EverySecondEveryByteBothChecks) {
@@ -92,7 +92,8 @@ TEST(ClassifyPulse, EverySecondEveryByteBothChecks) {
                 }
                 const TClassify got =
                     ClassifyPulse(static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(second), norm);
-                ASSERT_EQ(got.Valid, want.Valid) << "second " << second << " byte " << value << " norm " << norm;
+                ASSERT_EQ(got.Valid, want.Valid)
+                    << "second " << second << " byte " << value << " norm " << norm;
                 ASSERT_EQ(got.Bit, want.Bit) << "second " << second << " byte " << value << " norm " << norm;
             }
         }
@@ -103,8 +104,11 @@ TEST(ClassifyPulse, EverySecondEveryByteBothChecks) {
 
 // 43 shifts leave exactly that minute's fields, whatever the register held before.
 TEST(ShiftBit, FortyThreeShiftsGiveTheFrameLayout) {
-    const TFrame frames[] = {Frame(2024, 12, 31, 2, 23, 59), Frame(2097, 8, 17, 6, 4, 7, true, true),
-                             [] { TFrame f = Frame(2024, 1, 1, 1, 0, 0); f.Bit52 = f.Bit59 = true; return f; }()};
+    const TFrame frames[] = {Frame(2024, 12, 31, 2, 23, 59), Frame(2097, 8, 17, 6, 4, 7, true, true), [] {
+                                 TFrame f = Frame(2024, 1, 1, 1, 0, 0);
+                                 f.Bit52 = f.Bit59 = true;
+                                 return f;
+                             }()};
     for (const TFrame& f : frames) {
         TRegister bits;
         bits.fill(0xFF);
@@ -135,7 +139,9 @@ struct TUniformCase {
     TRegister Bits;
 };
 
-void PrintTo(const TUniformCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TUniformCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class UniformMinute : public ::testing::TestWithParam<TUniformCase> {};
 
@@ -156,10 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 1 in seconds 17-52 and 59, 0 in 53-58
         TUniformCase{"E0NormalCheck", 0xE0, true, 43, {0xFF, 0x1F, 0x3F, 0x07, 0x3F, 0x7F, 0x81}},
-        TUniformCase{"E0HighCheck", 0xE0, false, 0, {}},
-        TUniformCase{"FENormalCheck", 0xFE, true, 37, {}},
-        TUniformCase{"FEHighCheck", 0xFE, false, 0, {}},
-        TUniformCase{"F8NormalCheck", 0xF8, true, 0, {}},
+        TUniformCase{"E0HighCheck", 0xE0, false, 0, {}}, TUniformCase{"FENormalCheck", 0xFE, true, 37, {}},
+        TUniformCase{"FEHighCheck", 0xFE, false, 0, {}}, TUniformCase{"F8NormalCheck", 0xF8, true, 0, {}},
         TUniformCase{"F8HighCheck", 0xF8, false, 0, {}},
         TUniformCase{"C0HighCheck", 0xC0, false, 6, {0, 0, 0, 0, 0, 0, 0x7E}}),
     [](const auto& tpi) { return tpi.param.Name; });
@@ -249,7 +253,9 @@ struct TIntervalCase {
     bool TimingOk;
 };
 
-void PrintTo(const TIntervalCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TIntervalCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class MarkerInterval : public ::testing::TestWithParam<TIntervalCase> {};
 
@@ -267,16 +273,17 @@ TEST_P(MarkerInterval, DecodesOnlyInsideTheWindow) {
     EXPECT_EQ(m.LocalTime, c.TimingOk ? Time(2024, 1, 10, 3, 10, 15) : SYSTEMTIME{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ticks, MarkerInterval,
-    ::testing::Values(TIntervalCase{"Exact60000", 100000, 60000, 60000, true},
-                      TIntervalCase{"Short59000", 100000, 59000, 59000, false},
-                      TIntervalCase{"Low59001", 100000, 59001, 59001, true},
-                      TIntervalCase{"High60999", 100000, 60999, 60999, true},
-                      TIntervalCase{"Long61000", 100000, 61000, 61000, false},
-                      TIntervalCase{"AcrossTickWrap", 0xFFFFFFFFU - 30000U, 60000, 60000, true},
-                      TIntervalCase{"BackwardsTick", 100000, static_cast<std::uint32_t>(-60000), -60000, false}),
-    [](const auto& tpi) { return tpi.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Ticks, MarkerInterval,
+                         ::testing::Values(TIntervalCase{"Exact60000", 100000, 60000, 60000, true},
+                                           TIntervalCase{"Short59000", 100000, 59000, 59000, false},
+                                           TIntervalCase{"Low59001", 100000, 59001, 59001, true},
+                                           TIntervalCase{"High60999", 100000, 60999, 60999, true},
+                                           TIntervalCase{"Long61000", 100000, 61000, 61000, false},
+                                           TIntervalCase{"AcrossTickWrap", 0xFFFFFFFFU - 30000U, 60000, 60000,
+                                                         true},
+                                           TIntervalCase{"BackwardsTick", 100000,
+                                                         static_cast<std::uint32_t>(-60000), -60000, false}),
+                         [](const auto& tpi) { return tpi.param.Name; });
 
 // After start the previous marker tick is 0, so the first marker is measured from tick 0.
 TEST(ReceiveStep, FirstMarkerMeasuredFromTickZero) {
@@ -338,7 +345,9 @@ struct TPairCase {
     bool Summer;
 };
 
-void PrintTo(const TPairCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TPairCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class MinutePair : public ::testing::TestWithParam<TPairCase> {};
 
@@ -373,32 +382,47 @@ INSTANTIATE_TEST_SUITE_P(
                   Time(2024, 3, 1, 5, 0, 0), false},
         TPairCase{"YearEnd", Frame(2024, 12, 31, 2, 23, 59), Frame(2025, 1, 1, 3, 0, 0), true, 43,
                   Time(2025, 1, 1, 3, 0, 0), false},
-        TPairCase{"BstMidday", Frame(2024, 7, 15, 1, 12, 29, true), Frame(2024, 7, 15, 1, 12, 30, true), true, 43,
-                  Time(2024, 7, 15, 1, 11, 30), true},
+        TPairCase{"BstMidday", Frame(2024, 7, 15, 1, 12, 29, true), Frame(2024, 7, 15, 1, 12, 30, true), true,
+                  43, Time(2024, 7, 15, 1, 11, 30), true},
         // UTC midnight in BST, at a month end: 00:59 and 01:00 BST on 1 July are 23:59 on
         // Sunday 30 June and 00:00 on Monday 1 July UTC.
-        TPairCase{"BstUtcMidnightMonthEnd", Frame(2024, 7, 1, 1, 0, 59, true), Frame(2024, 7, 1, 1, 1, 0, true),
-                  true, 43, Time(2024, 7, 1, 1, 0, 0), true},
+        TPairCase{"BstUtcMidnightMonthEnd", Frame(2024, 7, 1, 1, 0, 59, true),
+                  Frame(2024, 7, 1, 1, 1, 0, true), true, 43, Time(2024, 7, 1, 1, 0, 0), true},
         // Local midnight in BST at a month end: 23:00 UTC stays on Sunday 30 June.
-        TPairCase{"BstLocalMidnightMonthEnd", Frame(2024, 6, 30, 0, 23, 59, true), Frame(2024, 7, 1, 1, 0, 0, true),
-                  true, 43, Time(2024, 6, 30, 0, 23, 0), true},
-        TPairCase{"Mar2024IntoWarningHour", Frame(2024, 3, 31, 0, 0, 59), Frame(2024, 3, 31, 0, 1, 0, false, true),
-                  true, 43, Time(2024, 3, 31, 0, 1, 0), false},
-        TPairCase{"Mar2024ClockChange", Frame(2024, 3, 31, 0, 1, 59, false, true), Frame(2024, 3, 31, 0, 3, 0, true),
-                  true, 43, Time(2024, 3, 31, 0, 2, 0), true},
-        TPairCase{"Mar2025ClockChange", Frame(2025, 3, 30, 0, 1, 59, false, true), Frame(2025, 3, 30, 0, 3, 0, true),
-                  true, 43, Time(2025, 3, 30, 0, 2, 0), true},
+        TPairCase{"BstLocalMidnightMonthEnd", Frame(2024, 6, 30, 0, 23, 59, true),
+                  Frame(2024, 7, 1, 1, 0, 0, true), true, 43, Time(2024, 6, 30, 0, 23, 0), true},
+        TPairCase{"Mar2024IntoWarningHour", Frame(2024, 3, 31, 0, 0, 59),
+                  Frame(2024, 3, 31, 0, 1, 0, false, true), true, 43, Time(2024, 3, 31, 0, 1, 0), false},
+        TPairCase{"Mar2024ClockChange", Frame(2024, 3, 31, 0, 1, 59, false, true),
+                  Frame(2024, 3, 31, 0, 3, 0, true), true, 43, Time(2024, 3, 31, 0, 2, 0), true},
+        TPairCase{"Mar2025ClockChange", Frame(2025, 3, 30, 0, 1, 59, false, true),
+                  Frame(2025, 3, 30, 0, 3, 0, true), true, 43, Time(2025, 3, 30, 0, 2, 0), true},
         TPairCase{"Oct2024IntoWarningHour", Frame(2024, 10, 27, 0, 0, 59, true),
                   Frame(2024, 10, 27, 0, 1, 0, true, true), true, 43, Time(2024, 10, 27, 0, 0, 0), true},
         TPairCase{"Oct2025InWarningHour", Frame(2025, 10, 26, 0, 1, 58, true, true),
                   Frame(2025, 10, 26, 0, 1, 59, true, true), true, 43, Time(2025, 10, 26, 0, 0, 59), true},
         // The repeated hour after the October change is sent as GMT, which this decoder
         // counts as a summer-flag error.
-        TPairCase{"Oct2025RepeatedHour", Frame(2025, 10, 26, 0, 1, 59, true, true), Frame(2025, 10, 26, 0, 1, 0),
-                  false, 42, {}, false},
-        TPairCase{"TwoMinutesLater", Frame(2024, 1, 15, 1, 12, 34), Frame(2024, 1, 15, 1, 12, 36), false, 42, {},
+        TPairCase{"Oct2025RepeatedHour",
+                  Frame(2025, 10, 26, 0, 1, 59, true, true),
+                  Frame(2025, 10, 26, 0, 1, 0),
+                  false,
+                  42,
+                  {},
                   false},
-        TPairCase{"WrongDayOfWeek", Frame(2024, 1, 15, 1, 12, 34), Frame(2024, 1, 15, 2, 12, 35), false, 42, {},
+        TPairCase{"TwoMinutesLater",
+                  Frame(2024, 1, 15, 1, 12, 34),
+                  Frame(2024, 1, 15, 1, 12, 36),
+                  false,
+                  42,
+                  {},
+                  false},
+        TPairCase{"WrongDayOfWeek",
+                  Frame(2024, 1, 15, 1, 12, 34),
+                  Frame(2024, 1, 15, 2, 12, 35),
+                  false,
+                  42,
+                  {},
                   false}),
     [](const auto& tpi) { return tpi.param.Name; });
 
@@ -411,14 +435,14 @@ TEST(ReceiveStep, PerfectAfterImperfectAndTheQuality42Rule) {
         bool Follows;
     };
     const Step steps[] = {
-        {Frame(2024, 1, 10, 3, 10, 0), 0, 43, false},  // nothing perfect before
+        {Frame(2024, 1, 10, 3, 10, 0), 0, 43, false}, // nothing perfect before
         {Frame(2024, 1, 10, 3, 10, 1), 0, 43, true},
         {Frame(2024, 1, 10, 3, 10, 2), 0, 43, true},
         {Frame(2024, 1, 10, 3, 10, 3), 30, 42, false}, // one invalid pulse
         {Frame(2024, 1, 10, 3, 10, 4), 0, 43, false},  // perfect after imperfect: stays 43
         {Frame(2024, 1, 10, 3, 10, 5), 0, 43, true},
-        {Frame(2024, 1, 10, 3, 10, 7), 0, 42, false},  // perfect, but not one minute later
-        {Frame(2024, 1, 10, 3, 10, 8), 0, 43, false},  // the 42 cannot be followed
+        {Frame(2024, 1, 10, 3, 10, 7), 0, 42, false}, // perfect, but not one minute later
+        {Frame(2024, 1, 10, 3, 10, 8), 0, 43, false}, // the 42 cannot be followed
         {Frame(2024, 1, 10, 3, 10, 9), 0, 43, true},
     };
     Receiver rx;
@@ -433,13 +457,17 @@ TEST(ReceiveStep, PerfectAfterImperfectAndTheQuality42Rule) {
 // ---- Timing stamps ---------------------------------------------------------------------------
 
 TEST(CheckTiming, Bounds) {
-    struct Case { std::uint32_t Stamp2; std::int32_t First, Second; bool Ok; };
+    struct Case {
+        std::uint32_t Stamp2;
+        std::int32_t First, Second;
+        bool Ok;
+    };
     const Case cases[] = {
-        {5000, 1000, 1000, true},  {5000, 900, 1200, true},   {5000, 1200, 900, true},
-        {5000, 0, 1000, false},    {5000, 1000, 0, false},    {5000, 1500, 1500, false},
-        {5000, 1500, 1000, true},  {5000, 1500, 1001, false}, {5000, 600, 1000, true},
-        {5000, 599, 1100, false},  {5000, 1000, 1501, false}, {5000, 800, 799, false},
-        {5000, 800, 800, true},    {5000, -1000, 3000, false}, {0xFFFFFC18U, 1000, 1000, true},
+        {5000, 1000, 1000, true}, {5000, 900, 1200, true},    {5000, 1200, 900, true},
+        {5000, 0, 1000, false},   {5000, 1000, 0, false},     {5000, 1500, 1500, false},
+        {5000, 1500, 1000, true}, {5000, 1500, 1001, false},  {5000, 600, 1000, true},
+        {5000, 599, 1100, false}, {5000, 1000, 1501, false},  {5000, 800, 799, false},
+        {5000, 800, 800, true},   {5000, -1000, 3000, false}, {0xFFFFFC18U, 1000, 1000, true},
     };
     for (const Case& c : cases) {
         TPulseState p;

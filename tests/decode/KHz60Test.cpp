@@ -44,7 +44,9 @@ struct TDecodeCase {
     bool Summer;
 };
 
-void PrintTo(const TDecodeCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TDecodeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class DecodeGood : public ::testing::TestWithParam<TDecodeCase> {};
 
@@ -75,12 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         TDecodeCase{"Year00Is2000", Frame(2000, 1, 15, 6, 12, 0), 0, Time(2000, 1, 15, 6, 12, 0),
                     Time(2000, 1, 15, 6, 12, 0), false},
         // Range tests look at whole bytes: 0x0A passes as month 10, 0x2F as day 35.
-        TDecodeCase{"MonthByte0x0A", With(Frame(2024, 0, 30, 3, 12, 0), [](TFrame& f) { f.Month = 0x0A; }),
-                    0, Time(2024, 10, 30, 3, 12, 0), Time(2024, 10, 30, 3, 12, 0), false},
+        TDecodeCase{"MonthByte0x0A", With(Frame(2024, 0, 30, 3, 12, 0), [](TFrame& f) { f.Month = 0x0A; }), 0,
+                    Time(2024, 10, 30, 3, 12, 0), Time(2024, 10, 30, 3, 12, 0), false},
         TDecodeCase{"DayByte0x2F", With(Frame(2024, 1, 0, 3, 12, 0), [](TFrame& f) { f.Day = 0x2F; }), 0,
                     Time(2024, 1, 35, 3, 12, 0), Time(2024, 1, 35, 3, 12, 0), false},
-        TDecodeCase{"MonthByte0x0F", With(Frame(2024, 0, 2, 3, 12, 0), [](TFrame& f) { f.Month = 0x0F; }),
-                    0, Time(2024, 15, 2, 3, 12, 0), Time(2024, 15, 2, 3, 12, 0), false},
+        TDecodeCase{"MonthByte0x0F", With(Frame(2024, 0, 2, 3, 12, 0), [](TFrame& f) { f.Month = 0x0F; }), 0,
+                    Time(2024, 15, 2, 3, 12, 0), Time(2024, 15, 2, 3, 12, 0), false},
         TDecodeCase{"HourByte0x1F", With(Frame(2024, 1, 15, 1, 0, 7), [](TFrame& f) { f.Hour = 0x1F; }), 0,
                     Time(2024, 1, 15, 1, 25, 7), Time(2024, 1, 15, 1, 25, 7), false},
         TDecodeCase{"DayOfWeek7", Frame(2024, 1, 15, 7, 12, 0), 0, Time(2024, 1, 15, 7, 12, 0),
@@ -112,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The October change, 2024 and 2025.
         TDecodeCase{"Oct2024WarningHour", Frame(2024, 10, 27, 0, 1, 30, true, true), 0,
                     Time(2024, 10, 27, 0, 1, 30), Time(2024, 10, 27, 0, 0, 30), true},
-        TDecodeCase{"Oct2024RepeatedHourInGmt", Frame(2024, 10, 27, 0, 1, 30), 1, Time(2024, 10, 27, 0, 1, 30),
-                    Time(2024, 10, 27, 0, 1, 30), false},
+        TDecodeCase{"Oct2024RepeatedHourInGmt", Frame(2024, 10, 27, 0, 1, 30), 1,
+                    Time(2024, 10, 27, 0, 1, 30), Time(2024, 10, 27, 0, 1, 30), false},
         TDecodeCase{"Oct2025LastPlainBstMinute", Frame(2025, 10, 26, 0, 0, 59, true), 0,
                     Time(2025, 10, 26, 0, 0, 59), Time(2025, 10, 25, 6, 23, 59), true},
         TDecodeCase{"Oct2025WarningHourStart", Frame(2025, 10, 26, 0, 1, 0, true, true), 0,
@@ -128,7 +130,9 @@ struct TRejectCase {
     std::uint8_t Errors;
 };
 
-void PrintTo(const TRejectCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TRejectCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class DecodeRejected : public ::testing::TestWithParam<TRejectCase> {};
 
@@ -148,25 +152,30 @@ constexpr TFrame kGood = Frame(2024, 1, 15, 1, 12, 34);
 
 INSTANTIATE_TEST_SUITE_P(
     Minutes, DecodeRejected,
-    ::testing::Values(
-        TRejectCase{"YearByte0x9A", With(kGood, [](TFrame& f) { f.Year = 0x9A; }), 1},
-        TRejectCase{"YearByte0xA0", With(kGood, [](TFrame& f) { f.Year = 0xA0; }), 1},
-        TRejectCase{"MonthByte0", With(kGood, [](TFrame& f) { f.Month = 0; }), 1},
-        TRejectCase{"MonthByte0x13", With(kGood, [](TFrame& f) { f.Month = 0x13; }), 1},
-        TRejectCase{"DayByte0", With(kGood, [](TFrame& f) { f.Day = 0; }), 1},
-        TRejectCase{"DayByte0x32", With(kGood, [](TFrame& f) { f.Day = 0x32; }), 1},
-        TRejectCase{"HourByte0x24", With(kGood, [](TFrame& f) { f.Hour = 0x24; }), 1},
-        TRejectCase{"MinuteByte0x5A", With(kGood, [](TFrame& f) { f.Minute = 0x5A; }), 1},
-        TRejectCase{"MinuteByte0x60", With(kGood, [](TFrame& f) { f.Minute = 0x60; }), 1},
-        TRejectCase{"YearParity", With(kGood, [](TFrame& f) { f.ParityFlip = 1; }), 1},
-        TRejectCase{"MonthDayParity", With(kGood, [](TFrame& f) { f.ParityFlip = 2; }), 1},
-        TRejectCase{"DayOfWeekParity", With(kGood, [](TFrame& f) { f.ParityFlip = 4; }), 1},
-        TRejectCase{"HourMinuteParity", With(kGood, [](TFrame& f) { f.ParityFlip = 8; }), 1},
-        TRejectCase{"AllParities", With(kGood, [](TFrame& f) { f.ParityFlip = 15; }), 4},
-        TRejectCase{"Second52Set", With(kGood, [](TFrame& f) { f.Bit52 = true; }), 1},
-        TRejectCase{"Second59Set", With(kGood, [](TFrame& f) { f.Bit59 = true; }), 1},
-        TRejectCase{"RangeAndParity",
-                    With(kGood, [](TFrame& f) { f.Hour = 0x25; f.ParityFlip = 8; f.Bit59 = true; }), 3}),
+    ::testing::Values(TRejectCase{"YearByte0x9A", With(kGood, [](TFrame& f) { f.Year = 0x9A; }), 1},
+                      TRejectCase{"YearByte0xA0", With(kGood, [](TFrame& f) { f.Year = 0xA0; }), 1},
+                      TRejectCase{"MonthByte0", With(kGood, [](TFrame& f) { f.Month = 0; }), 1},
+                      TRejectCase{"MonthByte0x13", With(kGood, [](TFrame& f) { f.Month = 0x13; }), 1},
+                      TRejectCase{"DayByte0", With(kGood, [](TFrame& f) { f.Day = 0; }), 1},
+                      TRejectCase{"DayByte0x32", With(kGood, [](TFrame& f) { f.Day = 0x32; }), 1},
+                      TRejectCase{"HourByte0x24", With(kGood, [](TFrame& f) { f.Hour = 0x24; }), 1},
+                      TRejectCase{"MinuteByte0x5A", With(kGood, [](TFrame& f) { f.Minute = 0x5A; }), 1},
+                      TRejectCase{"MinuteByte0x60", With(kGood, [](TFrame& f) { f.Minute = 0x60; }), 1},
+                      TRejectCase{"YearParity", With(kGood, [](TFrame& f) { f.ParityFlip = 1; }), 1},
+                      TRejectCase{"MonthDayParity", With(kGood, [](TFrame& f) { f.ParityFlip = 2; }), 1},
+                      TRejectCase{"DayOfWeekParity", With(kGood, [](TFrame& f) { f.ParityFlip = 4; }), 1},
+                      TRejectCase{"HourMinuteParity", With(kGood, [](TFrame& f) { f.ParityFlip = 8; }), 1},
+                      TRejectCase{"AllParities", With(kGood, [](TFrame& f) { f.ParityFlip = 15; }), 4},
+                      TRejectCase{"Second52Set", With(kGood, [](TFrame& f) { f.Bit52 = true; }), 1},
+                      TRejectCase{"Second59Set", With(kGood, [](TFrame& f) { f.Bit59 = true; }), 1},
+                      TRejectCase{"RangeAndParity",
+                                  With(kGood,
+                                       [](TFrame& f) {
+                                           f.Hour = 0x25;
+                                           f.ParityFlip = 8;
+                                           f.Bit59 = true;
+                                       }),
+                                  3}),
     [](const auto& tpi) { return tpi.param.Name; });
 
 struct TAllZeroCase {
@@ -195,7 +204,9 @@ struct TNextCase {
     bool Next;
 };
 
-void PrintTo(const TNextCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TNextCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class NextMinute : public ::testing::TestWithParam<TNextCase> {};
 

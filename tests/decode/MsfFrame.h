@@ -7,23 +7,25 @@
 
 namespace tempix::test {
 
-constexpr std::uint8_t Bcd(unsigned n) { return static_cast<std::uint8_t>((n / 10) * 16 + n % 10); }
+constexpr std::uint8_t Bcd(unsigned n) {
+    return static_cast<std::uint8_t>((n / 10) * 16 + n % 10);
+}
 
 // The fields of one frame as transmitted (UK civil time). Date and time fields are the raw
 // bytes that go on air, so that out-of-range values can be sent too; Frame() fills them from
 // plain numbers.
 struct TFrame {
-    std::uint8_t Year = 0;  // BCD, two digits
-    std::uint8_t Month = 0; // BCD
-    std::uint8_t Day = 0;   // BCD
-    std::uint8_t DayOfWeek = 0; // plain, 0 = Sunday
-    std::uint8_t Hour = 0;  // BCD
-    std::uint8_t Minute = 0; // BCD
-    bool Warning = false;   // second 53: summer-time change within the hour
-    bool Summer = false;    // second 58: BST in force
+    std::uint8_t Year = 0;       // BCD, two digits
+    std::uint8_t Month = 0;      // BCD
+    std::uint8_t Day = 0;        // BCD
+    std::uint8_t DayOfWeek = 0;  // plain, 0 = Sunday
+    std::uint8_t Hour = 0;       // BCD
+    std::uint8_t Minute = 0;     // BCD
+    bool Warning = false;        // second 53: summer-time change within the hour
+    bool Summer = false;         // second 58: BST in force
     std::uint8_t ParityFlip = 0; // bit k set: invert the parity bit of second 54 + k
-    bool Bit52 = false;     // must be 0 on air
-    bool Bit59 = false;     // must be 0 on air
+    bool Bit52 = false;          // must be 0 on air
+    bool Bit59 = false;          // must be 0 on air
 };
 
 constexpr TFrame Frame(unsigned year, unsigned month, unsigned day, unsigned dayOfWeek, unsigned hour,
@@ -41,7 +43,9 @@ constexpr TFrame Frame(unsigned year, unsigned month, unsigned day, unsigned day
 }
 
 // Odd parity: the parity bit makes the number of ones, parity included, odd.
-constexpr bool OddParityBit(unsigned data) { return std::popcount(data) % 2 == 0; }
+constexpr bool OddParityBit(unsigned data) {
+    return std::popcount(data) % 2 == 0;
+}
 
 // The bit carried in each second 17..59 (other entries false).
 constexpr std::array<bool, 60> FrameBits(const TFrame& f) {

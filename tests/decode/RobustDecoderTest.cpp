@@ -119,10 +119,14 @@ TEST(RobustSearch, BitsOneSecondOffFindTheTrueTimeWithTheShift) {
     const TChannelModel model = DefaultChannel();
     const auto classOf = [](TShape shape) -> std::uint8_t {
         switch (shape) {
-        case TShape::Marker: return 8;    // 0x00
-        case TShape::Long: return 4;      // 0xF0
-        case TShape::ExtraLong: return 7; // 0x80
-        default: return 2;                // 0xFC
+        case TShape::Marker:
+            return 8; // 0x00
+        case TShape::Long:
+            return 4; // 0xF0
+        case TShape::ExtraLong:
+            return 7; // 0x80
+        default:
+            return 2; // 0xFC
         }
     };
     std::vector<TMinuteEvidence> evidence(TCandidateSearch::kWindow);
@@ -277,10 +281,14 @@ TTimedStream NearZeroStream(TMinuteNo first, int minutes, TNearZero fault) {
 
 const char* NearZeroName(TNearZero f) {
     switch (f) {
-    case TNearZero::ExtraBefore: return "extra zero before the marker";
-    case TNearZero::ExtraAfter: return "extra zero after the marker";
-    case TNearZero::ReplacedAndLost: return "58 a zero, 59 lost";
-    case TNearZero::LostMarker: return "marker lost, extra zero before it";
+    case TNearZero::ExtraBefore:
+        return "extra zero before the marker";
+    case TNearZero::ExtraAfter:
+        return "extra zero after the marker";
+    case TNearZero::ReplacedAndLost:
+        return "58 a zero, 59 lost";
+    case TNearZero::LostMarker:
+        return "marker lost, extra zero before it";
     }
     return "";
 }
@@ -505,7 +513,8 @@ TEST(RobustDecoder, ALabelAfterLostPulsesCarriesTheSecondOfItsByte) {
             if (i / 60 == 10 && std::find(c.Lost.begin(), c.Lost.end(), i % 60) != c.Lost.end()) {
                 continue;
             }
-            const TRobustLabel& label = decoder->Feed(clean[i], 0, static_cast<std::int64_t>(i) * kSecond + 339000000);
+            const TRobustLabel& label =
+                decoder->Feed(clean[i], 0, static_cast<std::int64_t>(i) * kSecond + 339000000);
             if (label.Labelled && label.Minute == first + 10) {
                 seen = true;
                 EXPECT_EQ(i % 60, c.Second) << c.Name;

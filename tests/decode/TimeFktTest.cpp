@@ -18,23 +18,34 @@ SYSTEMTIME Time(unsigned y, unsigned mo, unsigned d, unsigned h = 0, unsigned mi
 }
 
 TEST(DaysInMonth, Table) {
-    struct Case { unsigned Month, Year, Days; };
-    const Case cases[] = {{1, 2023, 31}, {2, 2023, 28}, {3, 2023, 31}, {4, 2023, 30}, {5, 2023, 31},
-                          {6, 2023, 30}, {7, 2023, 31}, {8, 2023, 31}, {9, 2023, 30}, {10, 2023, 31},
-                          {11, 2023, 30}, {12, 2023, 31}, {2, 1900, 28}, {2, 2000, 29}, {2, 2024, 29},
-                          {2, 2100, 28}, {2, 2400, 29}, {0, 2024, 28}, {13, 2024, 28}, {255, 2024, 28}};
+    struct Case {
+        unsigned Month, Year, Days;
+    };
+    const Case cases[] = {{1, 2023, 31},  {2, 2023, 28},  {3, 2023, 31}, {4, 2023, 30},  {5, 2023, 31},
+                          {6, 2023, 30},  {7, 2023, 31},  {8, 2023, 31}, {9, 2023, 30},  {10, 2023, 31},
+                          {11, 2023, 30}, {12, 2023, 31}, {2, 1900, 28}, {2, 2000, 29},  {2, 2024, 29},
+                          {2, 2100, 28},  {2, 2400, 29},  {0, 2024, 28}, {13, 2024, 28}, {255, 2024, 28}};
     for (const Case& c : cases) {
-        EXPECT_EQ(DaysInMonth(static_cast<std::uint16_t>(c.Month), static_cast<std::uint16_t>(c.Year)), c.Days)
+        EXPECT_EQ(DaysInMonth(static_cast<std::uint16_t>(c.Month), static_cast<std::uint16_t>(c.Year)),
+                  c.Days)
             << c.Month << "/" << c.Year;
     }
 }
 
 TEST(WeekdayOf, Table) {
-    struct Case { SYSTEMTIME T; unsigned Weekday; };
-    const Case cases[] = {{Time(2001, 1, 1), 1}, {Time(2024, 3, 24), 0}, {Time(2024, 3, 31), 0},
-                          {Time(2000, 2, 29), 2}, {Time(1999, 12, 31), 5}, {Time(2100, 3, 1), 1},
+    struct Case {
+        SYSTEMTIME T;
+        unsigned Weekday;
+    };
+    const Case cases[] = {{Time(2001, 1, 1), 1},
+                          {Time(2024, 3, 24), 0},
+                          {Time(2024, 3, 31), 0},
+                          {Time(2000, 2, 29), 2},
+                          {Time(1999, 12, 31), 5},
+                          {Time(2100, 3, 1), 1},
                           // Year 0, a leap year like 2000: its days run on into 0001-01-01, a Monday.
-                          {Time(0, 1, 1), 6},     {Time(0, 12, 31), 0}};
+                          {Time(0, 1, 1), 6},
+                          {Time(0, 12, 31), 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(WeekdayOf(c.T), c.Weekday) << c.T.Year << "-" << c.T.Month << "-" << c.T.Day;
     }
@@ -51,8 +62,14 @@ TEST(SameMinute, ComparesToTheMinute) {
 }
 
 TEST(AddWrap, Table) {
-    struct Case { bool Hours; unsigned Field; int Delta; unsigned Result; int Carry; };
-    const Case cases[] = {{false, 0, 0, 0, 0},   {false, 30, 29, 59, 0}, {false, 30, 30, 0, 1},
+    struct Case {
+        bool Hours;
+        unsigned Field;
+        int Delta;
+        unsigned Result;
+        int Carry;
+    };
+    const Case cases[] = {{false, 0, 0, 0, 0},    {false, 30, 29, 59, 0}, {false, 30, 30, 0, 1},
                           {false, 59, 59, 58, 1}, {false, 0, -1, 59, -1}, {false, 30, -30, 0, 0},
                           {false, 0, -59, 1, -1}, {true, 23, 1, 0, 1},    {true, 10, 13, 23, 0},
                           {true, 0, -1, 23, -1},  {true, 5, -23, 6, -1},  {true, 23, 23, 22, 1}};
@@ -65,11 +82,14 @@ TEST(AddWrap, Table) {
 }
 
 TEST(NextPrevDay, StepOverMonthAndYearEndsKeepingWeekday) {
-    struct Case { SYSTEMTIME Day; SYSTEMTIME Next; };
-    const Case cases[] = {{Time(2024, 5, 8), Time(2024, 5, 9)},     {Time(2024, 4, 30), Time(2024, 5, 1)},
-                          {Time(2024, 2, 28), Time(2024, 2, 29)},   {Time(2024, 2, 29), Time(2024, 3, 1)},
-                          {Time(2023, 2, 28), Time(2023, 3, 1)},    {Time(2100, 2, 28), Time(2100, 3, 1)},
-                          {Time(2024, 12, 31), Time(2025, 1, 1)},   {Time(2099, 12, 31), Time(2100, 1, 1)}};
+    struct Case {
+        SYSTEMTIME Day;
+        SYSTEMTIME Next;
+    };
+    const Case cases[] = {{Time(2024, 5, 8), Time(2024, 5, 9)},   {Time(2024, 4, 30), Time(2024, 5, 1)},
+                          {Time(2024, 2, 28), Time(2024, 2, 29)}, {Time(2024, 2, 29), Time(2024, 3, 1)},
+                          {Time(2023, 2, 28), Time(2023, 3, 1)},  {Time(2100, 2, 28), Time(2100, 3, 1)},
+                          {Time(2024, 12, 31), Time(2025, 1, 1)}, {Time(2099, 12, 31), Time(2100, 1, 1)}};
     for (const Case& c : cases) {
         SYSTEMTIME t = c.Day;
         t.DayOfWeek = 4;
@@ -85,7 +105,11 @@ TEST(NextPrevDay, StepOverMonthAndYearEndsKeepingWeekday) {
 }
 
 TEST(AddSeconds, Table) {
-    struct Case { SYSTEMTIME From; int Seconds; SYSTEMTIME To; };
+    struct Case {
+        SYSTEMTIME From;
+        int Seconds;
+        SYSTEMTIME To;
+    };
     const Case cases[] = {
         {Time(2024, 5, 1, 0, 20, 0, 3), -3600, Time(2024, 4, 30, 23, 20, 0, 3)},
         {Time(2024, 3, 1, 0, 10, 0, 5), -3600, Time(2024, 2, 29, 23, 10, 0, 5)},
@@ -107,8 +131,8 @@ TEST(AddSeconds, Table) {
         AddSeconds(t, c.Seconds);
         SYSTEMTIME want = c.To;
         want.Milliseconds = 150;
-        EXPECT_EQ(t, want) << c.From.Year << "-" << c.From.Month << "-" << c.From.Day << " " << c.From.Hour << ":"
-                           << c.From.Minute << ":" << c.From.Second << " " << c.Seconds;
+        EXPECT_EQ(t, want) << c.From.Year << "-" << c.From.Month << "-" << c.From.Day << " " << c.From.Hour
+                           << ":" << c.From.Minute << ":" << c.From.Second << " " << c.Seconds;
     }
 }
 
@@ -121,7 +145,9 @@ TEST(MinuteOfYear, Table) {
 }
 
 TEST(SummerBounds, Table) {
-    struct Case { int Year, Start, End; };
+    struct Case {
+        int Year, Start, End;
+    };
     const Case cases[] = {{2024, 129720, 432120}, {2025, 126840, 429240}, {2000, 122520, 435000}};
     for (const Case& c : cases) {
         const TSummerBounds b = SummerBounds(c.Year);
@@ -133,7 +159,7 @@ TEST(SummerBounds, Table) {
 
 // Runs with TZ=Europe/London and puts the previous zone back afterwards.
 class LondonZone : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) {
             saved_ = tz;
@@ -179,7 +205,7 @@ protected:
         return NextChange(hour - 3600, 60);
     }
 
-private:
+  private:
     std::optional<std::string> saved_;
 };
 
@@ -203,33 +229,40 @@ TEST_F(LondonZone, SummerBoundsMatchTimeZoneDatabase2000To2099) {
             const std::time_t bstInstant = month == 3 ? change : change - 60;
             localtime_r(&bstInstant, &local);
             ASSERT_EQ(local.tm_isdst, 1) << year << "/" << month;
-            const int minuteOfYear = local.tm_yday * 1440 + local.tm_hour * 60 + local.tm_min + (month == 3 ? 0 : 1);
+            const int minuteOfYear =
+                local.tm_yday * 1440 + local.tm_hour * 60 + local.tm_min + (month == 3 ? 0 : 1);
             EXPECT_EQ(month == 3 ? b.Start : b.End, minuteOfYear) << year << "/" << month;
         }
     }
 }
 
 TEST(SummerPhase, Table) {
-    struct Case { SYSTEMTIME Local; unsigned Phase; };
+    struct Case {
+        SYSTEMTIME Local;
+        unsigned Phase;
+    };
     const Case cases[] = {
-        {Time(2024, 1, 1), 0},            {Time(2024, 3, 30, 23, 59), 0},    {Time(2024, 3, 31, 0, 59), 0},
-        {Time(2024, 3, 31, 1, 0), 2},     {Time(2024, 3, 31, 1, 59), 2},     {Time(2024, 3, 31, 2, 0), 1},
-        {Time(2024, 7, 1), 1},            {Time(2024, 10, 27, 0, 59), 1},    {Time(2024, 10, 27, 1, 0), 3},
-        {Time(2024, 10, 27, 1, 59), 3},   {Time(2024, 10, 27, 2, 0), 0},     {Time(2024, 12, 31, 23, 59), 0},
-        {Time(2025, 3, 30, 0, 59), 0},    {Time(2025, 3, 30, 1, 0), 2},      {Time(2025, 3, 30, 3, 0), 1},
-        {Time(2025, 3, 31, 1, 30), 1},    {Time(2025, 10, 26, 0, 59), 1},    {Time(2025, 10, 26, 1, 0), 3},
-        {Time(2025, 10, 26, 2, 0), 0},    {Time(2025, 10, 27, 1, 30), 0},
+        {Time(2024, 1, 1), 0},          {Time(2024, 3, 30, 23, 59), 0}, {Time(2024, 3, 31, 0, 59), 0},
+        {Time(2024, 3, 31, 1, 0), 2},   {Time(2024, 3, 31, 1, 59), 2},  {Time(2024, 3, 31, 2, 0), 1},
+        {Time(2024, 7, 1), 1},          {Time(2024, 10, 27, 0, 59), 1}, {Time(2024, 10, 27, 1, 0), 3},
+        {Time(2024, 10, 27, 1, 59), 3}, {Time(2024, 10, 27, 2, 0), 0},  {Time(2024, 12, 31, 23, 59), 0},
+        {Time(2025, 3, 30, 0, 59), 0},  {Time(2025, 3, 30, 1, 0), 2},   {Time(2025, 3, 30, 3, 0), 1},
+        {Time(2025, 3, 31, 1, 30), 1},  {Time(2025, 10, 26, 0, 59), 1}, {Time(2025, 10, 26, 1, 0), 3},
+        {Time(2025, 10, 26, 2, 0), 0},  {Time(2025, 10, 27, 1, 30), 0},
     };
     for (const Case& c : cases) {
         const SYSTEMTIME& t = c.Local;
-        EXPECT_EQ(SummerPhaseOf(t), c.Phase) << t.Year << "-" << t.Month << "-" << t.Day << " " << t.Hour << ":"
-                                             << t.Minute;
+        EXPECT_EQ(SummerPhaseOf(t), c.Phase)
+            << t.Year << "-" << t.Month << "-" << t.Day << " " << t.Hour << ":" << t.Minute;
         EXPECT_EQ(SummerPhase(MinuteOfYear(t), SummerBounds(t.Year)), c.Phase);
     }
 }
 
 TEST(MinutesBetween, TableBothWays) {
-    struct Case { SYSTEMTIME A, B; int Minutes; };
+    struct Case {
+        SYSTEMTIME A, B;
+        int Minutes;
+    };
     const Case cases[] = {
         {Time(2024, 1, 31, 23, 59), Time(2024, 2, 1, 0, 1), 2},
         {Time(2023, 12, 31, 23, 59), Time(2024, 1, 1, 0, 0), 1},

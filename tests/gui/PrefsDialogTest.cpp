@@ -28,9 +28,9 @@
 
 #include "GuiDriver.h"
 #include "core/Form2Driver.h"
-#include "host/GuiOptions.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtChoiceDialogs.h"
+#include "host/GuiOptions.h"
 #include "host/Host.h"
 #include "host/Options.h"
 #include "platform/FileRegistry.h"

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 // An open dialog with a scripted answer, independent of the platform's own.
 class ScriptedDialog final : public OpenDialog {
-public:
+  public:
     ScriptedDialog(bool confirm, std::string path) : confirm_(confirm), path_(std::move(path)) {}
     bool Execute(std::string& fileName) override {
         ++calls;
@@ -41,7 +41,7 @@ public:
     }
     int calls = 0;
 
-private:
+  private:
     bool confirm_;
     std::string path_;
 };
@@ -147,7 +147,9 @@ struct ReplayCase {
 constexpr std::uint8_t Ok = 0;
 constexpr std::uint8_t Set = 1;
 
-std::ostream& operator<<(std::ostream& os, const ReplayCase& c) { return os << c.Name; }
+std::ostream& operator<<(std::ostream& os, const ReplayCase& c) {
+    return os << c.Name;
+}
 
 class ReplayTable : public ::testing::TestWithParam<ReplayCase> {};
 
@@ -446,7 +448,8 @@ TEST(ReplayLongLines, AnInterruptedLineGoesOnWhereItStopped) {
 TEST(ReplayBadLines, TheFirstIsKeptAndAllAreCounted) {
     test::TempDir dir("tempix-replay");
     const std::string longBad = "x" + std::string(500, 'y');
-    test::WriteFile(dir.File("bad.log"), "1,\r\n* ok\r\nab,\r\n2,\r\n3 4,\r\n" + longBad + "\r\n* x y\r\n5,\r\n");
+    test::WriteFile(dir.File("bad.log"),
+                    "1,\r\n* ok\r\nab,\r\n2,\r\n3 4,\r\n" + longBad + "\r\n* x y\r\n5,\r\n");
     TOptRec settings;
     TReplaySource source;
     Open(source, settings, dir.File("bad.log"));

@@ -293,10 +293,19 @@ void SelectsTempix(const std::vector<std::string>& simOptions, const std::vector
     const std::string registry = state + "/registry.reg";
     tempix::test::WriteCom1Registry(registry, slave);
     ASSERT_EQ(::chown(registry.c_str(), kUnitUser, kUnitGroup), 0);
-    std::vector<std::string> driverArgs = {
-        SETPRIV_PATH, "--reuid=" + std::to_string(kUnitUser), "--regid=" + std::to_string(kUnitGroup),
-        "--groups=" + std::to_string(DialoutGroup()), "--inh-caps=-all", "--bounding-set=-all",
-        "--no-new-privs", "--", program, "-NoReg", "-PSet,1,28,", "--chrony-sock", sock};
+    std::vector<std::string> driverArgs = {SETPRIV_PATH,
+                                           "--reuid=" + std::to_string(kUnitUser),
+                                           "--regid=" + std::to_string(kUnitGroup),
+                                           "--groups=" + std::to_string(DialoutGroup()),
+                                           "--inh-caps=-all",
+                                           "--bounding-set=-all",
+                                           "--no-new-privs",
+                                           "--",
+                                           program,
+                                           "-NoReg",
+                                           "-PSet,1,28,",
+                                           "--chrony-sock",
+                                           sock};
     driverArgs.insert(driverArgs.end(), driverOptions.begin(), driverOptions.end());
     ChildProcess driver(driverArgs, {"XDG_RUNTIME_DIR=" + runtime, "TEMPIX_REGISTRY=" + registry},
                         dir / "tempixd.out", dir / "tempixd.err");

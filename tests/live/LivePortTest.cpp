@@ -25,7 +25,8 @@ using tempix::test::TempDir;
 // A program with its standard output and error in files named after it,
 // its runtime folder being the test's own.
 ChildProcess Start(const std::vector<std::string>& argv, const TempDir& dir, const std::string& name) {
-    return ChildProcess(argv, {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / (name + ".out"), dir / (name + ".err"));
+    return ChildProcess(argv, {"XDG_RUNTIME_DIR=" + dir.Path()}, dir / (name + ".out"),
+                        dir / (name + ".err"));
 }
 
 std::time_t ParseIsoUtc(const std::string& text) {
@@ -41,7 +42,8 @@ TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
     const TempDir dir("tempix-live");
 
     ChildProcess sim =
-        Start({SIM_PATH, "--start", "now", "--minutes", "4", "--pty", "--jitter-ms", "3", "--seed", "11"}, dir, "sim");
+        Start({SIM_PATH, "--start", "now", "--minutes", "4", "--pty", "--jitter-ms", "3", "--seed", "11"},
+              dir, "sim");
     const std::string slave = tempix::test::SimPtyPath(sim);
     ASSERT_FALSE(slave.empty()) << sim.Err();
 
@@ -49,8 +51,8 @@ TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
     tempix::test::WriteCom1Registry(registry, slave);
 
     ChildProcess driver = Start(
-        {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--dry-run", "--json", "--verbose", "--registry", registry}, dir,
-        "tempixd");
+        {TEMPIXD_PATH, "-NoReg", "-PSet,1,28,", "--dry-run", "--json", "--verbose", "--registry", registry},
+        dir, "tempixd");
 
     // Each JSON line is stamped with the real time at which it was read.
     struct Seen {

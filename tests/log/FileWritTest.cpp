@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <variant>
 #include <vector>
 
@@ -170,8 +170,9 @@ TEST(LogCreateProblem, NamesTheLinkThatWasNotFollowed) {
     ASSERT_EQ(::lchown((shared + "/tempix.log").c_str(), 65534, 65534), 0);
     TextFile file;
     EXPECT_FALSE(TextCreate(file, shared + "/tempix.log"));
-    EXPECT_EQ(LogCreateProblem(file), "The log file \"" + shared + "/tempix.log\" is not opened: the symbolic link \"" +
-                                          shared + "/tempix.log\" in the world-writable folder \"" + shared +
+    EXPECT_EQ(LogCreateProblem(file), "The log file \"" + shared +
+                                          "/tempix.log\" is not opened: the symbolic link \"" + shared +
+                                          "/tempix.log\" in the world-writable folder \"" + shared +
                                           "\" belongs to user 65534, not to this user, the folder's owner or "
                                           "root, and could point the log at any file. Logging is off.");
     EXPECT_EQ(test::ReadFile(dir / "victim"), "secret");

@@ -52,7 +52,7 @@ TMinuteRec PerfectMinute(SYSTEMTIME local, bool follows, bool summer) {
 
 // A log file in a scratch folder, opened the way the settings open it.
 class LogFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = dir_.File("tempix.log");
         live_ = LiveSettings();
@@ -138,7 +138,8 @@ TEST_F(LogFileTest, TheMarkerByteOpensTheRowAfterTheReport) {
     EXPECT_EQ(Content(), "* Startbit found ! \r\n"
                          "* Received 1 correct Minute. Looking for the next one\r\n"
                          "* Time of this minute is : 14:05, 21/12/2024GMT+0\r\n"
-                         "0," + row.substr(4) + "\r\n" + row + "\r\n" + row);
+                         "0," +
+                             row.substr(4) + "\r\n" + row + "\r\n" + row);
     EXPECT_EQ(live_.Log.Line.RowCount, 21);
 }
 
@@ -153,8 +154,7 @@ TEST_F(LogFileTest, AnOptionChangeEndsTheOpenRowBeforeItsBanner) {
     LogOptionChanged(live_, clock);
     const std::string stars = "*  " + std::string(46, '*') + "\r\n";
     const std::string tildes = "* " + std::string(46, '~') + "\r\n";
-    EXPECT_EQ(Content(), "1,2,\r\n" + stars +
-                             "*  Option has changed !!!\r\n" + stars +
+    EXPECT_EQ(Content(), "1,2,\r\n" + stars + "*  Option has changed !!!\r\n" + stars +
                              "*  - Starttime(GMT - Greenwich Mean Time) : 14:05, 21/12/2024\r\n"
                              "*  - Starttime(local Time)                : 14:05, 21/12/2024\r\n"
                              "*  - running Timezone                     : GMT\r\n" +
@@ -272,11 +272,14 @@ TEST(MinuteReport, FirstFaultDecides) {
          },
          {"Startbit found ! ", "Signaldisturbance ! Time between last startbit are not 60 s",
           "TimeDifferenz : -5"}},
-        {"three wrong bits", [](TMinuteRec& m) { m.Quality = 40; },
+        {"three wrong bits",
+         [](TMinuteRec& m) { m.Quality = 40; },
          {"Startbit found ! ", "Signal contain wrong received Bits", "Number of wrong Bits : 3"}},
-        {"no good bit", [](TMinuteRec& m) { m.Quality = 0; },
+        {"no good bit",
+         [](TMinuteRec& m) { m.Quality = 0; },
          {"Startbit found ! ", "Signal contain wrong received Bits", "Number of wrong Bits : 43"}},
-        {"first good minute in winter", [](TMinuteRec&) {},
+        {"first good minute in winter",
+         [](TMinuteRec&) {},
          {"Startbit found ! ", "Received 1 correct Minute. Looking for the next one",
           "Time of this minute is : 14:05, 21/12/2024GMT+0"}},
         {"second good minute in summer",
@@ -305,10 +308,12 @@ TEST_F(LogFileTest, ClosingBanners) {
                              "\r\n"
                              "* --- Logfile  option has changed !         ---\r\n"
                              "* --- Program will be closed.               ---\r\n"
-                             "* " + d45 + "\r\n* \r\n* " + d31 +
+                             "* " +
+                             d45 + "\r\n* \r\n* " + d31 +
                              "\r\n"
                              "* --- Programm has closed !---\r\n"
-                             "* " + d31 + "\r\n");
+                             "* " +
+                             d31 + "\r\n");
 }
 
 TEST_F(LogFileTest, WithTheLogOffNothingIsWrittenOrRead) {

@@ -16,7 +16,7 @@ inline SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int s
 
 // A clock that always shows the same moment and counts how often it was read.
 class FixedClock final : public SystemClock {
-public:
+  public:
     FixedClock(SYSTEMTIME utc, SYSTEMTIME local, std::string zone)
         : utc_(utc), local_(local), zone_(std::move(zone)) {}
     SYSTEMTIME GetSystemTime() override {
@@ -34,7 +34,7 @@ public:
     }
     int reads = 0;
 
-private:
+  private:
     SYSTEMTIME utc_;
     SYSTEMTIME local_;
     std::string zone_;

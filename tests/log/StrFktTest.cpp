@@ -30,8 +30,8 @@ TEST(StrFkt, YearText) {
         bool twoDigit;
         const char* text;
     } cases[] = {
-        {2024, true, "24"},  {2005, true, "05"},    {2000, true, "00"},    {1999, true, "99"},
-        {24, false, "2024"}, {0, false, "2000"},    {1999, false, "2099"}, {2000, false, "2000"},
+        {2024, true, "24"},    {2005, true, "05"},    {2000, true, "00"},    {1999, true, "99"},
+        {24, false, "2024"},   {0, false, "2000"},    {1999, false, "2099"}, {2000, false, "2000"},
         {2100, false, "2100"}, {2101, false, "2001"}, {2024, false, "2024"}, {65535, false, "2035"},
     };
     for (const auto& c : cases) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/LinuxSerialPort.h"
 #include "platform/PaceClock.h"
+#include "platform/linux/LinuxSerialPort.h"
 #include "support/TempDir.h"
 
 namespace tempix {

@@ -19,8 +19,7 @@
 namespace tempix {
 namespace {
 
-TEST(FixedOpenDialog, ConfirmGivesThePath)
-{
+TEST(FixedOpenDialog, ConfirmGivesThePath) {
     FixedOpenDialog dialog(true, "/var/log/tempix/replay.log");
     std::string name = "old";
     EXPECT_TRUE(dialog.Execute(name));
@@ -28,8 +27,7 @@ TEST(FixedOpenDialog, ConfirmGivesThePath)
     EXPECT_EQ(dialog.Calls(), 1);
 }
 
-TEST(FixedOpenDialog, CancelLeavesTheNameAlone)
-{
+TEST(FixedOpenDialog, CancelLeavesTheNameAlone) {
     FixedOpenDialog dialog(false, "/var/log/tempix/replay.log");
     std::string name = "old";
     EXPECT_FALSE(dialog.Execute(name));
@@ -51,11 +49,10 @@ struct ConsoleAnswer {
 // pseudo-terminal) or a pipe, typing the given input into it; or, with
 // terminate, sending SIGTERM (blocked in the child, as the driver does)
 // once the question is out.
-ConsoleAnswer AskInChild(bool terminal, const std::string& typed, bool terminate = false)
-{
+ConsoleAnswer AskInChild(bool terminal, const std::string& typed, bool terminate = false) {
     ConsoleAnswer answer;
-    int input = -1;    // where the test types
-    int childIn = -1;  // the child's standard input
+    int input = -1;   // where the test types
+    int childIn = -1; // the child's standard input
     if (terminal) {
         input = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (input < 0 || ::grantpt(input) != 0 || ::unlockpt(input) != 0) {
@@ -127,8 +124,7 @@ ConsoleAnswer AskInChild(bool terminal, const std::string& typed, bool terminate
     return answer;
 }
 
-TEST(ConsoleOpenDialog, Answers)
-{
+TEST(ConsoleOpenDialog, Answers) {
     const struct {
         const char* Name;
         bool Terminal;
@@ -155,8 +151,7 @@ TEST(ConsoleOpenDialog, Answers)
 
 // The driver blocks the termination signals to take them between ticks; one
 // that comes while the question waits for an answer cancels it.
-TEST(ConsoleOpenDialog, ATerminationSignalCancelsTheQuestion)
-{
+TEST(ConsoleOpenDialog, ATerminationSignalCancelsTheQuestion) {
     const ConsoleAnswer a = AskInChild(true, "", true);
     ASSERT_TRUE(a.Started);
     EXPECT_FALSE(a.Result);
@@ -164,8 +159,7 @@ TEST(ConsoleOpenDialog, ATerminationSignalCancelsTheQuestion)
     EXPECT_EQ(a.Prompt, "Replay file: \n");
 }
 
-TEST(ConsoleMessageBox, WritesCaptionAndTextToStandardError)
-{
+TEST(ConsoleMessageBox, WritesCaptionAndTextToStandardError) {
     test::TempDir dir("tempix-platform");
     const std::string path = dir.File("stderr.txt");
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -186,9 +180,8 @@ TEST(ConsoleMessageBox, WritesCaptionAndTextToStandardError)
     ASSERT_GE(in, 0);
     const std::string written = ReadUntilEof(in);
     ::close(in);
-    EXPECT_EQ(written,
-              "Orvik Clock Error: Orvik Skyvane already running\n"
-              "HTML HELP System: Could not find file \"/usr/share/tempix/HTML/index.htm\" !\n");
+    EXPECT_EQ(written, "Orvik Clock Error: Orvik Skyvane already running\n"
+                       "HTML HELP System: Could not find file \"/usr/share/tempix/HTML/index.htm\" !\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <string>
-#include <cstddef>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,8 +26,7 @@ namespace {
 
 // Runs Acquire in a fresh child process and returns what it got: 1 held,
 // 0 refused, -1 the child did not report.
-int AcquireInChild(const std::string& dir, const std::string& name)
-{
+int AcquireInChild(const std::string& dir, const std::string& name) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         InstanceLock lock(dir, name);
@@ -43,9 +42,8 @@ int AcquireInChild(const std::string& dir, const std::string& name)
 // A child that takes the lock, reports on a pipe, and holds it until told
 // to go (or killed).
 class Holder {
-public:
-    Holder(const std::string& dir, const std::string& name)
-    {
+  public:
+    Holder(const std::string& dir, const std::string& name) {
         int ready[2];
         int go[2];
         if (::pipe(ready) != 0 || ::pipe(go) != 0) {
@@ -77,8 +75,7 @@ public:
     bool Held() const { return held_; }
 
     // Ends the holder, normally or by SIGKILL, and waits until it is gone.
-    void Stop(bool kill)
-    {
+    void Stop(bool kill) {
         if (pid_ <= 0) {
             return;
         }
@@ -90,14 +87,13 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int go_ = -1;
     bool held_ = false;
 };
 
-TEST(InstanceLock, SecondProcessIsRefusedWhileHeld)
-{
+TEST(InstanceLock, SecondProcessIsRefusedWhileHeld) {
     test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.Path(), "Tempix");
     ASSERT_TRUE(lock.Acquire()) << "errno " << lock.LastError();
@@ -108,8 +104,7 @@ TEST(InstanceLock, SecondProcessIsRefusedWhileHeld)
     EXPECT_EQ(AcquireInChild(dir.Path(), "Tempix"), 1);
 }
 
-TEST(InstanceLock, AcquireTwiceInTheSameObjectKeepsIt)
-{
+TEST(InstanceLock, AcquireTwiceInTheSameObjectKeepsIt) {
     test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.Path(), "Tempix");
     ASSERT_TRUE(lock.Acquire());
@@ -117,8 +112,7 @@ TEST(InstanceLock, AcquireTwiceInTheSameObjectKeepsIt)
     EXPECT_EQ(AcquireInChild(dir.Path(), "Tempix"), 0);
 }
 
-TEST(InstanceLock, DestructorReleases)
-{
+TEST(InstanceLock, DestructorReleases) {
     test::TempDir dir("tempix-platform");
     {
         InstanceLock lock(dir.Path(), "Tempix");
@@ -127,8 +121,7 @@ TEST(InstanceLock, DestructorReleases)
     EXPECT_EQ(AcquireInChild(dir.Path(), "Tempix"), 1);
 }
 
-TEST(InstanceLock, FreeAgainWhenTheHolderEnds)
-{
+TEST(InstanceLock, FreeAgainWhenTheHolderEnds) {
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "holder killed" : "holder exits");
         test::TempDir dir("tempix-platform");
@@ -145,8 +138,7 @@ TEST(InstanceLock, FreeAgainWhenTheHolderEnds)
 // The lock file removed, by hand or by a cleaner of old files, while a
 // driver runs: a second driver is still refused, and once the first has
 // ended the next one starts on a new file.
-TEST(InstanceLock, RemovingTheFileDoesNotLetASecondDriverIn)
-{
+TEST(InstanceLock, RemovingTheFileDoesNotLetASecondDriverIn) {
     test::TempDir dir("tempix-platform");
     Holder holder(dir.Path(), "Tempix");
     ASSERT_TRUE(holder.Held());
@@ -166,8 +158,7 @@ TEST(InstanceLock, RemovingTheFileDoesNotLetASecondDriverIn)
 
 // Another local user who takes the socket's name first cannot keep the
 // driver from starting: only a socket this user's driver listens on counts.
-TEST(InstanceLock, ASocketOfTheNameThatAnotherUserMadeDoesNotCount)
-{
+TEST(InstanceLock, ASocketOfTheNameThatAnotherUserMadeDoesNotCount) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a socket of another user needs root to make";
     }
@@ -213,8 +204,7 @@ TEST(InstanceLock, ASocketOfTheNameThatAnotherUserMadeDoesNotCount)
 
 // A program the driver starts (a help viewer) must not inherit the lock
 // and keep it after the driver has ended.
-TEST(InstanceLock, DescriptorIsClosedOnExec)
-{
+TEST(InstanceLock, DescriptorIsClosedOnExec) {
     test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.Path(), "Tempix");
     ASSERT_TRUE(lock.Acquire());
@@ -231,8 +221,7 @@ TEST(InstanceLock, DescriptorIsClosedOnExec)
     EXPECT_EQ(found, 1);
 }
 
-TEST(InstanceLock, AFolderThatCannotHoldTheFileIsAnError)
-{
+TEST(InstanceLock, AFolderThatCannotHoldTheFileIsAnError) {
     test::TempDir dir("tempix-platform");
     InstanceLock lock(dir.File("missing"), "Tempix");
     EXPECT_FALSE(lock.Acquire());
@@ -241,8 +230,7 @@ TEST(InstanceLock, AFolderThatCannotHoldTheFileIsAnError)
 
 // Where the lock file lies: $XDG_RUNTIME_DIR when set and not empty; else
 // /run for root and a folder of the user's own under /tmp for everyone else.
-TEST(InstanceLock, LockFilePlace)
-{
+TEST(InstanceLock, LockFilePlace) {
     const struct {
         const char* Runtime; // nullptr: unset
         unsigned Uid;
@@ -259,8 +247,8 @@ TEST(InstanceLock, LockFilePlace)
     };
     for (const auto& c : cases) {
         const LockPlace place = DefaultLockPlace("Tempix", c.Runtime, c.Uid);
-        const std::string what = std::string(c.Runtime != nullptr ? c.Runtime : "(unset)") + " uid " +
-                                 std::to_string(c.Uid);
+        const std::string what =
+            std::string(c.Runtime != nullptr ? c.Runtime : "(unset)") + " uid " + std::to_string(c.Uid);
         EXPECT_EQ(place.File, c.Path) << what;
         EXPECT_EQ(place.Folder, c.Folder) << what;
         EXPECT_EQ(place.PrivateFolder, c.Private) << what;
@@ -280,8 +268,7 @@ TEST(InstanceLock, LockFilePlace)
 }
 
 // The private folder is made with mode 0700 and then holds the lock.
-TEST(InstanceLock, PrivateFolderIsMadeForTheUserAlone)
-{
+TEST(InstanceLock, PrivateFolderIsMadeForTheUserAlone) {
     test::TempDir dir("tempix-platform");
     const LockPlace place = DefaultLockPlace("Tempix", nullptr, 1000, dir.Path());
     InstanceLock lock(place);
@@ -309,8 +296,7 @@ TEST(InstanceLock, PrivateFolderIsMadeForTheUserAlone)
 
 // A folder in its place that is not the user's own is refused, and the
 // message says which folder and what is wrong with it.
-TEST(InstanceLock, FolderThatIsNotTheUsersOwnIsRefused)
-{
+TEST(InstanceLock, FolderThatIsNotTheUsersOwnIsRefused) {
     struct Case {
         const char* What;
         const char* InProblem;

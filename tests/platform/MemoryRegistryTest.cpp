@@ -11,8 +11,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(NormaliseKey, Table)
-{
+TEST(NormaliseKey, Table) {
     const struct {
         const char* In;
         const char* Out;
@@ -31,12 +30,11 @@ TEST(NormaliseKey, Table)
 }
 
 class MemoryRegistryTest : public ::testing::Test {
-protected:
+  protected:
     MemoryRegistry reg_;
 };
 
-TEST_F(MemoryRegistryTest, OpenWithoutCreateNeedsTheKey)
-{
+TEST_F(MemoryRegistryTest, OpenWithoutCreateNeedsTheKey) {
     EXPECT_FALSE(reg_.OpenKey("\\SOFTWARE\\Valdorn\\Tempix", false));
     EXPECT_TRUE(reg_.Data.Keys.empty());
     EXPECT_TRUE(reg_.OpenKey("\\SOFTWARE\\Valdorn\\Tempix", true));
@@ -46,8 +44,7 @@ TEST_F(MemoryRegistryTest, OpenWithoutCreateNeedsTheKey)
     EXPECT_TRUE(reg_.OpenKey("software\\valdorn\\tempix\\", false));
 }
 
-TEST_F(MemoryRegistryTest, RefusedKeysDoNotOpenEvenWithCreate)
-{
+TEST_F(MemoryRegistryTest, RefusedKeysDoNotOpenEvenWithCreate) {
     reg_.RefuseOpen = {"SOFTWARE\\VALDORN\\TEMPIX"};
     EXPECT_FALSE(reg_.OpenKey("\\SOFTWARE\\Valdorn\\Tempix", true));
     EXPECT_TRUE(reg_.Data.Keys.empty());
@@ -55,8 +52,7 @@ TEST_F(MemoryRegistryTest, RefusedKeysDoNotOpenEvenWithCreate)
     EXPECT_TRUE(reg_.OpenKey("\\SOFTWARE\\Valdorn", true));
 }
 
-TEST_F(MemoryRegistryTest, NothingOpenNothingWorks)
-{
+TEST_F(MemoryRegistryTest, NothingOpenNothingWorks) {
     std::int32_t i = 7;
     std::string s = "keep";
     EXPECT_FALSE(reg_.ReadInteger("State", i));
@@ -73,8 +69,7 @@ TEST_F(MemoryRegistryTest, NothingOpenNothingWorks)
     EXPECT_FALSE(reg_.ReadInteger("State", i));
 }
 
-TEST_F(MemoryRegistryTest, ReadsByType)
-{
+TEST_F(MemoryRegistryTest, ReadsByType) {
     ASSERT_TRUE(reg_.OpenKey("\\SOFTWARE\\Valdorn\\Tempix", true));
     ASSERT_TRUE(reg_.WriteInteger("State", -2));
     ASSERT_TRUE(reg_.WriteString("Logname", "C:\\tempix.log"));
@@ -103,15 +98,14 @@ TEST_F(MemoryRegistryTest, ReadsByType)
     EXPECT_FALSE(reg_.ReadString("State", s)) << "a DWORD is no string";
 }
 
-TEST_F(MemoryRegistryTest, NamesMatchInAnyCaseAndKeepTheirFirstSpelling)
-{
+TEST_F(MemoryRegistryTest, NamesMatchInAnyCaseAndKeepTheirFirstSpelling) {
     ASSERT_TRUE(reg_.OpenKey("\\SOFTWARE\\Valdorn\\Tempix", true));
     ASSERT_TRUE(reg_.WriteInteger("State", 1));
     ASSERT_TRUE(reg_.WriteString("Logname", "a.log"));
     ASSERT_TRUE(reg_.WriteInteger("Diff", 120));
 
-    ASSERT_TRUE(reg_.WriteInteger("STATE", 3));     // replaced in place
-    ASSERT_TRUE(reg_.WriteInteger("logname", 5));   // and may change type
+    ASSERT_TRUE(reg_.WriteInteger("STATE", 3));   // replaced in place
+    ASSERT_TRUE(reg_.WriteInteger("logname", 5)); // and may change type
     std::int32_t i = 0;
     EXPECT_TRUE(reg_.ReadInteger("state", i));
     EXPECT_EQ(i, 3);
@@ -122,14 +116,12 @@ TEST_F(MemoryRegistryTest, NamesMatchInAnyCaseAndKeepTheirFirstSpelling)
     EXPECT_EQ(reg_.GetValueNames(), (Names{"State", "Logname", "Diff"}));
 }
 
-TEST_F(MemoryRegistryTest, ValueNamesInStoredOrderPerKey)
-{
+TEST_F(MemoryRegistryTest, ValueNamesInStoredOrderPerKey) {
     ASSERT_TRUE(reg_.OpenKey("\\HARDWARE\\DeviceMap\\SerialComm\\", true));
     for (const char* name : {"\\Device\\Serial1", "\\Device\\Serial0", "\\Device\\USB0"}) {
         ASSERT_TRUE(reg_.WriteString(name, "COM"));
     }
-    EXPECT_EQ(reg_.GetValueNames(),
-              (Names{"\\Device\\Serial1", "\\Device\\Serial0", "\\Device\\USB0"}));
+    EXPECT_EQ(reg_.GetValueNames(), (Names{"\\Device\\Serial1", "\\Device\\Serial0", "\\Device\\USB0"}));
     // Opening another key closes this one: its names are not the other's.
     ASSERT_TRUE(reg_.OpenKey("\\SOFTWARE\\Valdorn", true));
     EXPECT_TRUE(reg_.GetValueNames().empty());
@@ -137,8 +129,7 @@ TEST_F(MemoryRegistryTest, ValueNamesInStoredOrderPerKey)
     EXPECT_EQ(reg_.GetValueNames().size(), 3u);
 }
 
-TEST_F(MemoryRegistryTest, AFailedOpenLeavesNoKeyOpen)
-{
+TEST_F(MemoryRegistryTest, AFailedOpenLeavesNoKeyOpen) {
     ASSERT_TRUE(reg_.OpenKey("\\SOFTWARE\\Valdorn", true));
     EXPECT_FALSE(reg_.OpenKey("\\SOFTWARE\\Missing", false));
     EXPECT_FALSE(reg_.WriteString("TEMPIX_InstPath", "/opt/tempix"));
@@ -146,8 +137,7 @@ TEST_F(MemoryRegistryTest, AFailedOpenLeavesNoKeyOpen)
     EXPECT_TRUE(reg_.GetValueNames().empty());
 }
 
-TEST_F(MemoryRegistryTest, RefusedWritesFailAndTheOthersGoOn)
-{
+TEST_F(MemoryRegistryTest, RefusedWritesFailAndTheOthersGoOn) {
     reg_.RefuseWrite = {"Diff"};
     ASSERT_TRUE(reg_.OpenKey("\\SOFTWARE\\Valdorn\\Tempix", true));
     EXPECT_TRUE(reg_.WriteInteger("State", 1));

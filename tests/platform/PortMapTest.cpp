@@ -119,7 +119,7 @@ TEST(PortMapTest, TtyNameFollowsLinks) {
 // A sysfs tree under a temp folder: class/tty/<tty>/device, with a driver
 // link when a driver is given.
 class FakeSys {
-public:
+  public:
     void Add(const std::string& tty, const std::string& driver) {
         const fs::path device = fs::path(dir_.Path()) / "class" / "tty" / tty / "device";
         fs::create_directories(device);
@@ -128,7 +128,7 @@ public:
     }
     const std::string& Root() const { return dir_.Path(); }
 
-private:
+  private:
     test::TempDir dir_{"tempix-platform"};
 };
 

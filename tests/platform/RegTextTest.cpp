@@ -267,14 +267,10 @@ TEST(RegTextTest, KeyNamesLoadAndSaveTheSame) {
         const char* Line;
         const char* Name;
     } cases[] = {
-        {"[HKEY_LOCAL_MACHINE\\SO\\ \\]", "SO"},
-        {"[HKEY_LOCAL_MACHINE\\SO\\ ]", "SO"},
-        {"[HKEY_LOCAL_MACHINE\\SO \\\\ ]", "SO"},
-        {"[HKEY_LOCAL_MACHINE\\SO\\\t\\ \\]", "SO"},
-        {"[HKEY_LOCAL_MACHINE\\ \\SO]", " \\SO"},
-        {"[HKEY_LOCAL_MACHINE\\SO\\ \\X]", "SO\\ \\X"},
-        {"[HKEY_LOCAL_MACHINE\\A]B]", "A]B"},
-        {"[HKEY_LOCAL_MACHINE\\ \\ ]", ""},
+        {"[HKEY_LOCAL_MACHINE\\SO\\ \\]", "SO"},  {"[HKEY_LOCAL_MACHINE\\SO\\ ]", "SO"},
+        {"[HKEY_LOCAL_MACHINE\\SO \\\\ ]", "SO"}, {"[HKEY_LOCAL_MACHINE\\SO\\\t\\ \\]", "SO"},
+        {"[HKEY_LOCAL_MACHINE\\ \\SO]", " \\SO"}, {"[HKEY_LOCAL_MACHINE\\SO\\ \\X]", "SO\\ \\X"},
+        {"[HKEY_LOCAL_MACHINE\\A]B]", "A]B"},     {"[HKEY_LOCAL_MACHINE\\ \\ ]", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -341,7 +337,7 @@ class RandomRegText {
         case 4:
             return Pick({"hex(2):", "hex(7):", "hex(b):", "hex(0):", "hex( 1 ):"}) + Bytes();
         case 5:
-            return Chars(4, "x:\"") ;
+            return Chars(4, "x:\"");
         default:
             return Pick({"\"text\"", "dword:00000002", "\"C:\\Program Files\""});
         }
@@ -359,8 +355,8 @@ class RandomRegText {
             return KeyLine();
         case 2:
         case 3:
-            return Blanks() + Pick({"\"", "@"}) + Chars(5, "aB \\\"=]") + Pick({"\"", ""}) + Blanks() +
-                   "=" + Blanks() + Value() + Pick({"", "", " ; c", " x"});
+            return Blanks() + Pick({"\"", "@"}) + Chars(5, "aB \\\"=]") + Pick({"\"", ""}) + Blanks() + "=" +
+                   Blanks() + Value() + Pick({"", "", " ; c", " x"});
         case 4:
             return Blanks() + Pick({"; a comment [x]", ";", ""});
         case 5:

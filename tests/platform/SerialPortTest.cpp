@@ -38,7 +38,7 @@ constexpr int WaitRounds = 500;
 // (so TIOCEXCL does not stop it, root or not), watches the shared input
 // queue and line settings.
 class Pty {
-public:
+  public:
     Pty() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
@@ -103,7 +103,7 @@ public:
         master_ = -1;
     }
 
-private:
+  private:
     int master_ = -1;
     int watch_ = -1;
     std::string path_;
@@ -134,7 +134,7 @@ std::vector<std::uint8_t> ReadWaiting(LinuxSerialPort& port, std::uint32_t handl
 }
 
 class SerialPortTest : public ::testing::Test {
-protected:
+  protected:
     Pty pty;
     LinuxSerialPort port{MapCom1To(pty.Path())};
 };

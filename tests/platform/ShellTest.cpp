@@ -17,8 +17,7 @@
 namespace tempix {
 namespace {
 
-TEST(LinuxShell, FileExists)
-{
+TEST(LinuxShell, FileExists) {
     test::TempDir dir("tempix-platform");
     std::ofstream(dir.File("index.htm")) << "<html></html>";
     ASSERT_EQ(::mkdir(dir.File("HTML").c_str(), 0755), 0);
@@ -47,23 +46,22 @@ TEST(LinuxShell, FileExists)
 // its argument count and its arguments, one per line in brackets, to the
 // FIFO named by TEMPIX_TEST_FIFO.
 class FakeXdgOpen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         const char* path = std::getenv("PATH");
         oldPath_ = path != nullptr ? path : "";
         const std::string script = dir_.File("xdg-open");
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"
-                                 " > \"$TEMPIX_TEST_FIFO\"\n";
+        std::ofstream(script)
+            << "#!/bin/sh\n"
+               "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"
+               " > \"$TEMPIX_TEST_FIFO\"\n";
         ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
         fifo_ = dir_.File("fifo");
         ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
         ::setenv("TEMPIX_TEST_FIFO", fifo_.c_str(), 1);
         ::setenv("PATH", dir_.Path().c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::setenv("PATH", oldPath_.c_str(), 1);
         ::unsetenv("TEMPIX_TEST_FIFO");
     }
@@ -76,8 +74,7 @@ protected:
     std::string oldPath_;
 };
 
-TEST_F(FakeXdgOpen, ThePathIsOneArgumentAndNoShellReadsIt)
-{
+TEST_F(FakeXdgOpen, ThePathIsOneArgumentAndNoShellReadsIt) {
     const std::string document =
         dir_.File("Help Pages/it's \"quoted\" $(touch pwned); rm -rf x *.htm `id` | cat");
     // Open the reading end first (without waiting for a writer).
@@ -90,8 +87,7 @@ TEST_F(FakeXdgOpen, ThePathIsOneArgumentAndNoShellReadsIt)
     EXPECT_FALSE(shell.FileExists(dir_.File("pwned")));
 }
 
-TEST_F(FakeXdgOpen, OpensOneDocumentAfterAnother)
-{
+TEST_F(FakeXdgOpen, OpensOneDocumentAfterAnother) {
     LinuxShell shell;
     for (const char* name : {"first.htm", "second.htm"}) {
         const int fd = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -102,16 +98,14 @@ TEST_F(FakeXdgOpen, OpensOneDocumentAfterAnother)
     }
 }
 
-TEST_F(FakeXdgOpen, FalseWhenXdgOpenCannotBeStarted)
-{
+TEST_F(FakeXdgOpen, FalseWhenXdgOpenCannotBeStarted) {
     test::TempDir empty("tempix-platform");
     ::setenv("PATH", empty.Path().c_str(), 1);
     LinuxShell shell;
     EXPECT_FALSE(shell.OpenDocument(dir_.File("index.htm")));
 }
 
-TEST(RecordingShell, ListedFilesExistAndOpensAreRecorded)
-{
+TEST(RecordingShell, ListedFilesExistAndOpensAreRecorded) {
     RecordingShell shell;
     shell.Existing = {"/opt/tempix/HTML/index.htm"};
     EXPECT_TRUE(shell.FileExists("/opt/tempix/HTML/index.htm"));

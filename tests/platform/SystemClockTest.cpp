@@ -33,18 +33,16 @@ extern char** environ;
 namespace tempix {
 
 // Readable failure messages for SYSTEMTIME comparisons.
-static void PrintTo(const SYSTEMTIME& t, std::ostream* os)
-{
-    *os << t.Year << '-' << t.Month << '-' << t.Day << ' ' << t.Hour << ':' << t.Minute << ':'
-        << t.Second << '.' << t.Milliseconds << " dow " << t.DayOfWeek;
+static void PrintTo(const SYSTEMTIME& t, std::ostream* os) {
+    *os << t.Year << '-' << t.Month << '-' << t.Day << ' ' << t.Hour << ':' << t.Minute << ':' << t.Second
+        << '.' << t.Milliseconds << " dow " << t.DayOfWeek;
 }
 
 namespace {
 
 using test::MakeTime;
 
-std::int64_t RealtimeMs()
-{
+std::int64_t RealtimeMs() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
@@ -52,9 +50,8 @@ std::int64_t RealtimeMs()
 
 // Pins TZ for the test and puts back what was there before.
 class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz)
-    {
+  public:
+    explicit ScopedTz(const char* tz) {
         const char* old = std::getenv("TZ");
         hadOld_ = old != nullptr;
         if (hadOld_) {
@@ -63,8 +60,7 @@ public:
         ::setenv("TZ", tz, 1);
         ::tzset();
     }
-    ~ScopedTz()
-    {
+    ~ScopedTz() {
         if (hadOld_) {
             ::setenv("TZ", old_.c_str(), 1);
         } else {
@@ -73,7 +69,7 @@ public:
         ::tzset();
     }
 
-private:
+  private:
     bool hadOld_ = false;
     std::string old_;
 };
@@ -105,30 +101,26 @@ const ConversionCase kConversions[] = {
     {"Year 1", MakeTime(1, 1, 1, 0, 0, 0, 0, 1), -62'135'596'800'000},
 };
 
-TEST(SystemClockConversion, UtcToEpochMsTable)
-{
+TEST(SystemClockConversion, UtcToEpochMsTable) {
     for (const auto& c : kConversions) {
         EXPECT_EQ(UtcToEpochMs(c.Utc), c.EpochMs) << c.Name;
     }
 }
 
-TEST(SystemClockConversion, EpochMsToUtcTableWithDayOfWeek)
-{
+TEST(SystemClockConversion, EpochMsToUtcTableWithDayOfWeek) {
     for (const auto& c : kConversions) {
         EXPECT_EQ(EpochMsToUtc(c.EpochMs), c.Utc) << c.Name;
     }
 }
 
-TEST(SystemClockConversion, UtcToEpochMsIgnoresDayOfWeek)
-{
+TEST(SystemClockConversion, UtcToEpochMsIgnoresDayOfWeek) {
     SYSTEMTIME t = MakeTime(2026, 12, 22, 5, 33, 51, 150, 6);
     EXPECT_EQ(UtcToEpochMs(t), 1'797'917'631'150);
 }
 
 // Every day from 1600 to 2400: the conversion round-trips, the weekday steps
 // by one, and each year has 366 days exactly when the Gregorian rule says so.
-TEST(SystemClockConversion, EveryDayOfEightCenturies)
-{
+TEST(SystemClockConversion, EveryDayOfEightCenturies) {
     const std::int64_t dayMs = 86'400'000;
     const std::int64_t first = UtcToEpochMs(MakeTime(1600, 1, 1, 0, 0, 0, 0));
     const std::int64_t last = UtcToEpochMs(MakeTime(2400, 12, 31, 0, 0, 0, 0));
@@ -180,16 +172,14 @@ const LocalCase kLondon[] = {
     {"Before the epoch", -1, MakeTime(1970, 1, 1, 0, 59, 59, 999, 4)},
 };
 
-TEST(SystemClockLocal, EpochMsToLocalInLondon)
-{
+TEST(SystemClockLocal, EpochMsToLocalInLondon) {
     ScopedTz tz("Europe/London");
     for (const auto& c : kLondon) {
         EXPECT_EQ(EpochMsToLocal(c.EpochMs), c.Local) << c.Name;
     }
 }
 
-TEST(SystemClockLocal, FollowsAChangedZone)
-{
+TEST(SystemClockLocal, FollowsAChangedZone) {
     const std::int64_t summer = 1'782'948'600'000; // 2026-07-01 23:30 UTC
     {
         ScopedTz tz("Europe/London");
@@ -201,8 +191,7 @@ TEST(SystemClockLocal, FollowsAChangedZone)
     }
 }
 
-TEST(SystemClockLocal, ZoneNameIsTheStandardNameAlsoInSummer)
-{
+TEST(SystemClockLocal, ZoneNameIsTheStandardNameAlsoInSummer) {
     ScopedTz tz("Europe/London");
     ManualTickClock ticks;
     SimulatedSystemClock summer(ticks, 1'782'948'600'000);
@@ -211,8 +200,7 @@ TEST(SystemClockLocal, ZoneNameIsTheStandardNameAlsoInSummer)
     EXPECT_EQ(real.TimeZoneName(), "GMT");
 }
 
-TEST(SystemClockLocal, ZoneNameIsCutTo32Characters)
-{
+TEST(SystemClockLocal, ZoneNameIsCutTo32Characters) {
     ScopedTz tz("<ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijkl>-3");
     const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijkl";
     ASSERT_STREQ(tzname[0], full.c_str()) << "the C library did not take the long zone name";
@@ -223,8 +211,7 @@ TEST(SystemClockLocal, ZoneNameIsCutTo32Characters)
 // ---------------------------------------------------------------------------
 // Simulated clock
 
-TEST(SimulatedSystemClock, FollowsTheTicksAcrossTheTickWrap)
-{
+TEST(SimulatedSystemClock, FollowsTheTicksAcrossTheTickWrap) {
     ManualTickClock ticks(0xFFFF'F000u);
     const std::int64_t start = 1'797'917'631'150;
     SimulatedSystemClock clock(ticks, start);
@@ -234,8 +221,7 @@ TEST(SimulatedSystemClock, FollowsTheTicksAcrossTheTickWrap)
     EXPECT_EQ(clock.GetSystemTime(), EpochMsToUtc(start + 0x2000));
 }
 
-TEST(SimulatedSystemClock, RunsLongerThanTheTickRange)
-{
+TEST(SimulatedSystemClock, RunsLongerThanTheTickRange) {
     // 60 days of hourly readings: more than 2^32 ms in all.
     ManualTickClock ticks(123);
     const std::int64_t start = 1'797'917'631'150;
@@ -247,16 +233,14 @@ TEST(SimulatedSystemClock, RunsLongerThanTheTickRange)
     EXPECT_EQ(clock.NowMs(), start + std::int64_t{60} * 86'400'000);
 }
 
-TEST(SimulatedSystemClock, ATickClockSetBackMovesItBack)
-{
+TEST(SimulatedSystemClock, ATickClockSetBackMovesItBack) {
     ManualTickClock ticks(5000);
     SimulatedSystemClock clock(ticks, 1'000'000);
     ticks.Set(2000);
     EXPECT_EQ(clock.NowMs(), 997'000);
 }
 
-TEST(SimulatedSystemClock, SettingRebasesAndIsRecorded)
-{
+TEST(SimulatedSystemClock, SettingRebasesAndIsRecorded) {
     ManualTickClock ticks(77);
     SimulatedSystemClock clock(ticks, 0);
     ticks.Advance(500);
@@ -269,8 +253,7 @@ TEST(SimulatedSystemClock, SettingRebasesAndIsRecorded)
     EXPECT_EQ(clock.GetSystemTime(), MakeTime(2026, 12, 22, 5, 35, 1, 150, 2));
 }
 
-TEST(SimulatedSystemClock, RefusingLeavesTheTimeButCountsTheAsk)
-{
+TEST(SimulatedSystemClock, RefusingLeavesTheTimeButCountsTheAsk) {
     ManualTickClock ticks;
     SimulatedSystemClock clock(ticks, 1'000'000);
     const SYSTEMTIME first = MakeTime(2026, 1, 1, 0, 0, 0, 150, 4);
@@ -285,8 +268,7 @@ TEST(SimulatedSystemClock, RefusingLeavesTheTimeButCountsTheAsk)
     EXPECT_EQ(clock.GetSystemTime().Year, 2027);
 }
 
-TEST(SimulatedSystemClock, RefusesTimesThatDoNotExist)
-{
+TEST(SimulatedSystemClock, RefusesTimesThatDoNotExist) {
     const struct {
         const char* Name;
         SYSTEMTIME Time;
@@ -311,8 +293,7 @@ TEST(SimulatedSystemClock, RefusesTimesThatDoNotExist)
     EXPECT_TRUE(clock.SetSystemTime(MakeTime(2000, 2, 29, 23, 59, 59, 999)));
 }
 
-TEST(SimulatedSystemClock, LocalTimeComesFromTheZone)
-{
+TEST(SimulatedSystemClock, LocalTimeComesFromTheZone) {
     ScopedTz tz("Europe/London");
     ManualTickClock ticks;
     SimulatedSystemClock clock(ticks, 1'782'948'600'000); // 2026-07-01 23:30 UTC
@@ -323,8 +304,7 @@ TEST(SimulatedSystemClock, LocalTimeComesFromTheZone)
 // Linux backend: reading
 
 // The reading lies between two readings of CLOCK_REALTIME taken around it.
-TEST(LinuxSystemClock, ReadsTheRealtimeClock)
-{
+TEST(LinuxSystemClock, ReadsTheRealtimeClock) {
     LinuxSystemClock clock;
     const std::int64_t before = RealtimeMs();
     const SYSTEMTIME utc = clock.GetSystemTime();
@@ -335,8 +315,7 @@ TEST(LinuxSystemClock, ReadsTheRealtimeClock)
     EXPECT_EQ(utc, EpochMsToUtc(got)); // day of week filled in
 }
 
-TEST(LinuxSystemClock, LocalTimeIsTheRealtimeClockInTheZone)
-{
+TEST(LinuxSystemClock, LocalTimeIsTheRealtimeClockInTheZone) {
     ScopedTz tz("Europe/London");
     LinuxSystemClock clock;
     const std::int64_t before = RealtimeMs();
@@ -362,8 +341,7 @@ struct RunResult {
 
 // Runs a program with the given environment, collecting its output; gives
 // up (and kills it) after 20 s without output.
-RunResult RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env)
-{
+RunResult RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     RunResult result;
     int out[2];
     int err[2];
@@ -433,8 +411,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::vector<std
 
 // This process's environment without anything that would load or steer the
 // fake clock_settime.
-std::vector<std::string> CleanEnvironment()
-{
+std::vector<std::string> CleanEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -446,8 +423,7 @@ std::vector<std::string> CleanEnvironment()
     return env;
 }
 
-std::vector<std::string> FakeEnvironment(const std::string& log, int failErrno)
-{
+std::vector<std::string> FakeEnvironment(const std::string& log, int failErrno) {
     std::vector<std::string> env;
     std::string asan = "verify_asan_link_order=0";
     for (auto& entry : CleanEnvironment()) {
@@ -467,23 +443,21 @@ std::vector<std::string> FakeEnvironment(const std::string& log, int failErrno)
     return env;
 }
 
-std::vector<std::string> ProbeArgs(const SYSTEMTIME& t)
-{
-    return {TEMPIX_SETTIME_PROBE, "fake",
-            std::to_string(t.Year), std::to_string(t.Month), std::to_string(t.Day),
-            std::to_string(t.Hour), std::to_string(t.Minute), std::to_string(t.Second),
+std::vector<std::string> ProbeArgs(const SYSTEMTIME& t) {
+    return {TEMPIX_SETTIME_PROBE,          "fake",
+            std::to_string(t.Year),        std::to_string(t.Month),
+            std::to_string(t.Day),         std::to_string(t.Hour),
+            std::to_string(t.Minute),      std::to_string(t.Second),
             std::to_string(t.Milliseconds)};
 }
 
-std::string Expected(int result, int error)
-{
+std::string Expected(int result, int error) {
     return "result=" + std::to_string(result) + " errno=" + std::to_string(error) + "\n";
 }
 
 class LinuxSystemClockSet : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         if (::access(TEMPIX_SETTIME_PROBE, X_OK) != 0 || ::access(TEMPIX_FAKE_SETTIME_LIB, R_OK) != 0) {
             GTEST_SKIP() << "probe or fake library not built: " TEMPIX_SETTIME_PROBE;
         }
@@ -492,8 +466,7 @@ protected:
     // Runs the probe with the capability dropped, as nobody if that can
     // reach the probe, else as root without CAP_SYS_TIME. Skips when setpriv
     // cannot do it here.
-    RunResult RunWithoutCapability(std::vector<std::string> probeArgs)
-    {
+    RunResult RunWithoutCapability(std::vector<std::string> probeArgs) {
         const std::vector<std::vector<std::string>> wrappers = {
             {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
              "--bounding-set=-sys_time"},
@@ -521,8 +494,7 @@ protected:
     std::string skipReason_;
 };
 
-TEST_F(LinuxSystemClockSet, PassesTheTimeToClockSettime)
-{
+TEST_F(LinuxSystemClockSet, PassesTheTimeToClockSettime) {
     const SYSTEMTIME cases[] = {
         MakeTime(2026, 12, 22, 5, 34, 0, 150),
         MakeTime(2000, 2, 29, 23, 59, 59, 999),
@@ -543,18 +515,17 @@ TEST_F(LinuxSystemClockSet, PassesTheTimeToClockSettime)
     }
 }
 
-TEST_F(LinuxSystemClockSet, AFailedSettingIsFalse)
-{
+TEST_F(LinuxSystemClockSet, AFailedSettingIsFalse) {
     const std::string log = dir_.File("settime.log");
-    const RunResult r = RunProgram(ProbeArgs(MakeTime(2026, 12, 22, 5, 34, 0, 150)), FakeEnvironment(log, EPERM));
+    const RunResult r =
+        RunProgram(ProbeArgs(MakeTime(2026, 12, 22, 5, 34, 0, 150)), FakeEnvironment(log, EPERM));
     ASSERT_TRUE(r.Started);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, Expected(0, EPERM));
     EXPECT_FALSE(test::ReadFile(log).empty());
 }
 
-TEST_F(LinuxSystemClockSet, ATimeThatDoesNotExistIsNotPassedOn)
-{
+TEST_F(LinuxSystemClockSet, ATimeThatDoesNotExistIsNotPassedOn) {
     const std::string log = dir_.File("settime.log");
     const RunResult r = RunProgram(ProbeArgs(MakeTime(2100, 2, 29, 0, 0, 0, 0)), FakeEnvironment(log, 0));
     ASSERT_TRUE(r.Started);
@@ -563,8 +534,7 @@ TEST_F(LinuxSystemClockSet, ATimeThatDoesNotExistIsNotPassedOn)
     EXPECT_EQ(test::ReadFile(log), "");
 }
 
-TEST_F(LinuxSystemClockSet, RefusedWithoutTheRightToSetTheClock)
-{
+TEST_F(LinuxSystemClockSet, RefusedWithoutTheRightToSetTheClock) {
     const RunResult r = RunWithoutCapability({TEMPIX_SETTIME_PROBE, "nocap"});
     if (!skipReason_.empty()) {
         GTEST_SKIP() << skipReason_;
@@ -575,8 +545,7 @@ TEST_F(LinuxSystemClockSet, RefusedWithoutTheRightToSetTheClock)
 // The probe's own guard: asked to use the fake while it is not loaded, it
 // calls nothing. Run without the capability so that a broken guard could
 // not move the clock either.
-TEST_F(LinuxSystemClockSet, ProbeRefusesToRunWithoutTheFake)
-{
+TEST_F(LinuxSystemClockSet, ProbeRefusesToRunWithoutTheFake) {
     const RunResult r = RunWithoutCapability(ProbeArgs(MakeTime(2026, 12, 22, 5, 34, 0, 150)));
     if (!skipReason_.empty()) {
         GTEST_SKIP() << skipReason_;

@@ -30,8 +30,7 @@ using test::ReadFile;
 using test::WriteFile;
 
 // Runs op, which must raise EInOutError, and hands back the error.
-template <typename Op>
-EInOutError Raised(Op op) {
+template <typename Op> EInOutError Raised(Op op) {
     try {
         op();
     } catch (const EInOutError& e) {
@@ -77,8 +76,8 @@ TEST(TextFileWrite, CanCreateLeavesTheDiskAsItWas) {
         bool ok;
     };
     const Case cases[] = {
-        {existing, true}, {fresh, true}, {"", false}, {dir.File("no-such-dir/x.log"), false}, {dir.Path(), false},
-        {fifo, false}, // no reader: refused at once instead of blocking
+        {existing, true},    {fresh, true}, {"", false}, {dir.File("no-such-dir/x.log"), false},
+        {dir.Path(), false}, {fifo, false}, // no reader: refused at once instead of blocking
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TextCanCreate(c.name), c.ok) << c.name;
@@ -227,8 +226,9 @@ TEST(TextFileWrite, AKeptFileIsNeverEmptiedUnderAnyOfItsNames) {
     ASSERT_EQ(::link(kept.c_str(), dir.File("hard.log").c_str()), 0);
     ASSERT_EQ(::symlink(kept.c_str(), dir.File("soft.log").c_str()), 0);
     const std::vector<TKeptFile> keep = {{"settings file", dir.File("settings.reg")}, {"replay file", kept}};
-    for (const std::string& name : {kept, dir.File("hard.log"), dir.File("soft.log"), dir.File("../" +
-             std::filesystem::path(dir.Path()).filename().string() + "/recording.mfs")}) {
+    for (const std::string& name :
+         {kept, dir.File("hard.log"), dir.File("soft.log"),
+          dir.File("../" + std::filesystem::path(dir.Path()).filename().string() + "/recording.mfs")}) {
         SCOPED_TRACE(name);
         TextFile f;
         f.Keep = &keep;
@@ -292,18 +292,20 @@ TEST(TextFileWrite, ALinkOfAnotherUserInAWorldWritableFolderIsNotFollowed) {
         const char* Link;   // made in the test's folder, owned by Owner
         const char* Target; // relative to the test's folder, or absolute
         uid_t Owner;
-        const char* Name;   // the log's name, in the test's folder
-        const char* Unsafe; // the link refused, nullptr: followed
+        const char* Name;              // the log's name, in the test's folder
+        const char* Unsafe;            // the link refused, nullptr: followed
         const char* Nobodys = nullptr; // a link of nobody's to the file made first
     } cases[] = {
         {"nobody's link in a sticky world-writable folder", "public/evil", "victim", nobody, "public/evil",
          "public/evil"},
         {"nobody's link in a world-writable folder", "open/evil", "victim", nobody, "open/evil", "open/evil"},
-        {"nobody's link to a folder on the way", "public/dir", "plain", nobody, "public/dir/x.log", "public/dir"},
+        {"nobody's link to a folder on the way", "public/dir", "plain", nobody, "public/dir/x.log",
+         "public/dir"},
         {"reached through .. ", "public/evil", "victim", nobody, "plain/../public/./evil", "public/evil"},
         {"a link of ours to nobody's link", "plain/chain", "public/evil", 0, "plain/chain", "public/evil",
          "public/evil"},
-        {"our own link in a sticky world-writable folder", "public/mine", "victim", 0, "public/mine", nullptr},
+        {"our own link in a sticky world-writable folder", "public/mine", "victim", 0, "public/mine",
+         nullptr},
         {"nobody's link in an ordinary folder", "plain/theirs", "victim", nobody, "plain/theirs", nullptr},
         {"the folder owner's link in its sticky folder", "theirs/link", "victim", nobody, "theirs/link",
          nullptr},
@@ -380,9 +382,12 @@ std::string ReadAll(TextReader& r) {
 
 TEST(TextReader, HandsOutEveryByteInOrderAcrossBlocks) {
     const std::size_t block = TextReader::BufferSize;
-    const std::vector<std::string> contents = {
-        "", "\n", "255,254,\r\n* text\r\n", "1\r2,\r", std::string(block - 1, 'a') + "\r\n" + "12,",
-        std::string(3 * block + 17, 'b')};
+    const std::vector<std::string> contents = {"",
+                                               "\n",
+                                               "255,254,\r\n* text\r\n",
+                                               "1\r2,\r",
+                                               std::string(block - 1, 'a') + "\r\n" + "12,",
+                                               std::string(3 * block + 17, 'b')};
     test::TempDir dir("tempix-platform");
     for (const std::string& content : contents) {
         SCOPED_TRACE(content.size());
@@ -450,7 +455,7 @@ TEST(TextReader, ReopeningStartsAfresh) {
 // Blocks the termination signals for one test, as the driver does, and
 // takes back any that the test left waiting.
 class BlockedTermination {
-public:
+  public:
     BlockedTermination() {
         sigemptyset(&set_);
         sigaddset(&set_, SIGTERM);
@@ -465,7 +470,7 @@ public:
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
 
-private:
+  private:
     sigset_t set_;
     sigset_t old_;
 };

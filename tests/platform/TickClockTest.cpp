@@ -8,8 +8,7 @@
 namespace tempix {
 namespace {
 
-std::uint32_t MonotonicMs32()
-{
+std::uint32_t MonotonicMs32() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
@@ -18,8 +17,7 @@ std::uint32_t MonotonicMs32()
 
 // The tick lies between two CLOCK_MONOTONIC readings around it, in
 // milliseconds modulo 2^32: the right clock, unit and truncation.
-TEST(LinuxTickClock, IsMonotonicMillisecondsInThirtyTwoBits)
-{
+TEST(LinuxTickClock, IsMonotonicMillisecondsInThirtyTwoBits) {
     LinuxTickClock clock;
     const std::uint32_t before = MonotonicMs32();
     const std::uint32_t tick = clock.GetTickCount();
@@ -28,8 +26,7 @@ TEST(LinuxTickClock, IsMonotonicMillisecondsInThirtyTwoBits)
         << "before " << before << " tick " << tick << " after " << after;
 }
 
-TEST(ManualTickClock, WrapsAtTwoToThe32)
-{
+TEST(ManualTickClock, WrapsAtTwoToThe32) {
     ManualTickClock clock(0xFFFF'FF00u);
     const std::uint32_t start = clock.GetTickCount();
     clock.Advance(0x200);

@@ -164,8 +164,8 @@ TEST(NtpShm, SegmentLayoutAndTheCountValidProtocol) {
 
 // Who made a segment before tempixd came, and with which mode.
 struct ShmMaker {
-    uid_t Creator;  // the process that made it runs as this user
-    uid_t Owner;    // it then gives the segment to this user (IPC_SET)
+    uid_t Creator; // the process that made it runs as this user
+    uid_t Owner;   // it then gives the segment to this user (IPC_SET)
     unsigned Mode;
 };
 

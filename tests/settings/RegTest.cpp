@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* SettingsKey = "\\SOFTWARE\\Valdorn\\Tempix";
-const char* StoredKey = "SOFTWARE\\VALDORN\\TEMPIX"; // as MemoryRegistry keeps it
-constexpr TColor Background = RGBColour(240, 240, 240);    // the driver's default background
-constexpr TColor SystemBtnFace = 0x8000000Fu;        // a system colour number
+const char* StoredKey = "SOFTWARE\\VALDORN\\TEMPIX";    // as MemoryRegistry keeps it
+constexpr TColor Background = RGBColour(240, 240, 240); // the driver's default background
+constexpr TColor SystemBtnFace = 0x8000000Fu;           // a system colour number
 
 // The stored values in the order of writing.
 const std::vector<std::string> ValueOrder = {
@@ -275,7 +275,7 @@ TEST(SaveSettingsTest, FailedCommitOfTheFileFailsTheSave) {
 
 // Save then load, on each kind of store: every stored field comes back.
 class RoundTrip : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     std::unique_ptr<Registry> Make() {
         if (std::string(GetParam()) == "Memory") {
             return std::make_unique<MemoryRegistry>();
@@ -574,8 +574,8 @@ TEST(LoadSettingsTest, ColoursSplitAndJoinBackOnlyWithinRedGreenBlue) {
         TColor Colour;
         bool Taken;
     } cases[] = {
-        {0x00000000u, true},  {0x0000FFFFu, true},   {0x00010000u, true},   {0x00FFFFFFu, true},
-        {0x01000000u, false}, {0x80000000u, false},  {SystemBtnFace, false}, {0xFFFFFFFFu, false},
+        {0x00000000u, true},  {0x0000FFFFu, true},  {0x00010000u, true},    {0x00FFFFFFu, true},
+        {0x01000000u, false}, {0x80000000u, false}, {SystemBtnFace, false}, {0xFFFFFFFFu, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.Colour);
@@ -604,15 +604,13 @@ TEST(LoadSettingsTest, AColourHalfBeyondRedGreenBlueFailsLikeAWrongType) {
         bool ErrTaken;
         bool BackTaken;
     } cases[] = {
-        {"StateColor2", 0x00FF, true, true, true},      // 0x00FF0A1E... still a colour
-        {"StateColor2", 0x0100, false, false, false},   // 0x0100C80A
-        {"StateColor2", 0x8000, false, false, false},   // a system colour number
-        {"StateColor2", 0xFFFF, false, false, false},   // 0xFFFFC80A
-        {"StateColor1", 0x10000, false, false, false},  // a low half of 17 bits
-        {"StateColor1", 0xFFFFFFFF, false, false, false},
-        {"ErrColor2", 0x8000, true, false, false},
-        {"BackColor1", 0x12345, true, true, false},
-        {"BackColor2", 0x0100, true, true, false},
+        {"StateColor2", 0x00FF, true, true, true},     // 0x00FF0A1E... still a colour
+        {"StateColor2", 0x0100, false, false, false},  // 0x0100C80A
+        {"StateColor2", 0x8000, false, false, false},  // a system colour number
+        {"StateColor2", 0xFFFF, false, false, false},  // 0xFFFFC80A
+        {"StateColor1", 0x10000, false, false, false}, // a low half of 17 bits
+        {"StateColor1", 0xFFFFFFFF, false, false, false}, {"ErrColor2", 0x8000, true, false, false},
+        {"BackColor1", 0x12345, true, true, false},       {"BackColor2", 0x0100, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Name << " = " << std::hex << c.Value);
@@ -701,8 +699,8 @@ TEST(LoadSettingsTest, ValuesOfARealExport) {
 TEST(LoadSettingsTest, UnreadableFileLoadsAsMissingAndIsKeptAtTheNextSave) {
     test::TempDir dir("tempix-regstore");
     fs::path file = dir / "registry.reg";
-    test::WriteFile(file,
-                    "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"State\"=dword:1\n\"Baud\"=dw");
+    test::WriteFile(
+        file, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valdorn\\Tempix]\n\"State\"=dword:1\n\"Baud\"=dw");
     FileRegistry reg(file.string());
     Loaded l = Load(reg);
     EXPECT_FALSE(l.ReadOk);
@@ -796,7 +794,7 @@ TEST(SettingsCheckTest, KnownValue) {
 // ---- the help page under the install path ----
 
 class HelpFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         file_ = dir_ / "registry.reg";
         install_ = fs::path(dir_.Path()) / "opt" / "Tempix";

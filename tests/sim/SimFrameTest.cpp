@@ -15,20 +15,18 @@ using simtest::DecodeRun;
 using simtest::RunChars;
 
 class SimFrame : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { simtest::UseLondon(); }
 };
 
-std::int64_t Utc(const char* text)
-{
+std::int64_t Utc(const char* text) {
     std::int64_t t = 0;
     EXPECT_TRUE(ParseUtcStart(text, t)) << text;
     return t;
 }
 
 // The flags byte as the decoder reads it: bit 6 second 53, bit 1 second 58.
-unsigned FlagsOf(const TMsfFrame& f)
-{
+unsigned FlagsOf(const TMsfFrame& f) {
     return (f.B[53] ? 0x40u : 0u) | (f.B[58] ? 0x02u : 0u);
 }
 
@@ -42,8 +40,7 @@ struct DescribeCase {
 // at 01:00 UTC on the last Sundays of March and October (2024-03-31 and
 // 2024-10-27); the warning covers the sixty minutes that start in the hour
 // before a change.
-TEST_F(SimFrame, DescribedMinuteIsUkCivilTime)
-{
+TEST_F(SimFrame, DescribedMinuteIsUkCivilTime) {
     const DescribeCase cases[] = {
         {"2024-01-15T12:00Z", 2024, 1, 15, 1, 12, 0, 0x00},
         {"2024-06-01T09:01Z", 2024, 6, 1, 6, 10, 1, 0x02},
@@ -78,8 +75,7 @@ TEST_F(SimFrame, DescribedMinuteIsUkCivilTime)
 
 // Over a whole year the zone changes exactly twice, and the warning is on
 // in exactly the sixty minutes before each change.
-TEST_F(SimFrame, WarningWindowsOfAYear)
-{
+TEST_F(SimFrame, WarningWindowsOfAYear) {
     const std::int64_t march = Utc("2024-03-31T01:00Z");
     const std::int64_t october = Utc("2024-10-27T01:00Z");
     std::vector<std::int64_t> changes;
@@ -101,8 +97,7 @@ TEST_F(SimFrame, WarningWindowsOfAYear)
     EXPECT_EQ(warnings, 120);
 }
 
-TEST_F(SimFrame, FixedBitsAndParity)
-{
+TEST_F(SimFrame, FixedBitsAndParity) {
     TMsfFrame f;
     EncodeFrame(DescribeMinute(Utc("2024-06-01T09:01Z")), 0, f);
     // 52A to 59A: 01111110.
@@ -128,8 +123,7 @@ TEST_F(SimFrame, FixedBitsAndParity)
     }
 }
 
-TEST_F(SimFrame, Dut1AsDoublePulses)
-{
+TEST_F(SimFrame, Dut1AsDoublePulses) {
     const struct {
         int Tenths;
         unsigned First, Count;
@@ -158,12 +152,10 @@ struct RoundTripCase {
 // check, so every pulse must land in its exact class): every full minute is
 // perfect, decodes to the UTC minute that begins at its closing marker and
 // follows the one before.
-TEST_F(SimFrame, DecoderReadsEveryMinuteOfTheRun)
-{
+TEST_F(SimFrame, DecoderReadsEveryMinuteOfTheRun) {
     const RoundTripCase cases[] = {
-        {"2024-06-01T10:00Z", 5, true},   {"2024-01-15T12:00Z", 5, false},
-        {"2023-12-31T23:57Z", 5, false},  {"2024-02-28T23:57Z", 5, false},
-        {"2024-04-30T22:57Z", 5, true},   {"2024-10-27T00:00Z", 59, true},
+        {"2024-06-01T10:00Z", 5, true},  {"2024-01-15T12:00Z", 5, false}, {"2023-12-31T23:57Z", 5, false},
+        {"2024-02-28T23:57Z", 5, false}, {"2024-04-30T22:57Z", 5, true},  {"2024-10-27T00:00Z", 59, true},
         {"2024-10-27T02:00Z", 5, false},
     };
     for (const RoundTripCase& c : cases) {

@@ -18,14 +18,13 @@ using simtest::RunChars;
 using test::ReadFile;
 
 class SimLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { simtest::UseLondon(); }
     test::TempDir tmp_{"tempix-simlog"};
     fs::path dir_ = tmp_.Path();
 };
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -40,8 +39,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-TEST(LogRows, TwentyValuesToARowAndTextLinesOnTheirOwn)
-{
+TEST(LogRows, TwentyValuesToARowAndTextLinesOnTheirOwn) {
     std::string out;
     TLogRows rows(out);
     rows.Text("head");
@@ -67,8 +65,7 @@ TEST(LogRows, TwentyValuesToARowAndTextLinesOnTheirOwn)
     EXPECT_EQ(lines[6], "0,");
 }
 
-TEST_F(SimLog, FileHoldsHeaderThenEveryCharacterInRows)
-{
+TEST_F(SimLog, FileHoldsHeaderThenEveryCharacterInRows) {
     TSimCommand command;
     ASSERT_TRUE(ParseUtcStart("2024-06-01T10:00Z", command.Options.StartUtc));
     command.Options.Seconds = 125;
@@ -121,8 +118,7 @@ TEST_F(SimLog, FileHoldsHeaderThenEveryCharacterInRows)
     EXPECT_EQ(want.size(), 125u);
 }
 
-TEST_F(SimLog, FailedWriteNamesTheFileAndLeavesTheOldOneAlone)
-{
+TEST_F(SimLog, FailedWriteNamesTheFileAndLeavesTheOldOneAlone) {
     TSimOptions o;
     o.StartUtc = 1717236000; // 2024-06-01T10:00Z
     o.Seconds = 60;
@@ -151,8 +147,7 @@ struct NoiseCase {
 
 // One hour with a fixed seed: the character count and the number of values
 // that differ from a clean run move the way each noise option says.
-TEST(SimNoise, EachOptionDoesWhatItSays)
-{
+TEST(SimNoise, EachOptionDoesWhatItSays) {
     simtest::UseLondon();
     TSimOptions clean;
     clean.StartUtc = 1717236000;
@@ -188,8 +183,7 @@ TEST(SimNoise, EachOptionDoesWhatItSays)
     }
 }
 
-TEST(SimNoise, SameSeedSameRunOtherSeedOtherJitter)
-{
+TEST(SimNoise, SameSeedSameRunOtherSeedOtherJitter) {
     simtest::UseLondon();
     TSimOptions o;
     o.StartUtc = 1717236000;

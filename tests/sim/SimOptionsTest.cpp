@@ -6,20 +6,25 @@
 namespace tempix {
 namespace {
 
-std::vector<std::string> Args(std::initializer_list<const char*> rest)
-{
+std::vector<std::string> Args(std::initializer_list<const char*> rest) {
     std::vector<std::string> a{"tempix-sim"};
     a.insert(a.end(), rest.begin(), rest.end());
     return a;
 }
 
-TEST(SimOptions, ReadsEveryOption)
-{
+TEST(SimOptions, ReadsEveryOption) {
     TSimCommand c;
     std::string error;
-    ASSERT_TRUE(ParseSimCommand(Args({"--start", "2024-06-01T10:00:30Z", "--minutes", "90", "--out", "x.mfs",
-                                      "--dut1", "-0.3", "--bias-ms", "-5.5", "--jitter-ms", "1.5", "--seed",
-                                      "77", "--lose", "0.01", "--wrong", "0.02", "--extra", "0.03"}),
+    ASSERT_TRUE(ParseSimCommand(Args({"--start",     "2024-06-01T10:00:30Z",
+                                      "--minutes",   "90",
+                                      "--out",       "x.mfs",
+                                      "--dut1",      "-0.3",
+                                      "--bias-ms",   "-5.5",
+                                      "--jitter-ms", "1.5",
+                                      "--seed",      "77",
+                                      "--lose",      "0.01",
+                                      "--wrong",     "0.02",
+                                      "--extra",     "0.03"}),
                                 c, error))
         << error;
     EXPECT_EQ(c.Options.StartUtc, 1717236030);
@@ -52,8 +57,7 @@ struct BadCase {
     const char* Names;
 };
 
-TEST(SimOptions, BadArgumentsAreNamed)
-{
+TEST(SimOptions, BadArgumentsAreNamed) {
     const std::vector<std::string> base = {"--minutes", "1", "--out", "x"};
     const auto with = [&](std::initializer_list<const char*> extra) {
         std::vector<std::string> a = Args(extra);
@@ -93,23 +97,17 @@ TEST(SimOptions, BadArgumentsAreNamed)
     }
 }
 
-TEST(SimOptions, UtcStartTexts)
-{
+TEST(SimOptions, UtcStartTexts) {
     const struct {
         const char* Text;
         bool Ok;
         std::int64_t Epoch;
     } cases[] = {
-        {"2024-06-01T10:00Z", true, 1717236000},
-        {"2024-06-01T10:00:59Z", true, 1717236059},
-        {"2024-02-29T00:00Z", true, 1709164800},
-        {"2000-01-01T00:00Z", true, 946684800},
-        {"2024-06-01T10:60Z", false, 0},
-        {"2024-06-01T10:00:60Z", false, 0},
-        {"2024-13-01T10:00Z", false, 0},
-        {"2024-06-31T10:00Z", false, 0},
-        {"2024-06-01T10:00+", false, 0},
-        {"24-06-01T10:00Z", false, 0},
+        {"2024-06-01T10:00Z", true, 1717236000}, {"2024-06-01T10:00:59Z", true, 1717236059},
+        {"2024-02-29T00:00Z", true, 1709164800}, {"2000-01-01T00:00Z", true, 946684800},
+        {"2024-06-01T10:60Z", false, 0},         {"2024-06-01T10:00:60Z", false, 0},
+        {"2024-13-01T10:00Z", false, 0},         {"2024-06-31T10:00Z", false, 0},
+        {"2024-06-01T10:00+", false, 0},         {"24-06-01T10:00Z", false, 0},
     };
     for (const auto& c : cases) {
         std::int64_t t = 0;

@@ -21,8 +21,7 @@ namespace tempix {
 namespace {
 
 // Reads up to count bytes from fd, waiting with poll() up to timeoutMs for each.
-std::vector<std::uint8_t> ReadBytes(int fd, std::size_t count, int timeoutMs)
-{
+std::vector<std::uint8_t> ReadBytes(int fd, std::size_t count, int timeoutMs) {
     std::vector<std::uint8_t> got;
     while (got.size() < count) {
         pollfd p{fd, POLLIN, 0};
@@ -41,9 +40,8 @@ std::vector<std::uint8_t> ReadBytes(int fd, std::size_t count, int timeoutMs)
 }
 
 class ScopedPty {
-public:
-    ScopedPty()
-    {
+  public:
+    ScopedPty() {
         std::string error;
         ok_ = OpenPty(pty_, error);
         EXPECT_TRUE(ok_) << error;
@@ -52,19 +50,17 @@ public:
     TPty& Get() { return pty_; }
     bool Ok() const { return ok_; }
 
-private:
+  private:
     TPty pty_;
     bool ok_ = false;
 };
 
 // A reader opens the slave the way the driver does.
-int OpenReader(const std::string& path)
-{
+int OpenReader(const std::string& path) {
     return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
-TEST(Pty, EveryByteValuePassesUnchanged)
-{
+TEST(Pty, EveryByteValuePassesUnchanged) {
     ScopedPty pty;
     ASSERT_TRUE(pty.Ok());
     EXPECT_EQ(pty.Get().SlavePath.rfind("/dev/pts/", 0), 0u) << pty.Get().SlavePath;
@@ -72,7 +68,8 @@ TEST(Pty, EveryByteValuePassesUnchanged)
     ASSERT_GE(reader, 0) << std::strerror(errno);
     std::string error;
     for (unsigned v = 0; v < 256; ++v) {
-        ASSERT_EQ(PtyWriteByte(pty.Get(), static_cast<std::uint8_t>(v), error), PtyWriteResult::Written) << error;
+        ASSERT_EQ(PtyWriteByte(pty.Get(), static_cast<std::uint8_t>(v), error), PtyWriteResult::Written)
+            << error;
     }
     const std::vector<std::uint8_t> got = ReadBytes(reader, 256, 5000);
     close(reader);
@@ -82,8 +79,7 @@ TEST(Pty, EveryByteValuePassesUnchanged)
     }
 }
 
-TEST(Pty, BothEndsCloseOnExec)
-{
+TEST(Pty, BothEndsCloseOnExec) {
     ScopedPty pty;
     ASSERT_TRUE(pty.Ok());
     EXPECT_NE(fcntl(pty.Get().Master, F_GETFD) & FD_CLOEXEC, 0);
@@ -92,11 +88,10 @@ TEST(Pty, BothEndsCloseOnExec)
 
 // A clock that never sleeps and records every deadline it was given.
 class RecordingClock final : public PaceClock {
-public:
+  public:
     std::int64_t MonotonicNs() override { return now_; }
     std::int64_t RealtimeNs() override { return real_; }
-    void SleepUntil(std::int64_t deadlineNs) override
-    {
+    void SleepUntil(std::int64_t deadlineNs) override {
         deadlines.push_back(deadlineNs);
         if (deadlineNs > now_) {
             now_ = deadlineNs;
@@ -110,8 +105,7 @@ public:
 // Bytes written before any reader opened the slave are not lost, because
 // the simulator holds the slave open; each one is due at the first pulse
 // plus its arrival time, on absolute deadlines.
-TEST(Pty, RunLiveDeliversEveryCharacterOnAbsoluteDeadlines)
-{
+TEST(Pty, RunLiveDeliversEveryCharacterOnAbsoluteDeadlines) {
     simtest::UseLondon();
     ScopedPty pty;
     ASSERT_TRUE(pty.Ok());
@@ -146,8 +140,7 @@ TEST(Pty, RunLiveDeliversEveryCharacterOnAbsoluteDeadlines)
     }
 }
 
-TEST(Pty, LiveStartIsTheNextFullSecondOfTheRealClock)
-{
+TEST(Pty, LiveStartIsTheNextFullSecondOfTheRealClock) {
     RecordingClock clock;
     const TLiveStart s = NextFullSecond(clock);
     EXPECT_EQ(s.Utc, 1717236001);
@@ -156,8 +149,7 @@ TEST(Pty, LiveStartIsTheNextFullSecondOfTheRealClock)
 
 // The program itself: first line names the slave, bytes arrive on it at
 // one per second, and it ends after its duration.
-TEST(Pty, ProgramPrintsSlavePathAndSendsPulses)
-{
+TEST(Pty, ProgramPrintsSlavePathAndSendsPulses) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const pid_t pid = fork();

@@ -13,15 +13,13 @@
 
 namespace tempix::simtest {
 
-inline void UseLondon()
-{
+inline void UseLondon() {
     std::string error;
     ASSERT_TRUE(UseLondonZone(error)) << error;
 }
 
 // Every character of a run, in order.
-inline std::vector<TSimChar> RunChars(const TSimOptions& options)
-{
+inline std::vector<TSimChar> RunChars(const TSimOptions& options) {
     std::vector<TSimChar> out;
     TSimSignal signal(options);
     TSimChar chars[kMaxCharsPerSecond];
@@ -34,8 +32,7 @@ inline std::vector<TSimChar> RunChars(const TSimOptions& options)
 
 // The driver's decoder fed with a run, each byte at its arrival time as
 // the tick; the minute records closed by each marker, in order.
-inline std::vector<TMinuteRec> DecodeRun(const TSimOptions& options, bool normCheck)
-{
+inline std::vector<TMinuteRec> DecodeRun(const TSimOptions& options, bool normCheck) {
     TDecoderState state{};
     InitPulseState(state.Pulse);
     ClearMinute(state.Current);

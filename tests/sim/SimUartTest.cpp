@@ -15,11 +15,10 @@ struct PulseCase {
 };
 
 // Samples at 17.9 (start bit), 53.6, 89.3, 125.0, 160.7, 196.4, 232.1, 267.9, 303.6 ms.
-TEST(UartByteForPulse, ZeroBitsAreTheSamplesInsideThePulse)
-{
+TEST(UartByteForPulse, ZeroBitsAreTheSamplesInsideThePulse) {
     const PulseCase cases[] = {
-        {10.0, 0xFF},  // a glitch: no character at all
-        {30.0, 0xFF},  // ends within the start bit
+        {10.0, 0xFF}, // a glitch: no character at all
+        {30.0, 0xFF}, // ends within the start bit
         {53.5, 0xFF},  {53.6, 0xFE},  {70.0, 0xFE},  {89.2, 0xFE},  {89.3, 0xFC},
         {93.0, 0xFC},  {100.0, 0xFC}, {125.0, 0xFC}, {125.1, 0xF8}, {140.0, 0xF8},
         {160.8, 0xF0}, {193.0, 0xF0}, {196.4, 0xF0}, {196.5, 0xE0}, {200.0, 0xE0},
@@ -45,8 +44,7 @@ struct SpansCase {
     std::vector<std::uint8_t> Bytes;
 };
 
-TEST(UartReceive, NewCharacterOnlyAfterTheStopBitAndIdle)
-{
+TEST(UartReceive, NewCharacterOnlyAfterTheStopBitAndIdle) {
     const SpansCase cases[] = {
         // The DUT1 double pulse (100 off, 100 on, 100 off, less the bias):
         // its second pulse falls inside the first character.
@@ -70,8 +68,7 @@ TEST(UartReceive, NewCharacterOnlyAfterTheStopBitAndIdle)
 // The bytes of the four pulse shapes after a bias, as the decoder's high
 // level check needs them: 0 and 1 in seconds 17 to 52, 0 and 1 in 53 to 58,
 // and the marker.
-bool BiasFitsDecoder(double biasMs)
-{
+bool BiasFitsDecoder(double biasMs) {
     const auto byteOf = [biasMs](TPulseShape shape) {
         TLowSpan spans[kMaxSpans];
         const std::size_t n = TSimSignal::ShapeSpans(shape, spans);
@@ -90,8 +87,7 @@ bool BiasFitsDecoder(double biasMs)
            flagOne.Valid && flagOne.Bit == 1 && marker.Valid;
 }
 
-TEST(ReceiverBias, DefaultSitsInsideTheWindowTheDecoderAccepts)
-{
+TEST(ReceiverBias, DefaultSitsInsideTheWindowTheDecoderAccepts) {
     EXPECT_TRUE(BiasFitsDecoder(kDefaultBiasMs));
     // The window is (-10.7, -3.6] ms; the default keeps about 3.5 ms to each edge.
     for (const double bias : {-10.6, -9.0, -5.0, -3.6}) {
@@ -102,8 +98,7 @@ TEST(ReceiverBias, DefaultSitsInsideTheWindowTheDecoderAccepts)
     }
 }
 
-TEST(ReceiverBias, DoublePulseGivesOneCharacter)
-{
+TEST(ReceiverBias, DoublePulseGivesOneCharacter) {
     TLowSpan spans[kMaxSpans];
     const std::size_t n = TSimSignal::ShapeSpans(TPulseShape::Double, spans);
     for (std::size_t i = 0; i < n; ++i) {

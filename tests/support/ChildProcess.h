@@ -26,7 +26,7 @@ struct ChildResult {
 };
 
 class ChildProcess {
-public:
+  public:
     // argv[0] is the program's path. Each "NAME=value" of env replaces NAME
     // in this process's environment, or adds it; a "NAME" alone removes it.
     // Standard input is the file inPath (empty by default); folder, when
@@ -108,7 +108,7 @@ public:
     std::string Out() const { return ReadFile(outPath_); }
     std::string Err() const { return ReadFile(errPath_); }
 
-private:
+  private:
     static bool Replaced(const std::string& entry, const std::vector<std::string>& env) {
         for (const std::string& e : env) {
             const std::string name = e.substr(0, e.find('=')) + "=";

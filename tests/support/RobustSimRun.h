@@ -16,9 +16,9 @@ struct TRobustSimRun {
     long Minutes = 0; // minute starts sent
     long Labels = 0;
     long Wrong = 0;
-    long FirstLabel = -1; // seconds from the start to the first label
-    long Settings = 0;    // clock settings
-    long SettingsOff = 0; // of them more than 500 ms from the true time of their byte
+    long FirstLabel = -1;         // seconds from the start to the first label
+    long Settings = 0;            // clock settings
+    long SettingsOff = 0;         // of them more than 500 ms from the true time of their byte
     double MaxSettingErrorMs = 0; // the largest distance, either way
     // The first settings more than 500 ms off: the true UTC second of their
     // byte (Unix seconds), the byte's index in its second, the error and
@@ -102,8 +102,10 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
             }
             ++run.Labels;
             const std::size_t at = (count - 1 - label.Back) % kKept;
-            const std::int64_t utc = options.StartUtc + fed[at].Second - static_cast<std::int64_t>(label.ByteSecond);
-            if (label.Back >= kKept || utc % 60 != 0 || index[at] != 0 || label.Minute != (utc - epoch2000) / 60) {
+            const std::int64_t utc =
+                options.StartUtc + fed[at].Second - static_cast<std::int64_t>(label.ByteSecond);
+            if (label.Back >= kKept || utc % 60 != 0 || index[at] != 0 ||
+                label.Minute != (utc - epoch2000) / 60) {
                 ++run.Wrong;
             }
             if (run.FirstLabel < 0) {

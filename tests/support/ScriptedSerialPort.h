@@ -15,7 +15,7 @@ namespace tempix {
 // queue; opening fails for the names listed in Missing; Unplug() takes the
 // device away from the open handle.
 class ScriptedSerialPort final : public SerialPort {
-public:
+  public:
     bool PortExists(const std::string& name) override {
         for (const std::string& m : Missing) {
             if (m == name) {
@@ -78,7 +78,9 @@ public:
     }
     std::optional<std::int64_t> LastArrival() const override { return last_; }
     std::optional<std::int64_t> ArrivalClockNow() const override { return Now; }
-    void Arrive(const std::vector<std::uint8_t>& bytes) { Queue.insert(Queue.end(), bytes.begin(), bytes.end()); }
+    void Arrive(const std::vector<std::uint8_t>& bytes) {
+        Queue.insert(Queue.end(), bytes.begin(), bytes.end());
+    }
     // A byte with its arrival time (every byte in the queue must have one).
     void ArriveAt(std::uint8_t byte, std::int64_t arrivalNs) {
         Queue.push_back(byte);
@@ -101,7 +103,7 @@ public:
     // The device goes away at the read after this many (-1: it stays).
     int VanishAfterReads = -1;
 
-private:
+  private:
     std::optional<std::int64_t> last_;
     std::string error_;
 };

@@ -11,7 +11,7 @@
 namespace tempix::test {
 
 class TempDir {
-public:
+  public:
     // The folder's name starts with prefix, so that a leftover one tells
     // which tests made it.
     explicit TempDir(const std::string& prefix) {
@@ -48,11 +48,17 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::string operator/(const std::string& name) const { return File(name); }
+    const std::string& Path() const {
+        return path_;
+    }
+    std::string File(const std::string& name) const {
+        return path_ + "/" + name;
+    }
+    std::string operator/(const std::string& name) const {
+        return File(name);
+    }
 
-private:
+  private:
     std::string path_;
 };
 

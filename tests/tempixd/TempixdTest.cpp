@@ -11,8 +11,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -40,7 +40,7 @@ using tempix::test::ReadFile;
 // The folder of one test's runs. Its lock and settings live there too, so
 // that tests can run side by side.
 class RunDir : public tempix::test::TempDir {
-public:
+  public:
     RunDir() : TempDir("tempixd-test") {
         // Every port names a device that is not there, so that no run
         // touches the serial ports of the machine the tests run on, nor
@@ -65,11 +65,13 @@ public:
             out.empty() ? File("out-" + run + ".txt") : out, File("err-" + run + ".txt"));
     }
 
-private:
+  private:
     int runs_ = 0;
 };
 
-ChildResult RunProgram(RunDir& dir, const std::vector<std::string>& argv) { return dir.Start(argv).Wait(); }
+ChildResult RunProgram(RunDir& dir, const std::vector<std::string>& argv) {
+    return dir.Start(argv).Wait();
+}
 
 // "YYYY-MM-DDTHH:MM" of a UTC instant, and of UK civil time.
 std::string IsoMinute(std::time_t t, bool uk) {
@@ -104,7 +106,7 @@ std::string Simulate(RunDir& dir, const std::string& name, const std::string& st
                      const std::vector<std::string>& extra = {}) {
     const std::string path = dir / name;
     std::vector<std::string> argv = {SIM_PATH, "--start", start, "--minutes", std::to_string(minutes),
-                                     "--out", path};
+                                     "--out",  path};
     argv.insert(argv.end(), extra.begin(), extra.end());
     const ChildResult r = RunProgram(dir, argv);
     EXPECT_EQ(r.Status, 0) << r.Err;
@@ -112,9 +114,9 @@ std::string Simulate(RunDir& dir, const std::string& name, const std::string& st
 }
 
 ChildResult Replay(RunDir& dir, const std::string& file, const std::string& startTime,
-           const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max",
-                                     "--dry-run", "--start-time", startTime, "--json"};
+                   const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {TEMPIXD_PATH, "-NoReg",    "--replay",     file,      "--speed",
+                                     "max",        "--dry-run", "--start-time", startTime, "--json"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return RunProgram(dir, argv);
 }
@@ -202,8 +204,8 @@ TEST(TempixdReplay, RefusedAndFailedSettingsLeaveTheDriverRunning) {
 TEST(TempixdReplay, ReadableOutputHasTheMinuteReportAndTheSetting) {
     RunDir dir;
     const std::string file = Simulate(dir, "short.mfs", "2024-06-01T10:00Z", 4, {"--seed", "5"});
-    const ChildResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max", "--dry-run",
-                                   "--start-time", "2024-06-01T10:00Z"});
+    const ChildResult r = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "max",
+                                           "--dry-run", "--start-time", "2024-06-01T10:00Z"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find("Minute 2: Startbit found !  Received 1 correct Minute. Looking for the next one "
                          "Time of this minute is : 11:01, 01/06/2024GMT+1"),
@@ -242,8 +244,8 @@ TEST(TempixdReplay, SameResultsOnScaledRealTimeAsOnVirtualTime) {
     RunDir dir;
     const std::string file = Simulate(dir, "four.mfs", "2024-06-01T10:00Z", 4, {"--seed", "9"});
     const ChildResult fast = Replay(dir, file, "2024-06-01T10:00Z");
-    const ChildResult scaled = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "40", "--dry-run",
-                                        "--start-time", "2024-06-01T10:00Z", "--json"});
+    const ChildResult scaled = RunProgram(dir, {TEMPIXD_PATH, "-NoReg", "--replay", file, "--speed", "40",
+                                                "--dry-run", "--start-time", "2024-06-01T10:00Z", "--json"});
     ASSERT_EQ(fast.Status, 0) << fast.Err;
     ASSERT_EQ(scaled.Status, 0) << scaled.Err;
     // Marker intervals may differ by a poll; what was decoded and set may not.
@@ -268,8 +270,9 @@ TEST(TempixdReplay, SameResultsOnScaledRealTimeAsOnVirtualTime) {
 // poll.
 TEST(TempixdReplay, JumpingOverIdlePollsChangesNothing) {
     RunDir dir;
-    const std::string year = Simulate(dir, "year.mfs", "2024-01-01T00:00Z", 366 * 24 * 60,
-                                      {"--seed", "4", "--jitter-ms", "20", "--lose", "0.002", "--extra", "0.002"});
+    const std::string year =
+        Simulate(dir, "year.mfs", "2024-01-01T00:00Z", 366 * 24 * 60,
+                 {"--seed", "4", "--jitter-ms", "20", "--lose", "0.002", "--extra", "0.002"});
     const ChildResult jumped = Replay(dir, year, "2024-01-01T00:00Z", {"--verbose"});
     const ChildResult every = Replay(dir, year, "2024-01-01T00:00Z", {"--verbose", "--every-poll"});
     ASSERT_EQ(jumped.Status, 0);
@@ -317,13 +320,13 @@ TEST(TempixdSettings, StoredSettingsLoadAtStartUp) {
         std::string firstClock;
     };
     const Case cases[] = {
-        {{}, "2024-06-01T10:00Z", 3U, "set"},           // one-sync: closes after marker 3
-        {{}, "2024-06-01T10:15Z", 8U, "refused"},       // 13 minutes off: over 10
-        {{"-NoReg"}, "2024-06-01T10:15Z", 8U, "set"},   // defaults: 120 minutes allowed
+        {{}, "2024-06-01T10:00Z", 3U, "set"},         // one-sync: closes after marker 3
+        {{}, "2024-06-01T10:15Z", 8U, "refused"},     // 13 minutes off: over 10
+        {{"-NoReg"}, "2024-06-01T10:15Z", 8U, "set"}, // defaults: 120 minutes allowed
     };
     for (const Case& c : cases) {
-        std::vector<std::string> argv = {TEMPIXD_PATH, "--replay", file, "--speed", "max", "--dry-run",
-                                         "--start-time", c.startTime, "--json"};
+        std::vector<std::string> argv = {TEMPIXD_PATH, "--replay",     file,        "--speed", "max",
+                                         "--dry-run",  "--start-time", c.startTime, "--json"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const ChildResult r = RunProgram(dir, argv);
         ASSERT_EQ(r.Status, 0) << r.Err;
@@ -353,8 +356,8 @@ TEST(TempixdSettings, CheckValueThatDoesNotMatchIsSaidOnce) {
     tempix::InitColors(colors, tempix::RGBColour(240, 240, 240));
     tempix::FileRegistry store(dir / "registry.reg");
     ASSERT_TRUE(tempix::SaveSettings(store, rec, colors)) << store.LastError();
-    const std::vector<std::string> argv = {TEMPIXD_PATH, "--replay", file, "--speed", "max", "--dry-run",
-                                           "--start-time", "2024-06-01T10:00Z"};
+    const std::vector<std::string> argv = {TEMPIXD_PATH, "--replay",  file,           "--speed",
+                                           "max",        "--dry-run", "--start-time", "2024-06-01T10:00Z"};
     const std::string said = "tempixd: stored settings ignored: their check value does not match\n";
 
     ChildResult r = RunProgram(dir, argv);
@@ -385,8 +388,9 @@ TEST(TempixdSettings, NoSettingsFileInItsPlaceIsSaidAndTheDefaultsApply) {
     const std::string fifo = dir / "fifo.reg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     for (const std::string& registry : {std::string("/dev/zero"), fifo}) {
-        const ChildResult r = RunProgram(dir, {TEMPIXD_PATH, "--registry", registry, "--replay", file, "--speed",
-                                               "max", "--dry-run", "--start-time", "2024-06-01T10:00Z", "--json"});
+        const ChildResult r =
+            RunProgram(dir, {TEMPIXD_PATH, "--registry", registry, "--replay", file, "--speed", "max",
+                             "--dry-run", "--start-time", "2024-06-01T10:00Z", "--json"});
         ASSERT_EQ(r.Status, 0) << r.Err;
         EXPECT_EQ(r.Err, "tempixd: cannot read " + registry + ": not a regular file but " +
                              (registry == fifo ? "a FIFO" : "a character device") + "; it is not read\n");
@@ -580,9 +584,10 @@ TEST(TempixdHostile, TerminationSignalsCloseWhateverTheDriverWaitsFor) {
     const Case cases[] = {{"/dev/zero", SIGTERM}, {fifo, SIGINT}, {fifo, SIGHUP}, {fifo, SIGTERM}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replay + " " + std::to_string(c.signal));
-        const std::string log = dir / ("run-" + std::to_string(c.signal) + c.replay.substr(c.replay.size() - 4) + ".log");
-        ChildProcess child = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", c.replay,
-                                        "--speed", "max", "--dry-run", "--json"});
+        const std::string log =
+            dir / ("run-" + std::to_string(c.signal) + c.replay.substr(c.replay.size() - 4) + ".log");
+        ChildProcess child = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay",
+                                        c.replay, "--speed", "max", "--dry-run", "--json"});
         ASSERT_TRUE(WaitForText(log, "~~~ Settings !!! ~~~"));
         if (c.replay == "/dev/zero") {
             // Half a gigabyte of one endless line read, and still a few MiB.
@@ -721,10 +726,11 @@ TEST(TempixdHostile, ReplayFromAPipeGivesWhatTheFileGives) {
     RunDir dir;
     const std::string file = Simulate(dir, "pipe.mfs", "2024-06-01T10:00Z", 5, {"--seed", "2"});
     const ChildResult direct = Replay(dir, file, "2024-06-01T10:00Z");
-    const ChildResult piped =
-        RunProgram(dir, {"/bin/sh", "-c",
-                         "cat '" + file + "' | '" + TEMPIXD_PATH +
-                             "' -NoReg --replay /dev/stdin --speed max --dry-run --start-time 2024-06-01T10:00Z --json"});
+    const ChildResult piped = RunProgram(
+        dir,
+        {"/bin/sh", "-c",
+         "cat '" + file + "' | '" + TEMPIXD_PATH +
+             "' -NoReg --replay /dev/stdin --speed max --dry-run --start-time 2024-06-01T10:00Z --json"});
     ASSERT_EQ(direct.Status, 0) << direct.Err;
     EXPECT_EQ(piped.Status, 0) << piped.Err;
     EXPECT_EQ(Lines(piped.Out).size(), 5U);
@@ -735,7 +741,8 @@ TEST(TempixdHostile, ReplayFromAPipeGivesWhatTheFileGives) {
 TEST(TempixdHostile, LinesThatAreNoLogFormatAreSaidOnceAtTheEnd) {
     RunDir dir;
     const std::string file = dir / "mixed.mfs";
-    tempix::test::WriteFile(file, "* a log\r\n1,2,\r\nhello, world\r\n3,\r\n4;5,\r\n" + std::string(300, '#') + "\r\n");
+    tempix::test::WriteFile(file, "* a log\r\n1,2,\r\nhello, world\r\n3,\r\n4;5,\r\n" +
+                                      std::string(300, '#') + "\r\n");
     const ChildResult r = Replay(dir, file, "2024-06-01T10:00Z");
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "tempixd: replay file \"" + file +
@@ -761,9 +768,10 @@ TEST(TempixdHostile, ALogThatWouldDestroyAFileOrCannotBeMadeIsRefusedAndSaid) {
     const Case cases[] = {
         {file, "The log file \"" + file + "\" is the replay file \"" + file + "\""},
         {dir / "hard.mfs", "The log file \"" + dir / "hard.mfs" + "\" is the replay file \"" + file + "\""},
-        {dir / "settings.lnk",
-         "The log file \"" + dir / "settings.lnk" + "\" is the settings file \"" + dir / "registry.reg" + "\""},
-        {dir / "no-dir/x.log", "The log file \"" + dir / "no-dir/x.log" + "\" could not be created: No such file or directory"},
+        {dir / "settings.lnk", "The log file \"" + dir / "settings.lnk" + "\" is the settings file \"" +
+                                   dir / "registry.reg" + "\""},
+        {dir / "no-dir/x.log",
+         "The log file \"" + dir / "no-dir/x.log" + "\" could not be created: No such file or directory"},
         {fifo, "The log file \"" + fifo + "\" could not be created: No such device or address"},
     };
     for (const Case& c : cases) {
@@ -783,13 +791,14 @@ TEST(TempixdHostile, FailingStandardOutputEndsTheRunWithStatusOne) {
     RunDir dir;
     const std::string file = Simulate(dir, "long.mfs", "2024-06-01T10:00Z", 600, {"--seed", "8"});
     const std::string log = dir / "full.log";
-    ChildProcess full = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", file, "--speed",
-                                   "max", "--dry-run", "--json"},
+    ChildProcess full = dir.Start({TEMPIXD_PATH, "-NoReg", "-PSet,1,28,0," + log + ",", "--replay", file,
+                                   "--speed", "max", "--dry-run", "--json"},
                                   "", "/dev/full");
     const ChildResult r = WaitForEnd(full);
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err.find("cannot write to standard output"), r.Err.rfind("cannot write to standard output"));
-    EXPECT_NE(r.Err.find("tempixd: cannot write to standard output: No space left on device\n"), std::string::npos)
+    EXPECT_NE(r.Err.find("tempixd: cannot write to standard output: No space left on device\n"),
+              std::string::npos)
         << r.Err;
     EXPECT_TRUE(EndsWith(ReadFile(log), ClosingBlock));
 
@@ -801,7 +810,8 @@ TEST(TempixdHostile, FailingStandardOutputEndsTheRunWithStatusOne) {
                   std::string("{ '") + TEMPIXD_PATH + "' -NoReg --replay '" + file + "' --speed " + speed +
                       " --dry-run --json; echo $? > '" + status + "'; } | head -c 1 > /dev/null"});
         EXPECT_EQ(ReadFile(status), "1\n");
-        EXPECT_NE(piped.Err.find("tempixd: cannot write to standard output: Broken pipe\n"), std::string::npos)
+        EXPECT_NE(piped.Err.find("tempixd: cannot write to standard output: Broken pipe\n"),
+                  std::string::npos)
             << piped.Err;
     }
 }
@@ -930,8 +940,9 @@ TEST(TempixdReplay, RobustLeavesTheStrictOutputsAsTheyAre) {
         }
         return kept;
     };
-    const std::vector<std::string> textArgs = {TEMPIXD_PATH, "-NoReg", "--replay", LondonRecording, "--speed", "max",
-                                               "--dry-run", "--start-time", "2015-08-03T23:20Z"};
+    const std::vector<std::string> textArgs = {TEMPIXD_PATH,    "-NoReg",       "--replay",
+                                               LondonRecording, "--speed",      "max",
+                                               "--dry-run",     "--start-time", "2015-08-03T23:20Z"};
     std::vector<std::string> robustArgs = textArgs;
     robustArgs.emplace_back("--robust");
     const ChildResult plainText = RunProgram(dir, textArgs);

@@ -47,7 +47,7 @@ struct TBlock {
 
 // A picture that starts transparent; blocks painted later cover earlier ones.
 class TExpected {
-public:
+  public:
     TExpected(int width, int height)
         : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
 
@@ -68,7 +68,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<std::optional<TColor>> pixels_;

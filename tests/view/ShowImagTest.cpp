@@ -40,8 +40,9 @@ TEST(Colors, QualityColorRunsFromRedToGreen) {
         int q;
         TColor color;
     };
-    const Case cases[] = {{1, RGBColour(210, 0, 0)},    {2, RGBColour(208, 5, 0)},   {31, RGBColour(150, 150, 0)},
-                          {32, RGBColour(138, 151, 0)}, {42, RGBColour(18, 161, 0)}, {43, RGBColour(6, 162, 0)}};
+    const Case cases[] = {{1, RGBColour(210, 0, 0)},    {2, RGBColour(208, 5, 0)},
+                          {31, RGBColour(150, 150, 0)}, {32, RGBColour(138, 151, 0)},
+                          {42, RGBColour(18, 161, 0)},  {43, RGBColour(6, 162, 0)}};
     for (const Case& c : cases) {
         EXPECT_EQ(QualityColor(static_cast<std::uint8_t>(c.q)), c.color) << c.q;
     }
@@ -56,8 +57,9 @@ TEST(Colors, TimingColorRunsFromRedToGreen) {
         int i;
         TColor color;
     };
-    const Case cases[] = {{0, RGBColour(200, 0, 0)},    {1, RGBColour(198, 5, 0)},  {25, RGBColour(150, 125, 0)},
-                          {26, RGBColour(120, 135, 0)}, {30, RGBColour(0, 175, 0)}, {31, RGBColour(0, 0, 0)},
+    const Case cases[] = {{0, RGBColour(200, 0, 0)},    {1, RGBColour(198, 5, 0)},
+                          {25, RGBColour(150, 125, 0)}, {26, RGBColour(120, 135, 0)},
+                          {30, RGBColour(0, 175, 0)},   {31, RGBColour(0, 0, 0)},
                           {200, RGBColour(0, 0, 0)},    {-1, RGBColour(0, 0, 0)}};
     for (const Case& c : cases) {
         EXPECT_EQ(TimingColor(c.i), c.color) << c.i;

@@ -8,8 +8,7 @@
 
 namespace tempix {
 
-bool ConsoleOpenDialog::Execute(std::string& fileName)
-{
+bool ConsoleOpenDialog::Execute(std::string& fileName) {
     // Without a terminal nobody can answer (a service, a pipe): that is a
     // cancel, not a wait for input that never comes.
     if (::isatty(STDIN_FILENO) == 0) {

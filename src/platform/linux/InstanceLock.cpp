@@ -3,10 +3,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -104,15 +104,13 @@ InstanceLock::InstanceLock(const std::string& directory, const std::string& name
 
 InstanceLock::InstanceLock(LockPlace place) : place_(std::move(place)) {}
 
-InstanceLock::~InstanceLock()
-{
+InstanceLock::~InstanceLock() {
     Release();
 }
 
 // Creates the folder with mode 0700, or takes one that is there when it is
 // a real folder of this user that nobody else can write to.
-bool InstanceLock::MakePrivateFolder()
-{
+bool InstanceLock::MakePrivateFolder() {
     const std::string& folder = place_.Folder;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         lastError_ = errno;
@@ -144,8 +142,7 @@ bool InstanceLock::MakePrivateFolder()
     return true;
 }
 
-bool InstanceLock::Acquire()
-{
+bool InstanceLock::Acquire() {
     if (fd_ >= 0) {
         return true;
     }
@@ -175,8 +172,7 @@ bool InstanceLock::Acquire()
 // The descriptor of the locked file; -1 when the path no longer names the
 // file that was locked (try again); -2 when refused, with the reason set
 // unless another process holds the lock.
-int InstanceLock::LockFile()
-{
+int InstanceLock::LockFile() {
     // Read-only is enough for flock. O_CLOEXEC: a program started from the
     // driver (a help viewer) must not keep the lock after the driver ends.
     // O_NOFOLLOW: the lock is this file, not whatever a link points to.
@@ -203,8 +199,8 @@ int InstanceLock::LockFile()
     // lock: a lock on a file that the path no longer names locks nothing.
     struct stat held {};
     struct stat named {};
-    if (::fstat(fd, &held) != 0 || ::lstat(place_.File.c_str(), &named) != 0 ||
-        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    if (::fstat(fd, &held) != 0 || ::lstat(place_.File.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
         ::close(fd);
         return -1;
     }
@@ -246,8 +242,7 @@ bool InstanceLock::TakeSocket() {
     return !HeldByThisUser(addr, len);
 }
 
-void InstanceLock::Release()
-{
+void InstanceLock::Release() {
     if (fd_ >= 0) {
         // Closing the only descriptor drops the lock. The file stays: removing
         // it would let a third process lock a new file while a second still

@@ -34,7 +34,9 @@ bool HungUp(int fd) {
 }
 
 // Handles are the descriptor plus one, so that 0 never names an open port.
-std::uint32_t HandleOf(int fd) { return static_cast<std::uint32_t>(fd) + 1U; }
+std::uint32_t HandleOf(int fd) {
+    return static_cast<std::uint32_t>(fd) + 1U;
+}
 
 } // namespace
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/ArrivalQueue.h"
 #include "platform/PaceClock.h"
 #include "platform/PortMap.h"
 #include "platform/PortSleep.h"
 #include "platform/SerialPort.h"
+#include "platform/linux/ArrivalQueue.h"
 
 namespace tempix {
 

@@ -10,12 +10,11 @@
 
 namespace tempix {
 
-bool UseLondonZone(std::string& error)
-{
+bool UseLondonZone(std::string& error) {
     const char* dir = std::getenv("TZDIR");
     std::string file = (dir != nullptr && *dir != '\0') ? dir : "/usr/share/zoneinfo";
     file += "/Europe/London";
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) != 0) {
         error = "time zone Europe/London not found in the tz database (" + file + ": " +
                 std::strerror(errno) + "); install the package tzdata";
@@ -29,8 +28,7 @@ bool UseLondonZone(std::string& error)
     return true;
 }
 
-TUkCivilTime UkCivilTimeAt(std::int64_t epochSeconds)
-{
+TUkCivilTime UkCivilTimeAt(std::int64_t epochSeconds) {
     const auto when = static_cast<time_t>(epochSeconds);
     tm local{};
     TUkCivilTime out;

@@ -8,8 +8,7 @@ namespace tempix {
 
 namespace {
 
-std::int64_t Read(clockid_t id)
-{
+std::int64_t Read(clockid_t id) {
     timespec ts{};
     // Cannot fail with these clock ids and a valid pointer.
     clock_gettime(id, &ts);
@@ -18,18 +17,15 @@ std::int64_t Read(clockid_t id)
 
 } // namespace
 
-std::int64_t LinuxPaceClock::MonotonicNs()
-{
+std::int64_t LinuxPaceClock::MonotonicNs() {
     return Read(CLOCK_MONOTONIC);
 }
 
-std::int64_t LinuxPaceClock::RealtimeNs()
-{
+std::int64_t LinuxPaceClock::RealtimeNs() {
     return Read(CLOCK_REALTIME);
 }
 
-void LinuxPaceClock::SleepUntil(std::int64_t deadlineNs)
-{
+void LinuxPaceClock::SleepUntil(std::int64_t deadlineNs) {
     if (deadlineNs < 0) {
         return;
     }

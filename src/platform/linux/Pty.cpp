@@ -13,8 +13,7 @@ namespace tempix {
 
 namespace {
 
-bool Fail(TPty& pty, std::string& error, const char* step)
-{
+bool Fail(TPty& pty, std::string& error, const char* step) {
     error = std::string(step) + ": " + std::strerror(errno);
     const int saved = errno;
     ClosePty(pty);
@@ -24,8 +23,7 @@ bool Fail(TPty& pty, std::string& error, const char* step)
 
 } // namespace
 
-bool OpenPty(TPty& pty, std::string& error)
-{
+bool OpenPty(TPty& pty, std::string& error) {
     ClosePty(pty);
     pty.Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (pty.Master < 0) {
@@ -65,8 +63,7 @@ bool OpenPty(TPty& pty, std::string& error)
     return true;
 }
 
-PtyWriteResult PtyWriteByte(TPty& pty, std::uint8_t value, std::string& error)
-{
+PtyWriteResult PtyWriteByte(TPty& pty, std::uint8_t value, std::string& error) {
     for (;;) {
         const ssize_t n = write(pty.Master, &value, 1);
         if (n == 1) {
@@ -84,8 +81,7 @@ PtyWriteResult PtyWriteByte(TPty& pty, std::uint8_t value, std::string& error)
     }
 }
 
-void ClosePty(TPty& pty)
-{
+void ClosePty(TPty& pty) {
     if (pty.Slave >= 0) {
         close(pty.Slave);
         pty.Slave = -1;

@@ -10,20 +10,16 @@ extern char** environ;
 
 namespace tempix {
 
-bool LinuxShell::FileExists(const std::string& path)
-{
+bool LinuxShell::FileExists(const std::string& path) {
     // Like the runtime's FileExists: anything but a folder counts.
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool LinuxShell::OpenDocument(const std::string& path)
-{
+bool LinuxShell::OpenDocument(const std::string& path) {
     // Reap viewers started earlier so none lingers as a zombie.
     children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                   [](int pid) {
-                                       return ::waitpid(pid, nullptr, WNOHANG) != 0;
-                                   }),
+                                   [](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; }),
                     children_.end());
 
     // An argument vector, never a shell: a path with spaces, quotes or "$"

@@ -15,15 +15,13 @@ constexpr std::size_t kMaxZoneName = 32;
 // Instants before 1970 fall on the right second.
 using calendar::FloorDiv;
 
-std::int64_t RealtimeNowMs()
-{
+std::int64_t RealtimeNowMs() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-std::string ZoneName()
-{
+std::string ZoneName() {
     // tzset picks up a TZ changed since the last call.
     tzset();
     std::string name = tzname[0] != nullptr ? tzname[0] : "";
@@ -35,8 +33,7 @@ std::string ZoneName()
 
 } // namespace
 
-SYSTEMTIME EpochMsToLocal(std::int64_t ms)
-{
+SYSTEMTIME EpochMsToLocal(std::int64_t ms) {
     const std::int64_t seconds = FloorDiv(ms, 1000);
     const time_t when = static_cast<time_t>(seconds);
     tm local{};
@@ -59,18 +56,15 @@ SYSTEMTIME EpochMsToLocal(std::int64_t ms)
     return t;
 }
 
-std::string LocalZoneName()
-{
+std::string LocalZoneName() {
     return ZoneName();
 }
 
-SYSTEMTIME LinuxSystemClock::GetSystemTime()
-{
+SYSTEMTIME LinuxSystemClock::GetSystemTime() {
     return EpochMsToUtc(RealtimeNowMs());
 }
 
-bool LinuxSystemClock::SetSystemTime(const SYSTEMTIME& utc)
-{
+bool LinuxSystemClock::SetSystemTime(const SYSTEMTIME& utc) {
     if (!IsValidTime(utc)) {
         errno = EINVAL;
         return false;
@@ -83,13 +77,11 @@ bool LinuxSystemClock::SetSystemTime(const SYSTEMTIME& utc)
     return clock_settime(CLOCK_REALTIME, &ts) == 0;
 }
 
-SYSTEMTIME LinuxSystemClock::GetLocalTime()
-{
+SYSTEMTIME LinuxSystemClock::GetLocalTime() {
     return EpochMsToLocal(RealtimeNowMs());
 }
 
-std::string LinuxSystemClock::TimeZoneName()
-{
+std::string LinuxSystemClock::TimeZoneName() {
     return ZoneName();
 }
 

@@ -266,11 +266,17 @@ bool TextCanCreate(const std::string& name) {
     }
 }
 
-void TextWrite(TextFile& file, std::string_view text) { Write(file, text, false); }
+void TextWrite(TextFile& file, std::string_view text) {
+    Write(file, text, false);
+}
 
-void TextWriteLn(TextFile& file, std::string_view text) { Write(file, text, true); }
+void TextWriteLn(TextFile& file, std::string_view text) {
+    Write(file, text, true);
+}
 
-void TextNewLine(TextFile& file) { Write(file, {}, true); }
+void TextNewLine(TextFile& file) {
+    Write(file, {}, true);
+}
 
 void TextClose(TextFile& file) {
     const int fd = file.Fd;
@@ -283,7 +289,9 @@ void TextClose(TextFile& file) {
     }
 }
 
-TextReader::~TextReader() { Close(); }
+TextReader::~TextReader() {
+    Close();
+}
 
 bool TextReader::Open(const std::string& name) {
     Close();

@@ -45,7 +45,7 @@ enum class TClockOutcome : std::uint8_t { None, Set, Failed, Refused };
 
 // Observers of the driver's work: one call per byte, after it was logged.
 class TDriverEvents {
-public:
+  public:
     virtual ~TDriverEvents() = default;
     virtual void ByteDone(const TDecoderState& /*state*/, TClockOutcome /*clock*/) {}
     // Reception starts afresh (the port was lost, or opened again): what
@@ -93,7 +93,7 @@ struct TDriverServices {
 };
 
 class TPrec1 {
-public:
+  public:
     static constexpr const char* VersionText = ProductVersion;
     // The window's class name, by which FormShow finds it among the desktop's windows.
     static constexpr const char* WindowClassName = "TPrec1";
@@ -372,7 +372,7 @@ public:
     // shows, which a window sets before FormCreate.
     TColor RecQualBackground = RecQualColor;
 
-private:
+  private:
     // The preferences command applies changed settings to the live state
     // and logs them the way the poll does.
     friend void EditPreferences(TPrec1& main, TForm2& form);

@@ -11,7 +11,7 @@ struct TTimer;
 // the timer's period, so the front end reschedules on every notification.
 // Setting a value a timer already has is no change and restarts nothing.
 class TTimerListener {
-public:
+  public:
     virtual ~TTimerListener() = default;
     virtual void TimerChanged(TTimer& timer) = 0;
 };
@@ -36,7 +36,7 @@ struct TTimer {
         }
     }
 
-private:
+  private:
     [[gnu::always_inline]] void Notify() {
         if (Listener != nullptr) {
             Listener->TimerChanged(*this);

@@ -92,7 +92,8 @@ inline constexpr TClassTables ClassTables = MakeClassTables();
 } // namespace hdl_detail
 
 inline TClassify ClassifyPulse(std::uint8_t value, std::uint8_t second, bool normCheck) {
-    const std::uint8_t e = hdl_detail::ClassTables.Class[normCheck ? 1 : 0][hdl_detail::ClassTables.Kind[second]][value];
+    const std::uint8_t e =
+        hdl_detail::ClassTables.Class[normCheck ? 1 : 0][hdl_detail::ClassTables.Kind[second]][value];
     TClassify r;
     r.Valid = (e & 1U) != 0;
     r.Bit = static_cast<std::uint8_t>(e >> 1);
@@ -104,9 +105,9 @@ inline void ShiftBit(std::array<std::uint8_t, 7>& bits, std::uint8_t bit) {
     // lowest bit the highest kept bit of the byte below it; the bottom byte
     // takes the new bit. Done on all seven bytes at once in one word (byte
     // i at bits 8i..8i+7), as the receive step does it at every pulse.
-    constexpr std::uint64_t Kept = 0x007F3F1F031F0F7FULL;  // what each byte keeps, less its top
-    constexpr std::uint64_t Tops = 0x0000804020042010ULL;  // the top kept bit of the next byte down
-    constexpr std::uint64_t Lift = 0x00007F7F7F7F7F7FULL;  // moves any such bit to bit 7 of its byte
+    constexpr std::uint64_t Kept = 0x007F3F1F031F0F7FULL; // what each byte keeps, less its top
+    constexpr std::uint64_t Tops = 0x0000804020042010ULL; // the top kept bit of the next byte down
+    constexpr std::uint64_t Lift = 0x00007F7F7F7F7F7FULL; // moves any such bit to bit 7 of its byte
     constexpr std::uint64_t Sevens = 0x0000808080808080ULL;
     std::uint64_t word = 0;
     if constexpr (std::endian::native == std::endian::little) {

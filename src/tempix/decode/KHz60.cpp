@@ -36,19 +36,30 @@ void DecodeMinute(const std::array<std::uint8_t, 7>& bits, TMinuteRec& minute) {
     const std::uint8_t flags = bits[6];
 
     // The ranges are tested on the raw bytes, not on the single digits.
-    if (year > 0x99) ++errors;
-    if (month == 0 || month > 0x12) ++errors;
-    if (day == 0 || day > 0x31) ++errors;
-    if (hour > 0x23) ++errors;
-    if (min > 0x59) ++errors;
+    if (year > 0x99)
+        ++errors;
+    if (month == 0 || month > 0x12)
+        ++errors;
+    if (day == 0 || day > 0x31)
+        ++errors;
+    if (hour > 0x23)
+        ++errors;
+    if (min > 0x59)
+        ++errors;
 
-    if (ParityFails(year, flags, 5)) ++errors;
-    if (ParityFails((month & 0x1FU) | (static_cast<unsigned>(day & 0x3F) << 5), flags, 4)) ++errors;
-    if (ParityFails(dayOfWeek & 0x07U, flags, 3)) ++errors;
-    if (ParityFails((hour & 0x3FU) | (static_cast<unsigned>(min & 0x7F) << 6), flags, 2)) ++errors;
+    if (ParityFails(year, flags, 5))
+        ++errors;
+    if (ParityFails((month & 0x1FU) | (static_cast<unsigned>(day & 0x3F) << 5), flags, 4))
+        ++errors;
+    if (ParityFails(dayOfWeek & 0x07U, flags, 3))
+        ++errors;
+    if (ParityFails((hour & 0x3FU) | (static_cast<unsigned>(min & 0x7F) << 6), flags, 2))
+        ++errors;
 
-    if ((flags & 0x80) != 0) ++errors; // second 52 must be 0
-    if ((flags & 0x01) != 0) ++errors; // second 59 must be 0
+    if ((flags & 0x80) != 0)
+        ++errors; // second 52 must be 0
+    if ((flags & 0x01) != 0)
+        ++errors; // second 59 must be 0
 
     if (errors == 0) {
         SYSTEMTIME t{};
@@ -82,8 +93,8 @@ void DecodeMinute(const std::array<std::uint8_t, 7>& bits, TMinuteRec& minute) {
         }
     }
 
-    minute.Quality = errors >= minute.Quality ? std::uint8_t{0}
-                                              : static_cast<std::uint8_t>(minute.Quality - errors);
+    minute.Quality =
+        errors >= minute.Quality ? std::uint8_t{0} : static_cast<std::uint8_t>(minute.Quality - errors);
 }
 
 bool IsNextMinute(const SYSTEMTIME& a, const SYSTEMTIME& b) {

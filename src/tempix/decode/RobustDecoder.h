@@ -55,7 +55,7 @@ struct TRobustSetting {
 
 // How sure a label must be.
 struct TRobustRules {
-    double Margin = 12.0;   // over every rival checked, in nats
+    double Margin = 12.0; // over every rival checked, in nats
     // ...or this, when the two minutes before the marker are clean bytes of the label's frames.
     double CleanMargin = 3.0;
     double PerMinute = 5.0; // over the baseline of unknown bits, per minute checked

@@ -13,9 +13,8 @@ void ResetHistory(TQualityHistory& history) {
 }
 
 void PushQuality(TQualityHistory& history, std::uint8_t quality) {
-    history.Index = history.Index <= 1 || history.Index > kSize
-                        ? kSize
-                        : static_cast<std::uint8_t>(history.Index - 1);
+    history.Index =
+        history.Index <= 1 || history.Index > kSize ? kSize : static_cast<std::uint8_t>(history.Index - 1);
     history.Entries[history.Index - 1U] = quality;
 }
 

@@ -7,7 +7,7 @@
 namespace tempix {
 
 struct TQualityHistory {
-    std::uint8_t Index = 1; // position 1..60 of the newest entry
+    std::uint8_t Index = 1;                 // position 1..60 of the newest entry
     std::array<std::uint8_t, 60> Entries{}; // positions 1..60 at [0..59]; 0 empty
 };
 

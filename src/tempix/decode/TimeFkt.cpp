@@ -65,9 +65,13 @@ bool SameMinute(const SYSTEMTIME& a, const SYSTEMTIME& b) {
            a.Minute == b.Minute;
 }
 
-std::int8_t AddWrap60(std::uint16_t& field, std::int32_t delta) { return AddWrap(field, delta, 60); }
+std::int8_t AddWrap60(std::uint16_t& field, std::int32_t delta) {
+    return AddWrap(field, delta, 60);
+}
 
-std::int8_t AddWrap24(std::uint16_t& field, std::int32_t delta) { return AddWrap(field, delta, 24); }
+std::int8_t AddWrap24(std::uint16_t& field, std::int32_t delta) {
+    return AddWrap(field, delta, 24);
+}
 
 void NextDay(SYSTEMTIME& t) {
     if (t.Day < DaysInMonth(t.Month, t.Year)) {

@@ -278,8 +278,8 @@ void TReplaySource::BadCharacter(TReadFile& replay) {
     // Nothing the file holds is trusted once it went bad: the values still
     // queued from before give the byte of a file that has nothing to give.
     // (The end of the file is found with the queue empty.)
-    std::fill(queue_.begin() + static_cast<std::ptrdiff_t>(head_), queue_.begin() + static_cast<std::ptrdiff_t>(count_),
-              NoValue);
+    std::fill(queue_.begin() + static_cast<std::ptrdiff_t>(head_),
+              queue_.begin() + static_cast<std::ptrdiff_t>(count_), NoValue);
     skipLine_ = true;
     if (!lineBad_) {
         lineBad_ = true;
@@ -300,7 +300,9 @@ void TReplaySource::Keep(const char* p, std::size_t n) {
     firstBadText_.append(p, n < room ? n : room);
 }
 
-void TReplaySource::QueueValue(std::uint8_t value) { queue_[count_++] = value; }
+void TReplaySource::QueueValue(std::uint8_t value) {
+    queue_[count_++] = value;
+}
 
 std::string BadLinesText(const TReplaySource& source) {
     if (source.BadLines() == 0) {

@@ -20,7 +20,7 @@ class TickClock;
 // line with more values than the queue holds is scanned on when the queue
 // has been drained.
 class TReplaySource {
-public:
+  public:
     static constexpr char ValueSeparator = ',';
     static constexpr char CommentMark = '*';
     // The byte the decoder gets when the file has nothing to give: a pulse
@@ -68,7 +68,7 @@ public:
     std::uint64_t FirstBadLine() const { return firstBadLine_; }
     const std::string& FirstBadText() const { return firstBadText_; }
 
-private:
+  private:
     // How the scan of a line stopped: at its end, on a full queue, for a
     // termination signal, or (inside a block) at the end of the block.
     enum class LineEnd : std::uint8_t { Done, Paused, Interrupted, NeedMore };

@@ -66,8 +66,9 @@ std::string LogCreateProblem(const TextFile& file) {
                "Logging is off.";
     }
     if (file.Error != 0) {
-        return "The log file \"" + file.Name + "\" could not be created: " +
-               std::generic_category().message(file.Error) + ". Logging is off.";
+        return "The log file \"" + file.Name +
+               "\" could not be created: " + std::generic_category().message(file.Error) +
+               ". Logging is off.";
     }
     return {};
 }

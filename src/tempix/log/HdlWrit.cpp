@@ -18,10 +18,14 @@ void WriteText(Tlog& log, std::string_view text) {
     LogEntry(log.LogFile, log.Line);
 }
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
 
 // Time and date as the log writes every moment: 14:05, 21/12/2024.
-std::string Stamp(const SYSTEMTIME& t) { return FormatTime(t, 1) + ", " + FormatDate(t, 1); }
+std::string Stamp(const SYSTEMTIME& t) {
+    return FormatTime(t, 1) + ", " + FormatDate(t, 1);
+}
 
 // The moment a banner reports, taken once before its first line is written.
 struct TMoment {

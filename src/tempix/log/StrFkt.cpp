@@ -8,11 +8,13 @@ namespace tempix {
 namespace {
 
 // Month names are English whatever the format.
-constexpr std::array<const char*, 12> MonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> MonthNames = {"January",   "February", "March",    "April",
+                                                    "May",       "June",     "July",     "August",
+                                                    "September", "October",  "November", "December"};
 
-std::uint8_t Low8(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t Low8(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v);
+}
 
 } // namespace
 
@@ -76,13 +78,20 @@ std::string FormatDate(const SYSTEMTIME& t, std::uint8_t format) {
     const std::string mm = TwoDigit(Low8(t.Month));
     const std::int32_t year = t.Year;
     switch (format) {
-    case 1: return dd + "/" + mm + "/" + YearText(year, false);
-    case 2: return dd + "." + mm + "." + YearText(year, true);
-    case 3: return dd + "." + mm + "." + YearText(year, false);
-    case 4: return YearText(year, false) + "-" + mm + "-" + dd;
-    case 5: return dd + " " + MonthName(Low8(t.Month)) + " " + YearText(year, false);
-    case 6: return MonthName(Low8(t.Month)) + " " + dd + ", " + YearText(year, false);
-    default: return dd + "/" + mm + "/" + YearText(year, true);
+    case 1:
+        return dd + "/" + mm + "/" + YearText(year, false);
+    case 2:
+        return dd + "." + mm + "." + YearText(year, true);
+    case 3:
+        return dd + "." + mm + "." + YearText(year, false);
+    case 4:
+        return YearText(year, false) + "-" + mm + "-" + dd;
+    case 5:
+        return dd + " " + MonthName(Low8(t.Month)) + " " + YearText(year, false);
+    case 6:
+        return MonthName(Low8(t.Month)) + " " + dd + ", " + YearText(year, false);
+    default:
+        return dd + "/" + mm + "/" + YearText(year, true);
     }
 }
 

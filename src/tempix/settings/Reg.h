@@ -15,8 +15,8 @@ class Shell;
 bool SaveSettings(Registry& reg, const TOptRec& rec, const TColorSet& colors);
 // helpFile is the help path, given the install path in front when the page
 // exists there.
-void LoadSettings(Registry& reg, Shell& shell, TOptRec& rec, TColorSet& colors,
-                  std::string& helpFile, bool& readOk, bool& checkOk);
+void LoadSettings(Registry& reg, Shell& shell, TOptRec& rec, TColorSet& colors, std::string& helpFile,
+                  bool& readOk, bool& checkOk);
 std::int32_t SettingsCheck(const TOptRec& rec, const TColorSet& colors);
 
 } // namespace tempix

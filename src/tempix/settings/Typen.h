@@ -66,10 +66,14 @@ inline constexpr std::array<const char*, 20> PortNames = {
 // Texts of the states of a port that is not open; none for the others.
 inline const char* PortStateText(TPortState state) {
     switch (state) {
-    case TPortState::NotSelected: return "Not Selected";
-    case TPortState::EveryPortInUse: return "Every Port in Use";
-    case TPortState::NotOpened: return "Could not be opened";
-    default: return "";
+    case TPortState::NotSelected:
+        return "Not Selected";
+    case TPortState::EveryPortInUse:
+        return "Every Port in Use";
+    case TPortState::NotOpened:
+        return "Could not be opened";
+    default:
+        return "";
     }
 }
 

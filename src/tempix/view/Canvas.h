@@ -10,7 +10,7 @@ namespace tempix {
 // Coordinates are pixels of the bitmap, origin top left. A surface clips
 // everything outside its bitmap.
 class TCanvas {
-public:
+  public:
     virtual ~TCanvas() = default;
     virtual int Width() const = 0;
     virtual int Height() const = 0;

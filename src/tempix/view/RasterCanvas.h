@@ -22,7 +22,7 @@ struct TCanvasText {
 // only, so drawing never allocates (texts longer than the string's inline
 // size aside).
 class TRasterCanvas final : public TCanvas {
-public:
+  public:
     TRasterCanvas(int width, int height);
 
     // New size; the whole bitmap becomes transparent and the texts are dropped.
@@ -47,7 +47,7 @@ public:
     TColor Pixel(int x, int y) const;
     const std::vector<TCanvasText>& Texts() const { return texts_; }
 
-private:
+  private:
     std::size_t IndexOf(int x, int y) const;
     void Plot(int x, int y);
 

@@ -163,9 +163,11 @@ TColor QualityColor(std::uint8_t q) {
     // Outside 1..43 no bar is drawn; the nearest end's colour keeps the result defined.
     const int n = std::clamp<int>(q, 1, MaxQuality);
     if (n <= 31) {
-        return RGBColour(static_cast<std::uint8_t>(210 - 2 * (n - 1)), static_cast<std::uint8_t>(5 * (n - 1)), 0);
+        return RGBColour(static_cast<std::uint8_t>(210 - 2 * (n - 1)), static_cast<std::uint8_t>(5 * (n - 1)),
+                         0);
     }
-    return RGBColour(static_cast<std::uint8_t>(150 - 12 * (n - 31)), static_cast<std::uint8_t>(150 + (n - 31)), 0);
+    return RGBColour(static_cast<std::uint8_t>(150 - 12 * (n - 31)),
+                     static_cast<std::uint8_t>(150 + (n - 31)), 0);
 }
 
 TColor TimingColor(int i) {
@@ -175,8 +177,8 @@ TColor TimingColor(int i) {
     if (i <= 25) {
         return RGBColour(static_cast<std::uint8_t>(200 - 2 * i), static_cast<std::uint8_t>(5 * i), 0);
     }
-    return RGBColour(static_cast<std::uint8_t>(150 - 30 * (i - 25)), static_cast<std::uint8_t>(125 + 10 * (i - 25)),
-               0);
+    return RGBColour(static_cast<std::uint8_t>(150 - 30 * (i - 25)),
+                     static_cast<std::uint8_t>(125 + 10 * (i - 25)), 0);
 }
 
 } // namespace tempix

@@ -21,8 +21,7 @@ namespace {
 
 constexpr int kCapSysTime = 25;
 
-bool FakeInFront()
-{
+bool FakeInFront() {
     void* marker = dlsym(RTLD_DEFAULT, "tempix_fake_settime_loaded");
     void* settime = dlsym(RTLD_DEFAULT, "clock_settime");
     if (marker == nullptr || settime == nullptr) {
@@ -35,8 +34,7 @@ bool FakeInFront()
 }
 
 // Reads CapEff from /proc; an unreadable status counts as "has it".
-bool HasSysTime()
-{
+bool HasSysTime() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -48,16 +46,14 @@ bool HasSysTime()
     return true;
 }
 
-int Report(bool result, int error)
-{
+int Report(bool result, int error) {
     std::printf("result=%d errno=%d\n", result ? 1 : 0, error);
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     tempix::LinuxSystemClock clock;
     if (argc == 9 && std::strcmp(argv[1], "fake") == 0) {
         if (!FakeInFront()) {
