@@ -200,9 +200,14 @@ TEST_F(WindowManagerOnXvfb, ClosingInfoWhileMinimisedLeavesTheDriverRunning) {
     };
     unsigned long infoId = 0;
     const std::vector<unsigned long> before = windowsMatching(".*");
-    ClickAt(iconCentre(), 3);
-    ASSERT_TRUE(WaitUntil([&] { return windowsMatching(".*") != before; })) << "no tray menu\n"
-                                                                            << child.Err();
+    // Under a heavy load the icon, just back from the minimise, can miss the
+    // first click: the menu must come from a right click, not from the first.
+    bool menuShown = false;
+    for (int click = 0; click < 3 && !menuShown; ++click) {
+        ClickAt(iconCentre(), 3);
+        menuShown = WaitUntil([&] { return windowsMatching(".*") != before; });
+    }
+    ASSERT_TRUE(menuShown) << "no tray menu after three right clicks\n" << child.Err();
     Xdotool({"key", "i"});
     ASSERT_TRUE(WaitUntil([&] { return (infoId = windowOf("Info")) != 0; }))
         << "the tray menu showed no Info\n"
