@@ -97,13 +97,10 @@ std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& ou
         }
     }
     for (int h = 0; h < 24; ++h) {
-        if (h != t.Hour) {
-            add(t.Year, t.Month, t.Day, h, t.Minute);
-        }
-    }
-    for (int mi = 0; mi < 60; ++mi) {
-        if (mi != t.Minute) {
-            add(t.Year, t.Month, t.Day, t.Hour, mi);
+        for (int mi = 0; mi < 60; ++mi) {
+            if (h != t.Hour || mi != t.Minute) {
+                add(t.Year, t.Month, t.Day, h, mi);
+            }
         }
     }
     return n;

@@ -26,10 +26,12 @@ inline constexpr int kDefaultFirstYear = 2000;
 // The hundred years around today's date: from 50 years before it to 49 after.
 int CenturyWindowOf(int year);
 
-// Every time that differs from utc in one field of its local time (year in
-// the hundred years from firstYear, month, day, hour or minute), at the
-// same offset from UTC.
-inline constexpr std::size_t kMaxVariants = 100 + 12 + 31 + 24 + 60;
+// Every time that differs from utc in one field of its local date (year in
+// the hundred years from firstYear, month or day) or in its time of day
+// (every other hour and minute of the same date: a rival may differ in a
+// bit of the hour and one of the minute at once), at the same offset from
+// UTC.
+inline constexpr std::size_t kMaxVariants = 100 + 12 + 31 + 24 * 60;
 std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out,
                           int firstYear = kDefaultFirstYear);
 
