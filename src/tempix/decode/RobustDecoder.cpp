@@ -37,7 +37,7 @@ void TRobustDecoder::Reset() {
     pendingTimed_ = false;
     owed_ = false;
     followRun_ = 0;
-    beforeInSecondZero_ = 0;
+    beforeInFirstSeconds_ = 0;
     haveLast_ = false;
 }
 
@@ -69,17 +69,20 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     if ((value == 0 || timed) && align_.MarkerOdds() >= Rules.MarkerOdds) {
         TryLabel(value, 0);
         tried = true;
-    } else if (timed && beforeInSecondZero_ <= 1.0F - Rules.MarkerOdds &&
+    } else if (timed && beforeInFirstSeconds_ <= 1.0F - Rules.MarkerOdds &&
                align_.PulseOdds(1) >= Rules.MarkerOdds) {
         // Where the marker was lost altogether, the seconds counted on the
-        // grid put the next byte at second 1, with no byte in second 0.
+        // grid put the next byte at second 1, with no byte in second 0. It
+        // must be the first byte of second 1 too: after a marker and a
+        // garbled pulse of second 1, an extra character in second 1 looks
+        // like that pulse to the grid.
         TryLabel(value, 1);
         tried = true;
     }
     if (tried && pending_.Labelled && Rules.ConfirmBytes == 0) {
         Publish();
     }
-    beforeInSecondZero_ = align_.SecondOdds(0);
+    beforeInFirstSeconds_ = align_.SecondOdds(0) + align_.SecondOdds(1);
     return label_;
 }
 
