@@ -159,6 +159,41 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
     }
 }
 
+// Starts of the benchmark that gave a wrong label with arrival times, up
+// to just past it: at ten per cent of every fault a first label 1 h 40 min
+// off (a bit of the hour and one of the minute wrong, a rival of two fields
+// that the single-field variants did not hold), and at five per cent a
+// minute labelled as its marker lost on an extra character of second 1,
+// after the marker and a garbled pulse of second 1.
+TEST(RobustSim, NoisyStartsThatGaveWrongLabelsWithArrivalTimes) {
+    simtest::UseLondon();
+    struct TStart {
+        const char* Name;
+        std::int64_t StartUtc;
+        double Fault;
+        double JitterMs;
+        std::uint64_t Seed;
+        std::int64_t Minutes;
+    };
+    const TStart starts[] = {
+        {"a first label two fields off", 1729990047, 0.10, 30, 1076, 15},
+        {"an extra character after a garbled pulse of second 1", 1717196405, 0.05, 15, 3132, 11},
+    };
+    for (const TStart& t : starts) {
+        TSimOptions options;
+        options.StartUtc = t.StartUtc;
+        options.Seconds = t.Minutes * 60;
+        options.Wrong = t.Fault;
+        options.Lose = t.Fault;
+        options.Extra = t.Fault;
+        options.JitterMs = t.JitterMs;
+        options.Seed = t.Seed;
+        const TRun run = DecodeSimRun(options, true);
+        EXPECT_EQ(run.Wrong, 0) << t.Name;
+        EXPECT_GT(run.Labels, 0) << t.Name;
+    }
+}
+
 TEST(RobustSim, CleanRunLabelsAlmostEveryMinuteAndNothingWrong) {
     simtest::UseLondon();
     TSimOptions options;
