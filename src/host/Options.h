@@ -15,7 +15,7 @@ struct THostOptions {
     bool Version = false;
     bool DryRun = false;
     bool RefuseSet = false;
-    bool Robust = false; // the second decoder runs and its labels set the clock
+    bool Robust = false; // the second decoder runs; on a port its labels set the clock
     bool HaveReplay = false;
     std::string ReplayFile;
     bool SpeedMax = false; // virtual time: tempixd runs it, tempix refuses it
