@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -79,10 +80,19 @@ std::string Samples(const TSampleTally& t) {
     return text;
 }
 
+// Called after every byte with the decoder and the byte's true arrival (ns since the epoch).
+using TByteWatch = std::function<void(const TRobustDecoder&, std::int64_t)>;
+
 // A run decoded; with arrival times also its samples counted.
-test::TRobustSimRun DecodeRun(const TSimOptions& o, bool arrivalTimes, TSampleTally& tally) {
+test::TRobustSimRun DecodeRun(const TSimOptions& o, bool arrivalTimes, TSampleTally& tally,
+                              const TByteWatch& watch = {}) {
     test::TSimRunSetup setup;
     if (!arrivalTimes) {
+        if (watch) {
+            setup.EachByte = [&](const TRobustDecoder& d, const TRobustLabel&, std::int64_t atNs) {
+                watch(d, atNs);
+            };
+        }
         return test::DecodeSimRun(o, false, setup);
     }
     constexpr std::int64_t kSecondNs = 1000000000;
@@ -91,6 +101,9 @@ test::TRobustSimRun DecodeRun(const TSimOptions& o, bool arrivalTimes, TSampleTa
     std::vector<bool> sampled(static_cast<std::size_t>(o.Seconds / 60 + 2), false);
     std::int64_t firstLabel = -1; // the minute of the run it came in
     setup.EachByte = [&](const TRobustDecoder& d, const TRobustLabel& label, std::int64_t atNs) {
+        if (watch) {
+            watch(d, atNs);
+        }
         const std::int64_t at = atNs / kSecondNs - o.StartUtc;
         if (label.Labelled && firstLabel < 0) {
             firstLabel = at / 60;
@@ -253,6 +266,10 @@ int Starts(char** argv) {
         test::TRobustSimRun Bytes;
         test::TRobustSimRun Timed;
         TSampleTally Samples;
+        // The largest lead of a best time over its nearest rival at a marker
+        // up to 4 minutes after the first (a label needs Rules.Margin).
+        double BytesLead = -1e300;
+        double TimedLead = -1e300;
     };
     std::vector<TStart> starts(count);
     TSimRandom random(12345);
@@ -273,15 +290,40 @@ int Starts(char** argv) {
                 o.Wrong = o.Lose = o.Extra = noise.Fault;
                 o.JitterMs = noise.JitterMs;
                 o.Seed = 1000 + i;
+                const std::int64_t firstMarker = o.StartUtc + (60 - o.StartUtc % 60) % 60;
+                const auto leadBy4 = [firstMarker](double& lead) {
+                    return [&lead, firstMarker](const TRobustDecoder& d, std::int64_t atNs) {
+                        if (d.Tried() && atNs / 1000000000 - firstMarker <= 4 * 60 + 10) {
+                            lead = std::max(lead, d.TriedMargin());
+                        }
+                    };
+                };
                 TSampleTally none;
-                starts[i].Bytes = DecodeRun(o, false, none);
-                starts[i].Timed = DecodeRun(o, true, starts[i].Samples);
+                starts[i].Bytes = DecodeRun(o, false, none, leadBy4(starts[i].BytesLead));
+                starts[i].Timed = DecodeRun(o, true, starts[i].Samples, leadBy4(starts[i].TimedLead));
             }
         });
     }
     for (std::thread& t : workers) {
         t.join();
     }
+    // How far the evidence of the first 4 minutes goes: the lead a label needs against the leads reached.
+    const auto leads = [&](const char* name, double TStart::*lead) {
+        std::vector<double> v;
+        for (const TStart& s : starts) {
+            v.push_back(s.*lead);
+        }
+        std::sort(v.begin(), v.end());
+        const auto text = [](double x) {
+            char t[32];
+            std::snprintf(t, sizeof t, "%.1f", x);
+            return x < -1e299 ? std::string("none tried") : std::string(t);
+        };
+        std::printf("  %-26s best lead over the nearest rival by 4 minutes after the first marker: 10th "
+                    "percentile %s, median %s, 90th percentile %s nats (a label needs %.0f)\n",
+                    name, text(v[v.size() / 10]).c_str(), text(v[v.size() / 2]).c_str(),
+                    text(v[v.size() * 9 / 10]).c_str(), TRobustRules{}.Margin);
+    };
     // Seconds from the first marker to the label (given three bytes after its marker).
     // first: the seconds from the start to the first label or sample (-1 none); wrong: the labels wrong.
     const auto report = [&](const char* name, auto first, auto wrongOf, const char* wrongWord) {
@@ -319,6 +361,8 @@ int Starts(char** argv) {
     report(
         "arrival times, first label", [](const TStart& s) { return s.Timed.FirstLabel; },
         [](const TStart& s) { return s.Timed.Wrong; }, "labels wrong");
+    leads("bytes alone,", &TStart::BytesLead);
+    leads("arrival times,", &TStart::TimedLead);
     // The sample rule's samples are at the true second or none.
     report(
         "arrival times, first sample", [](const TStart& s) { return s.Samples.FirstSample; },

@@ -37,6 +37,7 @@ void TRobustDecoder::Reset() {
     pendingTimed_ = false;
     owed_ = false;
     followRun_ = 0;
+    tried_ = false;
     beforeInFirstSeconds_ = 0;
     haveLast_ = false;
 }
@@ -50,6 +51,7 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     label_.Labelled = false;
     label_.Follows = false;
     setting_.Due = false;
+    tried_ = false;
     timed_ = arrivalNs.has_value();
     arrivalNs_ = arrivalNs.value_or(0);
     if (arrivalNs) {
@@ -402,6 +404,8 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         }
     }
     const double margin = best.LogLikelihood - rival;
+    tried_ = true;
+    triedMargin_ = margin;
     // Two minutes just before the marker whose every byte is the clean
     // byte of the best time's frames are the strict rule's perfect pair:
     // every bit, parity and the calendar agree, and no rival can.

@@ -135,6 +135,11 @@ class TRobustDecoder {
     int FirstYear() const { return search_.FirstYear; }
     // P(the byte fed last is the pulse of second s of the minute), from the bytes so far.
     float PulseOdds(std::size_t s) const { return align_.PulseOdds(s); }
+    // Whether the byte fed last was tried as a marker with its candidates
+    // checked, and by how many nats the best of them led the nearest rival
+    // (labelled or not): how close a start came to its first label.
+    bool Tried() const { return tried_; }
+    double TriedMargin() const { return triedMargin_; }
     TRobustRules Rules;
 
   private:
@@ -155,6 +160,8 @@ class TRobustDecoder {
                                TMinuteNo best, double bestScore);
 
     TRobustLabel pending_; // tried at a marker, waiting for the bytes after it
+    bool tried_ = false;
+    double triedMargin_ = 0;
     TCandidates candidates_;
     TCandidates shifted_;
     TCandidates shiftedBests_; // the best times of the searches one second off
