@@ -159,13 +159,16 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
     }
 }
 
-// Starts of the benchmark that gave a wrong label with arrival times, up
-// to just past it: at ten per cent of every fault a first label 1 h 40 min
+// Starts of the benchmark that gave a wrong label, up to just past it. With
+// arrival times: at ten per cent of every fault a first label 1 h 40 min
 // off (a bit of the hour and one of the minute wrong, a rival of two fields
 // that the single-field variants did not hold), and at five per cent a
 // minute labelled as its marker lost on an extra character of second 1,
-// after the marker and a garbled pulse of second 1.
-TEST(RobustSim, NoisyStartsThatGaveWrongLabelsWithArrivalTimes) {
+// after the marker and a garbled pulse of second 1. From the bytes alone at
+// five per cent: first labels on the right weekday and time of day but 6
+// weeks, 9 weeks and 12 years off, by margins of 20 to 29 nats over the
+// rivals the search had found.
+TEST(RobustSim, NoisyStartsThatGaveWrongLabels) {
     simtest::UseLondon();
     struct TStart {
         const char* Name;
@@ -174,10 +177,14 @@ TEST(RobustSim, NoisyStartsThatGaveWrongLabelsWithArrivalTimes) {
         double JitterMs;
         std::uint64_t Seed;
         std::int64_t Minutes;
+        bool Arrivals;
     };
     const TStart starts[] = {
-        {"a first label two fields off", 1729990047, 0.10, 30, 1076, 15},
-        {"an extra character after a garbled pulse of second 1", 1717196405, 0.05, 15, 3132, 11},
+        {"a first label two fields off", 1729990047, 0.10, 30, 1076, 15, true},
+        {"an extra character after a garbled pulse of second 1", 1717196405, 0.05, 15, 3132, 11, true},
+        {"a first label 6 weeks off", 4102443004, 0.05, 15, 2353, 12, false},
+        {"a first label 12 years off", 1729984085, 0.05, 15, 3121, 12, false},
+        {"a first label 9 weeks off", 1717196672, 0.05, 15, 3182, 12, false},
     };
     for (const TStart& t : starts) {
         TSimOptions options;
@@ -188,9 +195,11 @@ TEST(RobustSim, NoisyStartsThatGaveWrongLabelsWithArrivalTimes) {
         options.Extra = t.Fault;
         options.JitterMs = t.JitterMs;
         options.Seed = t.Seed;
-        const TRun run = DecodeSimRun(options, true);
+        const TRun run = DecodeSimRun(options, t.Arrivals);
         EXPECT_EQ(run.Wrong, 0) << t.Name;
-        EXPECT_GT(run.Labels, 0) << t.Name;
+        if (t.Arrivals) {
+            EXPECT_GT(run.Labels, 0) << t.Name;
+        }
     }
 }
 
