@@ -354,7 +354,7 @@ int Starts(char** argv) {
                           : (std::to_string(p90 / 60) + " min " + std::to_string(p90 % 60) + " s").c_str(),
             wrong, wrongWord);
     };
-    std::printf("sim %.2f/%.0fms, %zu starts of 15 minutes:\n", noise.Fault, noise.JitterMs, count);
+    std::printf("sim %g/%.0fms, %zu starts of 15 minutes:\n", noise.Fault, noise.JitterMs, count);
     report(
         "bytes alone, first label", [](const TStart& s) { return s.Bytes.FirstLabel; },
         [](const TStart& s) { return s.Bytes.Wrong; }, "labels wrong");

@@ -38,5 +38,5 @@ rm -f "$out" "$out.time"
 TZ=Europe/London "$build/bench/robust-bench" "$rec" "$root/tests/data/msf-2015-08-04-london.markers.csv"
 for noise in "0 0" "0.02 10" "0.05 15" "0.1 30"; do
     # shellcheck disable=SC2086
-    TZ=Europe/London "$build/bench/robust-bench" --starts $noise 200
+    TZ=Europe/London "$build/bench/robust-bench" --starts $noise 3000
 done
