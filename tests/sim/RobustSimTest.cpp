@@ -159,8 +159,9 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
     }
 }
 
-// Starts of the benchmark that gave a wrong label, up to just past it. With
-// arrival times: at ten per cent of every fault a first label 1 h 40 min
+// Runs of the benchmark that gave a wrong label, up to just past it. With
+// arrival times: at ten per cent of every fault a zero 72 ms after a
+// garbled marker taken for the marker (a day), a first label 1 h 40 min
 // off (a bit of the hour and one of the minute wrong, a rival of two fields
 // that the single-field variants did not hold), and at five per cent a
 // minute labelled as its marker lost on an extra character of second 1,
@@ -168,7 +169,7 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
 // five per cent: first labels on the right weekday and time of day but 6
 // weeks, 9 weeks and 12 years off, by margins of 20 to 29 nats over the
 // rivals the search had found.
-TEST(RobustSim, NoisyStartsThatGaveWrongLabels) {
+TEST(RobustSim, NoisyRunsThatGaveWrongLabels) {
     simtest::UseLondon();
     struct TStart {
         const char* Name;
@@ -180,6 +181,7 @@ TEST(RobustSim, NoisyStartsThatGaveWrongLabels) {
         bool Arrivals;
     };
     const TStart starts[] = {
+        {"a zero just after a garbled marker", 1729900800, 0.10, 30, 38, 1231, true},
         {"a first label two fields off", 1729990047, 0.10, 30, 1076, 15, true},
         {"an extra character after a garbled pulse of second 1", 1717196405, 0.05, 15, 3132, 11, true},
         {"a first label 6 weeks off", 4102443004, 0.05, 15, 2353, 12, false},

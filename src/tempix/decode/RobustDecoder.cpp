@@ -38,7 +38,7 @@ void TRobustDecoder::Reset() {
     owed_ = false;
     followRun_ = 0;
     tried_ = false;
-    beforeInFirstSeconds_ = 0;
+    beforeInSecond_ = {0, 0};
     haveLast_ = false;
 }
 
@@ -65,13 +65,17 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     }
     // Only the receiver's marker byte can carry a label; on the locked
     // second grid also a marker byte that was garbled: the seconds counted
-    // since the markers before put it there.
+    // since the markers before put it there. There it must be the first
+    // byte of second 0: a zero just after a garbled marker lies on the
+    // grid as well.
     const bool timed = arrivalNs && grid_.Seconds().Timed;
+    const float unsure = 1.0F - Rules.MarkerOdds;
     bool tried = false;
-    if ((value == 0 || timed) && align_.MarkerOdds() >= Rules.MarkerOdds) {
+    if ((value == 0 || timed) && align_.MarkerOdds() >= Rules.MarkerOdds &&
+        (!timed || beforeInSecond_[0] <= unsure)) {
         TryLabel(value, 0);
         tried = true;
-    } else if (timed && beforeInFirstSeconds_ <= 1.0F - Rules.MarkerOdds &&
+    } else if (timed && beforeInSecond_[0] + beforeInSecond_[1] <= unsure &&
                align_.PulseOdds(1) >= Rules.MarkerOdds) {
         // Where the marker was lost altogether, the seconds counted on the
         // grid put the next byte at second 1, with no byte in second 0. It
@@ -84,7 +88,7 @@ const TRobustLabel& TRobustDecoder::Feed(std::uint8_t value, std::uint32_t /*tic
     if (tried && pending_.Labelled && Rules.ConfirmBytes == 0) {
         Publish();
     }
-    beforeInFirstSeconds_ = align_.SecondOdds(0) + align_.SecondOdds(1);
+    beforeInSecond_ = {align_.SecondOdds(0), align_.SecondOdds(1)};
     return label_;
 }
 

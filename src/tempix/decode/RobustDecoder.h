@@ -180,7 +180,7 @@ class TRobustDecoder {
     bool owed_ = false;
     TMinuteNo owedMinute_ = 0;
     std::int64_t owedMarkerMinute_ = 0;
-    float beforeInFirstSeconds_ = 0; // P(the byte before lay in second 0 or 1)
+    std::array<float, 2> beforeInSecond_{}; // P(the byte before lay in second 0), in second 1
     bool haveLast_ = false;
     long followRun_ = 0; // labels in a row, each following the one before
     TMinuteNo lastLabel_ = 0;
