@@ -91,23 +91,6 @@ void QtNotifyArea::PopupMenu(const TMenu& menu, TTrayPoint at) {
     menu_->popup(QPoint(at.X, at.Y));
 }
 
-void QtNotifyArea::SetApplicationEvents(std::function<void()> onMinimize, std::function<void()> onRestore) {
-    onMinimize_ = std::move(onMinimize);
-    onRestore_ = std::move(onRestore);
-}
-
-void QtNotifyArea::ApplicationMinimized() {
-    if (onMinimize_) {
-        onMinimize_();
-    }
-}
-
-void QtNotifyArea::ApplicationRestored() {
-    if (onRestore_) {
-        onRestore_();
-    }
-}
-
 void QtNotifyArea::Deliver(std::uint32_t mouseMessage) {
     if (method_) {
         method_(TrayCallbackMessage, 0, static_cast<std::int32_t>(mouseMessage));

@@ -27,7 +27,7 @@ std::vector<std::uint32_t> MouseMessagesOf(QSystemTrayIcon::ActivationReason rea
 // window procedure as its callback message. No context menu is set on the
 // QSystemTrayIcon: the component opens its menu itself, and only while the
 // window is hidden.
-class QtNotifyArea final : public QObject, public TNotifyArea {
+class QtNotifyArea final : public QObject, public TDesktopNotifyArea {
   public:
     QtNotifyArea(QWidget& window, QIcon icon, TMenuCommand menuCommand);
     ~QtNotifyArea() override;
@@ -40,11 +40,6 @@ class QtNotifyArea final : public QObject, public TNotifyArea {
     TTrayPoint GetCursorPos() override;
     bool IsKeyDown(TVirtualKey key) override;
     void PopupMenu(const TMenu& menu, TTrayPoint at) override;
-    void SetApplicationEvents(std::function<void()> onMinimize, std::function<void()> onRestore) override;
-
-    // What the main window reports of itself.
-    void ApplicationMinimized();
-    void ApplicationRestored();
 
     // Called after every message the tray component handled.
     std::function<void()> AfterMessage;
@@ -63,8 +58,6 @@ class QtNotifyArea final : public QObject, public TNotifyArea {
     TWndMethod method_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> menu_;
-    std::function<void()> onMinimize_;
-    std::function<void()> onRestore_;
 };
 
 } // namespace tempix

@@ -17,4 +17,9 @@ class EInOutError : public std::runtime_error {
     std::string FileName; // the file it concerned
 };
 
+// Raises the error of a failed action ("open", "read", "write to", "close")
+// on the file name, with the system's text for errno err: Cannot read file
+// "name": No such file or directory.
+[[noreturn]] void RaiseInOutError(int err, const std::string& name, const char* action);
+
 } // namespace tempix

@@ -135,21 +135,4 @@ std::string WinNotifyArea::MenuCommandName(UINT id) const {
     return menuNames_[id - FirstCommand];
 }
 
-void WinNotifyArea::SetApplicationEvents(std::function<void()> onMinimize, std::function<void()> onRestore) {
-    onMinimize_ = std::move(onMinimize);
-    onRestore_ = std::move(onRestore);
-}
-
-void WinNotifyArea::ApplicationMinimized() {
-    if (onMinimize_) {
-        onMinimize_();
-    }
-}
-
-void WinNotifyArea::ApplicationRestored() {
-    if (onRestore_) {
-        onRestore_();
-    }
-}
-
 } // namespace tempix

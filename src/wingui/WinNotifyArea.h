@@ -16,7 +16,7 @@ namespace tempix {
 // visibility, the cursor, the keys, and its menu, whose commands go to the
 // application window as WM_COMMAND with the numbers that MenuCommandName
 // reads back.
-class WinNotifyArea final : public TNotifyArea {
+class WinNotifyArea final : public TDesktopNotifyArea {
   public:
     WinNotifyArea(HINSTANCE instance, HWND application, HICON icon);
     ~WinNotifyArea() override;
@@ -31,11 +31,7 @@ class WinNotifyArea final : public TNotifyArea {
     TTrayPoint GetCursorPos() override;
     bool IsKeyDown(TVirtualKey key) override;
     void PopupMenu(const TMenu& menu, TTrayPoint at) override;
-    void SetApplicationEvents(std::function<void()> onMinimize, std::function<void()> onRestore) override;
 
-    // What the application window reports of itself.
-    void ApplicationMinimized();
-    void ApplicationRestored();
     // The menu item of a WM_COMMAND number, or empty when it is none of the menu's.
     std::string MenuCommandName(UINT id) const;
 
@@ -53,8 +49,6 @@ class WinNotifyArea final : public TNotifyArea {
     HWND hidden_ = nullptr;
     TWndMethod method_;
     std::vector<std::string> menuNames_;
-    std::function<void()> onMinimize_;
-    std::function<void()> onRestore_;
 };
 
 // Fills a Win32 menu from a model's menu items, numbering the leaves from

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,16 +18,6 @@ namespace tempix {
 namespace {
 
 constexpr char LineEnd[] = "\r\n";
-
-[[noreturn]] void Raise(int err, const std::string& name, const char* action) {
-    std::string what = "Cannot ";
-    what += action;
-    what += " file \"";
-    what += name;
-    what += "\": ";
-    what += std::generic_category().message(err);
-    throw EInOutError(err, name, what);
-}
 
 void Write(TextFile& file, std::string_view text, bool lineEnd) {
     iovec iov[2];
@@ -45,7 +34,7 @@ void Write(TextFile& file, std::string_view text, bool lineEnd) {
     }
     struct stat st {};
     if (::fstat(file.Fd, &st) != 0) {
-        Raise(errno, file.Name, "write to");
+        RaiseInOutError(errno, file.Name, "write to");
     }
     const bool regular = S_ISREG(st.st_mode);
     if (regular && st.st_nlink == 0) {
@@ -64,7 +53,7 @@ void Write(TextFile& file, std::string_view text, bool lineEnd) {
             while (::ftruncate(file.Fd, st.st_size) != 0 && errno == EINTR) {
             }
         }
-        Raise(err, file.Name, "write to");
+        RaiseInOutError(err, file.Name, "write to");
     }
 }
 
@@ -285,12 +274,8 @@ void TextClose(TextFile& file) {
     // is never retried; EINTR means the descriptor is gone and the data was
     // already handed over by the writes.
     if (::close(fd) < 0 && errno != EINTR) {
-        Raise(errno, file.Name, "close");
+        RaiseInOutError(errno, file.Name, "close");
     }
-}
-
-TextReader::~TextReader() {
-    Close();
 }
 
 bool TextReader::Open(const std::string& name) {
@@ -325,13 +310,6 @@ void TextReader::Close() {
     len_ = 0;
     end_ = false;
     awaitWriter_ = false;
-}
-
-void TextReader::Fail(int err) {
-    if (fd_ < 0 && err != 0) {
-        Raise(err, name_, "open");
-    }
-    Raise(err != 0 ? err : EBADF, name_, "read");
 }
 
 ReadState TextReader::Fill() {
@@ -372,16 +350,6 @@ ReadState TextReader::Fill() {
         len_ = static_cast<std::size_t>(n);
         return ReadState::Data;
     }
-}
-
-ReadState TextReader::More() {
-    if (fd_ < 0) {
-        Fail(openError_);
-    }
-    if (pos_ < len_) {
-        return ReadState::Data;
-    }
-    return Fill();
 }
 
 } // namespace tempix

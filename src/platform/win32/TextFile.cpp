@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/EInOutError.h"
 #include "platform/ProcessSignals.h"
@@ -15,12 +14,6 @@
 namespace tempix {
 
 namespace {
-
-[[noreturn]] void Raise(int err, const std::string& name, const char* action) {
-    throw EInOutError(err, name,
-                      std::string("Cannot ") + action + " file \"" + name +
-                          "\": " + std::generic_category().message(err));
-}
 
 // A file is the same as another when the volume and the file index match
 // (the Windows form of device and inode).
@@ -68,7 +61,7 @@ void Write(TextFile& file, std::string_view text, bool lineEnd) {
         if (before >= 0) {
             _chsize_s(file.Fd, before);
         }
-        Raise(err, file.Name, "write to");
+        RaiseInOutError(err, file.Name, "write to");
     }
 }
 
@@ -149,12 +142,8 @@ void TextClose(TextFile& file) {
     const int fd = file.Fd;
     file.Fd = -1;
     if (_close(fd) != 0) {
-        Raise(errno, file.Name, "close");
+        RaiseInOutError(errno, file.Name, "close");
     }
-}
-
-TextReader::~TextReader() {
-    Close();
 }
 
 bool TextReader::Open(const std::string& name) {
@@ -182,13 +171,6 @@ void TextReader::Close() {
     awaitWriter_ = false;
 }
 
-void TextReader::Fail(int err) {
-    if (fd_ < 0 && err != 0) {
-        Raise(err, name_, "open");
-    }
-    Raise(err != 0 ? err : EBADF, name_, "read");
-}
-
 ReadState TextReader::Fill() {
     pos_ = 0;
     len_ = 0;
@@ -208,16 +190,6 @@ ReadState TextReader::Fill() {
     }
     len_ = static_cast<std::size_t>(n);
     return ReadState::Data;
-}
-
-ReadState TextReader::More() {
-    if (fd_ < 0) {
-        Fail(openError_);
-    }
-    if (pos_ < len_) {
-        return ReadState::Data;
-    }
-    return Fill();
 }
 
 } // namespace tempix

@@ -2,12 +2,31 @@
 #include "tempix/tray/TrayIcon.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tempix {
 
 std::string TNotifyIconData::TipText() const {
     const auto end = std::find(Tip.begin(), Tip.end(), '\0');
     return std::string(Tip.begin(), end);
+}
+
+void TDesktopNotifyArea::SetApplicationEvents(std::function<void()> onMinimize,
+                                              std::function<void()> onRestore) {
+    onMinimize_ = std::move(onMinimize);
+    onRestore_ = std::move(onRestore);
+}
+
+void TDesktopNotifyArea::ApplicationMinimized() const {
+    if (onMinimize_) {
+        onMinimize_();
+    }
+}
+
+void TDesktopNotifyArea::ApplicationRestored() const {
+    if (onRestore_) {
+        onRestore_();
+    }
 }
 
 TTrayIcon::TTrayIcon(TNotifyArea& area, const std::string& appTitle, const TIcon& appIcon)

@@ -164,6 +164,21 @@ class TNotifyArea {
     virtual void SetApplicationEvents(std::function<void()> onMinimize, std::function<void()> onRestore) = 0;
 };
 
+// What every desktop's notification area does alike: it keeps the handlers
+// that the application's minimise and restore go to, and its window
+// reports them here.
+class TDesktopNotifyArea : public TNotifyArea {
+  public:
+    void SetApplicationEvents(std::function<void()> onMinimize, std::function<void()> onRestore) final;
+    // What the application window reports of itself.
+    void ApplicationMinimized() const;
+    void ApplicationRestored() const;
+
+  private:
+    std::function<void()> onMinimize_;
+    std::function<void()> onRestore_;
+};
+
 // The icon could not be put into the notification area.
 class EOutOfResources : public std::runtime_error {
   public:
