@@ -15,6 +15,7 @@
 #include "platform/LondonTime.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSignal.h"
+#include "support/RobustSimRun.h"
 #include "tempix/decode/RobustDecoder.h"
 
 namespace tempix {
@@ -91,15 +92,9 @@ SampleStats RunSim(const TSimOptions& options, TClockOutcome atFollowingLabel = 
 }
 
 TSimOptions Noisy(double fault, double jitterMs, std::uint64_t seed) {
-    TSimOptions o;
-    EXPECT_TRUE(ParseUtcStart("2024-10-26T21:00Z", o.StartUtc));
-    o.Seconds = 60 * 60;
-    o.Wrong = fault;
-    o.Lose = fault;
-    o.Extra = fault;
-    o.JitterMs = jitterMs;
-    o.Seed = seed;
-    return o;
+    std::int64_t start = 0;
+    EXPECT_TRUE(ParseUtcStart("2024-10-26T21:00Z", start));
+    return test::NoisySim(start, 60, fault, jitterMs, seed);
 }
 
 // An hour at 5 % of every fault (a character garbled, lost or followed by

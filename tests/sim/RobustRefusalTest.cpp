@@ -45,16 +45,11 @@ TEST(RobustSim, OverTheCenturyEndLabelsAreRightOrNone) {
         {"a log of 2080, today in 2026", "2080-03-01T00:30Z", "2026-12-31T12:00Z", 90, 0.02, true, false},
     };
     for (const TCenturyCase& c : cases) {
-        TSimOptions options;
-        ASSERT_TRUE(ParseUtcStart(c.Start, options.StartUtc)) << c.Name;
+        std::int64_t start = 0;
+        ASSERT_TRUE(ParseUtcStart(c.Start, start)) << c.Name;
         test::TSimRunSetup setup;
         ASSERT_TRUE(ParseUtcStart(c.Today, setup.TodayUtc)) << c.Name;
-        options.Seconds = c.Minutes * 60;
-        options.Wrong = c.Fault;
-        options.Lose = c.Fault;
-        options.Extra = c.Fault;
-        options.JitterMs = c.Fault > 0 ? 10 : 0;
-        options.Seed = 7;
+        const TSimOptions options = test::NoisySim(start, c.Minutes, c.Fault, c.Fault > 0 ? 10 : 0, 7);
         const TRun run = DecodeSimRun(options, c.Arrivals, setup);
         EXPECT_EQ(run.Wrong, 0) << c.Name;
         if (c.Labels) {
@@ -74,14 +69,9 @@ TEST(RobustSim, OverTheCenturyEndLabelsAreRightOrNone) {
 // best of the bits read one second off, is labelled on.
 TEST(RobustSim, FromTheBytesAloneTheCenturyEndGoesOnLabelling) {
     simtest::UseLondon();
-    TSimOptions options;
-    ASSERT_TRUE(ParseUtcStart("2099-12-31T12:00Z", options.StartUtc));
-    options.Seconds = 14 * 3600;
-    options.Wrong = 0.02;
-    options.Lose = 0.02;
-    options.Extra = 0.02;
-    options.JitterMs = 10;
-    options.Seed = 2;
+    std::int64_t start = 0;
+    ASSERT_TRUE(ParseUtcStart("2099-12-31T12:00Z", start));
+    const TSimOptions options = test::NoisySim(start, 14 * 60, 0.02, 10, 2);
     std::int64_t after = 0;
     ASSERT_TRUE(ParseUtcStart("2100-01-01T00:30Z", after));
     long late = 0; // labels from 00:30 to 02:00
@@ -110,13 +100,9 @@ TEST(RobustSim, InvertedBytesGetNoLabel) {
         {"five per cent with arrival times", 0.05, true},
     };
     for (const TCase& c : cases) {
-        TSimOptions options;
-        ASSERT_TRUE(ParseUtcStart("2024-06-01T10:00Z", options.StartUtc));
-        options.Seconds = 90 * 60;
-        options.Wrong = c.Fault;
-        options.Lose = c.Fault;
-        options.Extra = c.Fault;
-        options.Seed = 3;
+        std::int64_t start = 0;
+        ASSERT_TRUE(ParseUtcStart("2024-06-01T10:00Z", start));
+        const TSimOptions options = test::NoisySim(start, 90, c.Fault, 0, 3);
         test::TSimRunSetup setup;
         setup.Xor = 0xFF;
         const TRun run = DecodeSimRun(options, c.Arrivals, setup);

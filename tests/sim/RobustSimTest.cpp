@@ -40,6 +40,9 @@ struct TNoise {
     bool Arrivals;
 };
 
+// 2024-10-26 00:00 UTC, the start of the benchmark's days.
+constexpr std::int64_t kBenchDay = 1729900800;
+
 const TNoise kNoises[] = {{"TwoPercent", 0.02, 10, false},
                           {"FivePercent", 0.05, 15, false},
                           {"FivePercentTimed", 0.05, 15, true},
@@ -57,15 +60,9 @@ TEST_P(RobustSimNoisyRun, OverTheChangeLabelsNothingWrong) {
     simtest::UseLondon();
     const TNoise& noise = kNoises[std::get<0>(GetParam())];
     const TNoisyCase& c = kChanges[std::get<1>(GetParam())];
-    TSimOptions options;
-    ASSERT_TRUE(ParseUtcStart(c.Around, options.StartUtc)) << c.Name;
-    options.StartUtc -= 90 * 60;
-    options.Seconds = 180 * 60;
-    options.Wrong = noise.Fault;
-    options.Lose = noise.Fault;
-    options.Extra = noise.Fault;
-    options.JitterMs = noise.JitterMs;
-    options.Seed = c.Seed;
+    std::int64_t around = 0;
+    ASSERT_TRUE(ParseUtcStart(c.Around, around)) << c.Name;
+    const TSimOptions options = test::NoisySim(around - 90 * 60, 180, noise.Fault, noise.JitterMs, c.Seed);
     const TRun run = DecodeSimRun(options, noise.Arrivals);
     EXPECT_EQ(run.Wrong, 0) << c.Name << " at " << noise.Fault << (noise.Arrivals ? " timed" : "");
     // Every clock setting within half a second of the true time of its byte.
@@ -109,15 +106,7 @@ TEST(RobustSim, NoisyDaysThatGaveWrongLabelsFromTheBytesAlone) {
         {"the bits one second off", 86, 600},
     };
     for (const TDay& d : days) {
-        TSimOptions options;
-        ASSERT_TRUE(ParseUtcStart("2024-10-26T00:00Z", options.StartUtc));
-        options.Seconds = d.Minutes * 60;
-        options.Wrong = 0.05;
-        options.Lose = 0.05;
-        options.Extra = 0.05;
-        options.JitterMs = 15;
-        options.Seed = d.Seed;
-        const TRun run = DecodeSimRun(options);
+        const TRun run = DecodeSimRun(test::NoisySim(kBenchDay, d.Minutes, 0.05, 15, d.Seed));
         EXPECT_EQ(run.Wrong, 0) << d.Name;
     }
 }
@@ -145,15 +134,7 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
         {"an extra zero after the pulse of second 59", 53, 717},
     };
     for (const TDay& d : days) {
-        TSimOptions options;
-        ASSERT_TRUE(ParseUtcStart("2024-10-26T00:00Z", options.StartUtc));
-        options.Seconds = d.Minutes * 60;
-        options.Wrong = 0.05;
-        options.Lose = 0.05;
-        options.Extra = 0.05;
-        options.JitterMs = 15;
-        options.Seed = d.Seed;
-        const TRun run = DecodeSimRun(options);
+        const TRun run = DecodeSimRun(test::NoisySim(kBenchDay, d.Minutes, 0.05, 15, d.Seed));
         EXPECT_EQ(run.SettingsOff, 0) << d.Name << ": " << run.Settings << " settings, largest error "
                                       << run.MaxSettingErrorMs << " ms";
     }
@@ -181,7 +162,7 @@ TEST(RobustSim, NoisyRunsThatGaveWrongLabels) {
         bool Arrivals;
     };
     const TStart starts[] = {
-        {"a zero just after a garbled marker", 1729900800, 0.10, 30, 38, 1231, true},
+        {"a zero just after a garbled marker", kBenchDay, 0.10, 30, 38, 1231, true},
         {"a first label two fields off", 1729990047, 0.10, 30, 1076, 15, true},
         {"an extra character after a garbled pulse of second 1", 1717196405, 0.05, 15, 3132, 11, true},
         {"a first label 6 weeks off", 4102443004, 0.05, 15, 2353, 12, false},
@@ -189,15 +170,8 @@ TEST(RobustSim, NoisyRunsThatGaveWrongLabels) {
         {"a first label 9 weeks off", 1717196672, 0.05, 15, 3182, 12, false},
     };
     for (const TStart& t : starts) {
-        TSimOptions options;
-        options.StartUtc = t.StartUtc;
-        options.Seconds = t.Minutes * 60;
-        options.Wrong = t.Fault;
-        options.Lose = t.Fault;
-        options.Extra = t.Fault;
-        options.JitterMs = t.JitterMs;
-        options.Seed = t.Seed;
-        const TRun run = DecodeSimRun(options, t.Arrivals);
+        const TRun run =
+            DecodeSimRun(test::NoisySim(t.StartUtc, t.Minutes, t.Fault, t.JitterMs, t.Seed), t.Arrivals);
         EXPECT_EQ(run.Wrong, 0) << t.Name;
         if (t.Arrivals) {
             EXPECT_GT(run.Labels, 0) << t.Name;

@@ -41,6 +41,21 @@ inline double SettingErrorMs(const SYSTEMTIME& set, std::int64_t startUtc, doubl
     return setMs - (static_cast<double>(startUtc) * 1000.0 + atMs);
 }
 
+// A reception of minutes from startUtc (Unix seconds) with every fault
+// (--wrong, --lose, --extra) at one rate and the edges jittering.
+inline TSimOptions NoisySim(std::int64_t startUtc, std::int64_t minutes, double fault, double jitterMs,
+                            std::uint64_t seed) {
+    TSimOptions options;
+    options.StartUtc = startUtc;
+    options.Seconds = minutes * 60;
+    options.Wrong = fault;
+    options.Lose = fault;
+    options.Extra = fault;
+    options.JitterMs = jitterMs;
+    options.Seed = seed;
+    return options;
+}
+
 // What the decoder is told and how the receiver's bytes are changed.
 struct TSimRunSetup {
     // The decoder's today (epoch seconds, UTC); below 0 the run's start.
