@@ -149,35 +149,47 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
 // after the marker and a garbled pulse of second 1. From the bytes alone at
 // five per cent: first labels on the right weekday and time of day but 6
 // weeks, 9 weeks and 12 years off, by margins of 20 to 29 nats over the
-// rivals the search had found.
-TEST(RobustSim, NoisyRunsThatGaveWrongLabels) {
+// rivals the search had found. Each run is a test of its own, so that they
+// run side by side.
+struct TWrongBefore {
+    const char* Id; // the case in the test's name
+    const char* Name;
+    std::int64_t StartUtc;
+    double Fault;
+    double JitterMs;
+    std::uint64_t Seed;
+    std::int64_t Minutes;
+    bool Arrivals;
+};
+
+const TWrongBefore kWrongBefore[] = {
+    {"ZeroAfterAGarbledMarker", "a zero just after a garbled marker", kBenchDay, 0.10, 30, 38, 1231, true},
+    {"FirstLabelTwoFieldsOff", "a first label two fields off", 1729990047, 0.10, 30, 1076, 15, true},
+    {"ExtraCharacterInSecondOne", "an extra character after a garbled pulse of second 1", 1717196405, 0.05,
+     15, 3132, 11, true},
+    {"FirstLabelSixWeeksOff", "a first label 6 weeks off", 4102443004, 0.05, 15, 2353, 12, false},
+    {"FirstLabelTwelveYearsOff", "a first label 12 years off", 1729984085, 0.05, 15, 3121, 12, false},
+    {"FirstLabelNineWeeksOff", "a first label 9 weeks off", 1717196672, 0.05, 15, 3182, 12, false},
+};
+
+class RobustSimWrongBefore : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RobustSimWrongBefore, NoisyRunThatGaveAWrongLabelGivesNone) {
     simtest::UseLondon();
-    struct TStart {
-        const char* Name;
-        std::int64_t StartUtc;
-        double Fault;
-        double JitterMs;
-        std::uint64_t Seed;
-        std::int64_t Minutes;
-        bool Arrivals;
-    };
-    const TStart starts[] = {
-        {"a zero just after a garbled marker", kBenchDay, 0.10, 30, 38, 1231, true},
-        {"a first label two fields off", 1729990047, 0.10, 30, 1076, 15, true},
-        {"an extra character after a garbled pulse of second 1", 1717196405, 0.05, 15, 3132, 11, true},
-        {"a first label 6 weeks off", 4102443004, 0.05, 15, 2353, 12, false},
-        {"a first label 12 years off", 1729984085, 0.05, 15, 3121, 12, false},
-        {"a first label 9 weeks off", 1717196672, 0.05, 15, 3182, 12, false},
-    };
-    for (const TStart& t : starts) {
-        const TRun run =
-            DecodeSimRun(test::NoisySim(t.StartUtc, t.Minutes, t.Fault, t.JitterMs, t.Seed), t.Arrivals);
-        EXPECT_EQ(run.Wrong, 0) << t.Name;
-        if (t.Arrivals) {
-            EXPECT_GT(run.Labels, 0) << t.Name;
-        }
+    const TWrongBefore& t = kWrongBefore[GetParam()];
+    const TRun run =
+        DecodeSimRun(test::NoisySim(t.StartUtc, t.Minutes, t.Fault, t.JitterMs, t.Seed), t.Arrivals);
+    EXPECT_EQ(run.Wrong, 0) << t.Name;
+    if (t.Arrivals) {
+        EXPECT_GT(run.Labels, 0) << t.Name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RobustSim, RobustSimWrongBefore,
+                         ::testing::Range<std::size_t>(0, std::size(kWrongBefore)),
+                         [](const ::testing::TestParamInfo<std::size_t>& run) {
+                             return std::string(kWrongBefore[run.param].Id);
+                         });
 
 TEST(RobustSim, CleanRunLabelsAlmostEveryMinuteAndNothingWrong) {
     simtest::UseLondon();
