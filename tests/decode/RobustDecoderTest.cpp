@@ -157,42 +157,6 @@ TEST(RobustSearch, BitsOneSecondOffFindTheTrueTimeWithTheShift) {
     EXPECT_FALSE(best(asItStands));
 }
 
-// The dates a first label is checked against besides the single-field
-// variants: every other date of the hundred years on the same weekday, at
-// the same local time, each in its own offset from UTC.
-TEST(RobustSearch, RivalDatesKeepTheWeekdayAndTheLocalTime) {
-    // 2024-06-01, a Saturday, 11:30 UTC is 12:30 BST.
-    const TMinuteNo utc = MinuteNoOf(TCivilMinute{2024, 6, 1, 0, 11, 30});
-    std::array<TMinuteNo, kMaxSameWeekdayDates> dates{};
-    std::size_t n = SameWeekdayDates(utc, dates, 2000);
-    // The Saturdays of 2000-01-01 (one) to 2099-12-31, less the date itself.
-    EXPECT_EQ(n, std::size_t{5217});
-    std::size_t summer = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool bst = UkSummerAt(dates[i]);
-        const TCivilMinute local = CivilOf(dates[i] + (bst ? 60 : 0));
-        ASSERT_EQ(local.DayOfWeek, 6) << i;
-        ASSERT_EQ(local.Hour * 60 + local.Minute, 12 * 60 + 30) << i;
-        ASSERT_TRUE(local.Year >= 2000 && local.Year <= 2099) << i;
-        ASSERT_NE(dates[i], utc);
-        summer += bst ? 1 : 0;
-    }
-    EXPECT_GT(summer, n / 3);
-    EXPECT_LT(summer, n * 2 / 3);
-    const auto has = [&](const TCivilMinute& t) {
-        return std::find(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(n), MinuteNoOf(t)) !=
-               dates.begin() + static_cast<std::ptrdiff_t>(n);
-    };
-    EXPECT_TRUE(has(TCivilMinute{2024, 1, 6, 0, 12, 30}));  // winter: UTC is the local time
-    EXPECT_TRUE(has(TCivilMinute{2012, 8, 11, 0, 11, 30})); // summer, twelve years before
-    EXPECT_TRUE(has(TCivilMinute{2099, 12, 26, 0, 12, 30}));
-    EXPECT_FALSE(has(TCivilMinute{2024, 6, 2, 0, 11, 30})); // a Sunday
-    // From a window of 2050 to 2149 the same weekday reaches past 2099.
-    n = SameWeekdayDates(utc, dates, 2050);
-    EXPECT_TRUE(has(TCivilMinute{2100, 1, 2, 0, 12, 30}));
-    EXPECT_FALSE(has(TCivilMinute{2024, 1, 6, 0, 12, 30}));
-}
-
 TEST(RobustDecoder, LondonRecordingFromItsStart) {
     const auto values = test::ReadRecordingValues(kData + "msf-2015-08-04-london.mfs");
     const auto markers = test::ReadMarkers(kData + "msf-2015-08-04-london.markers.csv");

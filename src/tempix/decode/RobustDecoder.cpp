@@ -289,12 +289,9 @@ bool TRobustDecoder::CleanPair(std::int64_t labelMinute, TMinuteNo utc) {
 
 // The search may miss the true time when the evidence of one field is
 // skewed (bytes placed a second or two off); a variant checked with its own
-// re-alignment shows it: every other time of day of the date, every date
-// with one field changed, and every date of the hundred years on the same
-// weekday (from the bytes alone the search can settle on a date weeks or
-// years off whose year, month and day bits the skewed evidence favours).
-// Checked before the first label only: later labels also beat the last
-// label's successor.
+// re-alignment shows it: every other time of day of the date and every
+// date with one field changed. Checked before the first label only: later
+// labels also beat the last label's successor.
 bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best, double margin) {
     TCheckWindow recent = window;
     if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
@@ -302,16 +299,13 @@ bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo bes
         recent.Bytes = align_.BytesSince(recent.FirstMinute * 60);
     }
     const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
-    const auto beats = [&](const TMinuteNo* rivals, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (check_.Score(align_, recent, rivals[i]).LogLikelihood > bestScore - margin) {
-                return false;
-            }
+    const std::size_t n = FieldVariants(best, variants_, search_.FirstYear);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - margin) {
+            return false;
         }
-        return true;
-    };
-    return beats(variants_.data(), FieldVariants(best, variants_, search_.FirstYear)) &&
-           beats(dates_.data(), SameWeekdayDates(best, dates_, search_.FirstYear));
+    }
+    return true;
 }
 
 void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {

@@ -166,7 +166,6 @@ class TRobustDecoder {
     TCandidates shifted_;
     TCandidates shiftedBests_; // the best times of the searches one second off
     std::array<TMinuteNo, kMaxVariants> variants_{};
-    std::array<TMinuteNo, kMaxSameWeekdayDates> dates_{};
     TRobustLabel label_;
     TRobustSetting setting_;
     // The byte fed last arrived then (valid when timed); the label's byte.

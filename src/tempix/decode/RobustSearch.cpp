@@ -106,25 +106,6 @@ std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& ou
     return n;
 }
 
-std::size_t SameWeekdayDates(TMinuteNo utc, std::array<TMinuteNo, kMaxSameWeekdayDates>& out, int firstYear) {
-    const TMinuteNo local = utc + (UkSummerAt(utc) ? 60 : 0);
-    const std::int64_t day = local >= 0 ? local / 1440 : (local - 1439) / 1440;
-    const TMinuteNo timeOfDay = local - day * 1440;
-    const std::int64_t first = DayNoOf(firstYear, 1, 1);
-    const std::int64_t end = DayNoOf(firstYear + 100, 1, 1);
-    // The first day of the window on utc's weekday.
-    std::int64_t d = first + ((day - first) % 7 + 7) % 7;
-    std::size_t n = 0;
-    for (; d < end && n < out.size(); d += 7) {
-        if (d == day) {
-            continue;
-        }
-        const TMinuteNo summer = d * 1440 + timeOfDay - 60;
-        out[n++] = UkSummerAt(summer) ? summer : d * 1440 + timeOfDay;
-    }
-    return n;
-}
-
 void TCandidates::Add(TMinuteNo t) {
     for (std::size_t i = 0; i < Count; ++i) {
         if (Utc[i] == t) {

@@ -35,15 +35,6 @@ inline constexpr std::size_t kMaxVariants = 100 + 12 + 31 + 24 * 60;
 std::size_t FieldVariants(TMinuteNo utc, std::array<TMinuteNo, kMaxVariants>& out,
                           int firstYear = kDefaultFirstYear);
 
-// Every other local date of the hundred years from firstYear on the same
-// day of the week as utc's, at the same local time (in that date's own
-// offset from UTC). Dates on another weekday differ in the day of week's
-// bits too, which the absolute test weighs; these differ only in the
-// year, month and day.
-inline constexpr std::size_t kMaxSameWeekdayDates = 100 * 366 / 7 + 1;
-std::size_t SameWeekdayDates(TMinuteNo utc, std::array<TMinuteNo, kMaxSameWeekdayDates>& out,
-                             int firstYear = kDefaultFirstYear);
-
 // Window[k] is the evidence of the minute whose frame describes the label
 // minus k minutes (nullptr: none). Older minutes weigh less. Dates run over
 // the hundred years from FirstYear on, the span the two year digits name.
