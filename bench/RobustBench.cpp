@@ -247,6 +247,11 @@ int MoreDays(char** argv) {
     return 0;
 }
 
+// Seconds from a run's start (Unix seconds) to its first minute marker.
+std::int64_t ToFirstMarker(std::int64_t startUtc) {
+    return (60 - startUtc % 60) % 60;
+}
+
 // --starts FAULT JITTER_MS COUNT: COUNT starts of 15 minutes at seeded
 // moments (any second of the minute, dates over both summer-time changes
 // and the century end): how soon after the first marker the first label
@@ -290,7 +295,7 @@ int Starts(char** argv) {
                 o.Wrong = o.Lose = o.Extra = noise.Fault;
                 o.JitterMs = noise.JitterMs;
                 o.Seed = 1000 + i;
-                const std::int64_t firstMarker = o.StartUtc + (60 - o.StartUtc % 60) % 60;
+                const std::int64_t firstMarker = o.StartUtc + ToFirstMarker(o.StartUtc);
                 const auto leadBy4 = [firstMarker](double& lead) {
                     return [&lead, firstMarker](const TRobustDecoder& d, std::int64_t atNs) {
                         if (d.Tried() && atNs / 1000000000 - firstMarker <= 4 * 60 + 10) {
@@ -331,7 +336,7 @@ int Starts(char** argv) {
         long wrong = 0;
         for (const TStart& s : starts) {
             const long at = first(s);
-            const long firstMarker = static_cast<long>((60 - s.StartUtc % 60) % 60);
+            const long firstMarker = static_cast<long>(ToFirstMarker(s.StartUtc));
             after.push_back(at < 0 ? 100000 : at - firstMarker);
             wrong += wrongOf(s);
         }
