@@ -146,8 +146,12 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
 // off (a bit of the hour and one of the minute wrong, a rival of two fields
 // that the single-field variants did not hold), and at five per cent a
 // minute labelled as its marker lost on an extra character of second 1,
-// after the marker and a garbled pulse of second 1. Each run is a test of
-// its own, so that they run side by side.
+// after the marker and a garbled pulse of second 1. From the bytes alone at
+// five per cent: first labels at the right time of day but 6 weeks, 12
+// years and 9 weeks off, by 20 to 29 nats over the rivals the search had
+// found; at two per cent one 12 years off whose date's bits the alignment
+// had placed a second late. Each run is a test of its own, so that they
+// run side by side.
 struct TWrongBefore {
     const char* Id; // the case in the test's name
     const char* Name;
@@ -164,6 +168,11 @@ const TWrongBefore kWrongBefore[] = {
     {"FirstLabelTwoFieldsOff", "a first label two fields off", 1729990047, 0.10, 30, 1076, 15, true},
     {"ExtraCharacterInSecondOne", "an extra character after a garbled pulse of second 1", 1717196405, 0.05,
      15, 3132, 11, true},
+    {"SixWeeksOff", "a first label 6 weeks off", 4102443004, 0.05, 15, 2353, 12, false},
+    {"TwelveYearsOff", "a first label 12 years off", 1729984085, 0.05, 15, 3121, 12, false},
+    {"NineWeeksOff", "a first label 9 weeks off", 1717196672, 0.05, 15, 3182, 12, false},
+    {"DateASecondLate", "a first label 12 years off, its date's bits a second late", 1711844576, 0.02, 10,
+     13230, 6, false},
 };
 
 class RobustSimWrongBefore : public ::testing::TestWithParam<std::size_t> {};

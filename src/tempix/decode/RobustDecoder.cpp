@@ -289,23 +289,32 @@ bool TRobustDecoder::CleanPair(std::int64_t labelMinute, TMinuteNo utc) {
 
 // The search may miss the true time when the evidence of one field is
 // skewed (bytes placed a second or two off); a variant checked with its own
-// re-alignment shows it: every other time of day of the date and every
-// date with one field changed. Checked before the first label only: later
-// labels also beat the last label's successor.
-bool TRobustDecoder::BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best, double margin) {
+// re-alignment shows it: every other time of day of the date, every date
+// with one field changed, and the other dates the bits favour most at its
+// time of day (on its day of the week, and with the bits read one second
+// off: from the bytes alone the alignment can sit a second off over the
+// date's bits only, and the search then settles on a date weeks or years
+// off). Checked before the first label only: later labels also beat the
+// last label's successor.
+bool TRobustDecoder::BeatsEveryVariant(
+    const TCheckWindow& window, const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
+    TMinuteNo best, double margin) {
     TCheckWindow recent = window;
     if (recent.LabelMinute - recent.FirstMinute > Rules.VariantMinutes) {
         recent.FirstMinute = recent.LabelMinute - Rules.VariantMinutes;
         recent.Bytes = align_.BytesSince(recent.FirstMinute * 60);
     }
     const double bestScore = check_.Score(align_, recent, best).LogLikelihood;
-    const std::size_t n = FieldVariants(best, variants_, search_.FirstYear);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (check_.Score(align_, recent, variants_[i]).LogLikelihood > bestScore - margin) {
-            return false;
+    const auto beats = [&](const TMinuteNo* rivals, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (check_.Score(align_, recent, rivals[i]).LogLikelihood > bestScore - margin) {
+                return false;
+            }
         }
-    }
-    return true;
+        return true;
+    };
+    return beats(variants_.data(), FieldVariants(best, variants_, search_.FirstYear)) &&
+           beats(dateRivals_.data(), search_.DateRivals(minutes, align_.Model(), best, dateRivals_));
 }
 
 void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
@@ -462,7 +471,7 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
     if (!vetted && !NoDateFieldFitsBetter(window, minutes, bestLabel, best.LogLikelihood)) {
         return;
     }
-    if (!haveLast_ && !BeatsEveryVariant(window, bestLabel, needed)) {
+    if (!haveLast_ && !BeatsEveryVariant(window, minutes, bestLabel, needed)) {
         return;
     }
     TRobustLabel& p = pending_;

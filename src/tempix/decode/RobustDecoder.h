@@ -153,7 +153,9 @@ class TRobustDecoder {
     TSecondGrid grid_;
     TCandidateSearch search_;
     TCandidateCheck check_;
-    bool BeatsEveryVariant(const TCheckWindow& window, TMinuteNo best, double margin);
+    bool BeatsEveryVariant(const TCheckWindow& window,
+                           const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
+                           TMinuteNo best, double margin);
     bool CleanPair(std::int64_t labelMinute, TMinuteNo utc);
     bool NoDateFieldFitsBetter(const TCheckWindow& window,
                                const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
@@ -166,6 +168,7 @@ class TRobustDecoder {
     TCandidates shifted_;
     TCandidates shiftedBests_; // the best times of the searches one second off
     std::array<TMinuteNo, kMaxVariants> variants_{};
+    std::array<TMinuteNo, TCandidateSearch::kDateRivals> dateRivals_{};
     TRobustLabel label_;
     TRobustSetting setting_;
     // The byte fed last arrived then (valid when timed); the label's byte.

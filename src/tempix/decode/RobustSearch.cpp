@@ -1,13 +1,18 @@
 // Evidence for candidate times: the bit evidence of recent minutes summed over every time of day and date.
 #include "tempix/decode/RobustSearch.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tempix/decode/Calendar.h"
 
 namespace tempix {
 
 namespace {
+
+// A day number no date has.
+constexpr std::int64_t kNoDay = std::numeric_limits<std::int64_t>::min();
 
 constexpr unsigned Bcd(unsigned n) {
     return (n / 10) * 16 + n % 10;
@@ -268,6 +273,87 @@ void TCandidateSearch::DateProposals(const std::array<const TMinuteEvidence*, kW
     }
 }
 
+std::size_t TCandidateSearch::TopDates(int tod, int weekday, std::int64_t skip, std::size_t count,
+                                       std::int64_t* days) const {
+    std::array<float, kWeekdayRivals> topScore{};
+    count = std::min(count, topScore.size());
+    std::fill(topScore.begin(), topScore.begin() + static_cast<std::ptrdiff_t>(count), -1e30F);
+    std::fill(days, days + count, 0);
+    std::size_t n = 0;
+    std::int64_t dayNo = DayNoOf(FirstYear, 1, 1);
+    const TCivilMinute before = CivilOf((dayNo - 1) * 1440);
+    TDay prev{before.Year, before.Month, before.Day, before.DayOfWeek};
+    TDay day{FirstYear, 1, 1, CivilOf(dayNo * 1440).DayOfWeek};
+    for (int y = FirstYear; y < FirstYear + 100; ++y) {
+        // Summer time by day; the days of the changes themselves go by the time of day.
+        const int march = calendar::LastSunday(y, 3);
+        const int october = calendar::LastSunday(y, 10);
+        const auto summerOf = [&](const TDay& d, int t) {
+            if (d.Month == 3 && d.Day == march) {
+                return t >= 120;
+            }
+            if (d.Month == 10 && d.Day == october) {
+                return t < 120;
+            }
+            return (d.Month > 3 && d.Month < 10) || (d.Month == 3 && d.Day > march) ||
+                   (d.Month == 10 && d.Day < october);
+        };
+        bool prevSummer = SummerLocal(prev.Year, prev.Month, prev.Day, 1439);
+        for (int mo = 1; mo <= 12; ++mo) {
+            const int monthDays = DaysIn(mo, y);
+            for (int d = 1; d <= monthDays; ++d) {
+                day.Year = y;
+                day.Month = mo;
+                day.Day = d;
+                if (dayNo != skip && (weekday < 0 || day.DayOfWeek == weekday)) {
+                    float v = Score(same_, day, summerOf(day, tod));
+                    if (before_.Any) {
+                        v += Score(before_, prev, prevSummer);
+                    }
+                    if (v > topScore[count - 1]) {
+                        std::size_t i = count - 1;
+                        for (; i > 0 && topScore[i - 1] < v; --i) {
+                            topScore[i] = topScore[i - 1];
+                            days[i] = days[i - 1];
+                        }
+                        topScore[i] = v;
+                        days[i] = dayNo;
+                        n = std::min(n + 1, count);
+                    }
+                }
+                ++dayNo;
+                prev = day;
+                prevSummer = summerOf(day, 1439);
+                day.DayOfWeek = (day.DayOfWeek + 1) % 7;
+            }
+        }
+    }
+    return n;
+}
+
+std::size_t TCandidateSearch::DateRivals(const std::array<const TMinuteEvidence*, kWindow>& window,
+                                         const TChannelModel& model, TMinuteNo utc,
+                                         std::array<TMinuteNo, kDateRivals>& out) {
+    const TMinuteNo local = utc + (UkSummerAt(utc) ? 60 : 0);
+    const std::int64_t own = local >= 0 ? local / 1440 : (local - 1439) / 1440;
+    const int tod = static_cast<int>(local - own * 1440);
+    std::array<std::int64_t, kDateRivals> days{};
+    TakeBits(window, model, 0);
+    DateTables(tod);
+    std::size_t n = TopDates(tod, CivilOf(own * 1440).DayOfWeek, own, kWeekdayRivals, days.data());
+    for (const int shift : {-1, 1}) {
+        TakeBits(window, model, shift);
+        DateTables(tod);
+        n += TopDates(tod, -1, own, kShiftedDateRivals, days.data() + n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        // The local time in that date's own offset from UTC.
+        const TMinuteNo summer = days[i] * 1440 + tod - 60;
+        out[i] = UkSummerAt(summer) ? summer : days[i] * 1440 + tod;
+    }
+    return n;
+}
+
 void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window,
                            const TChannelModel& model, TCandidates& out, int shift) {
     TakeBits(window, model, shift);
@@ -301,55 +387,8 @@ void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& wi
 
     DateTables(tod);
     // Every date of the hundred years: the best few.
-    std::array<float, kTopDates> topScore{};
     std::array<std::int64_t, kTopDates> topDay{};
-    topScore.fill(-1e30F);
-    std::int64_t dayNo = DayNoOf(FirstYear, 1, 1);
-    const TCivilMinute before = CivilOf((dayNo - 1) * 1440);
-    TDay prev{before.Year, before.Month, before.Day, before.DayOfWeek};
-    TDay day{FirstYear, 1, 1, CivilOf(dayNo * 1440).DayOfWeek};
-    for (int y = FirstYear; y < FirstYear + 100; ++y) {
-        // Summer time by day; the days of the changes themselves go by the time of day.
-        const int march = calendar::LastSunday(y, 3);
-        const int october = calendar::LastSunday(y, 10);
-        const auto summerOf = [&](const TDay& d, int t) {
-            if (d.Month == 3 && d.Day == march) {
-                return t >= 120;
-            }
-            if (d.Month == 10 && d.Day == october) {
-                return t < 120;
-            }
-            return (d.Month > 3 && d.Month < 10) || (d.Month == 3 && d.Day > march) ||
-                   (d.Month == 10 && d.Day < october);
-        };
-        bool prevSummer = SummerLocal(prev.Year, prev.Month, prev.Day, 1439);
-        for (int mo = 1; mo <= 12; ++mo) {
-            const int days = DaysIn(mo, y);
-            for (int d = 1; d <= days; ++d) {
-                day.Year = y;
-                day.Month = mo;
-                day.Day = d;
-                const bool summer = summerOf(day, tod);
-                float v = Score(same_, day, summer);
-                if (before_.Any) {
-                    v += Score(before_, prev, prevSummer);
-                }
-                if (v > topScore[kTopDates - 1]) {
-                    std::size_t i = kTopDates - 1;
-                    for (; i > 0 && topScore[i - 1] < v; --i) {
-                        topScore[i] = topScore[i - 1];
-                        topDay[i] = topDay[i - 1];
-                    }
-                    topScore[i] = v;
-                    topDay[i] = dayNo;
-                }
-                ++dayNo;
-                prev = day;
-                prevSummer = summerOf(day, 1439);
-                day.DayOfWeek = (day.DayOfWeek + 1) % 7;
-            }
-        }
-    }
+    TopDates(tod, -1, kNoDay, kTopDates, topDay.data());
     const TCivilMinute bestDate = CivilOf(topDay[0] * 1440);
     const int by = bestDate.Year;
     const int bm = bestDate.Month;

@@ -57,6 +57,20 @@ class TCandidateSearch {
     };
     void DateProposals(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
                        TMinuteNo utc, TDateProposals& out);
+    // Rival dates at utc's local time of day (each in its own offset from
+    // UTC), other than utc's own: the dates of the hundred years on its day
+    // of the week whose bits as placed fit best (they differ from it only
+    // in the year, month and day, so no day-of-week bit tells them apart),
+    // then those of any day whose bits read one second late, then early,
+    // fit best (the alignment can sit a second off over the date's bits
+    // while the time's are in place); each kind best first. The search's
+    // own few best dates miss them when the evidence is skewed.
+    static constexpr std::size_t kWeekdayRivals = 128;
+    static constexpr std::size_t kShiftedDateRivals = 16;
+    static constexpr std::size_t kDateRivals = kWeekdayRivals + 2 * kShiftedDateRivals;
+    std::size_t DateRivals(const std::array<const TMinuteEvidence*, kWindow>& window,
+                           const TChannelModel& model, TMinuteNo utc,
+                           std::array<TMinuteNo, kDateRivals>& out);
 
   private:
     struct TFieldTables {
@@ -79,6 +93,12 @@ class TCandidateSearch {
     void DateTables(int tod);
     float DateScore(int year, int month, int day, int tod) const;
     void AddLocal(std::int64_t dayNo, int tod, TCandidates& out) const;
+    // The count dates of the hundred years (only those on weekday unless
+    // it is below 0; never day number skip) that the date tables score best
+    // at tod, as day numbers, best first (of equal scores the earlier).
+    // Returns how many there are.
+    std::size_t TopDates(int tod, int weekday, std::int64_t skip, std::size_t count,
+                         std::int64_t* days) const;
 
     std::array<TMinuteBits, kWindow> bits_{};
     TMinuteEvidence shifted_; // a minute's evidence with its data bits read off
