@@ -372,6 +372,17 @@ int Starts(char** argv) {
     report(
         "arrival times, first sample", [](const TStart& s) { return s.Samples.FirstSample; },
         [](const TStart& s) { return s.Samples.Off; }, "samples over 5 ms");
+    // Where to look again: the starts that gave a wrong label.
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        for (const auto& [run, name] :
+             {std::pair{&starts[i].Bytes, "bytes alone"}, std::pair{&starts[i].Timed, "arrival times"}}) {
+            if (run->Wrong > 0) {
+                std::printf("  wrong label, %s: start %lld seed %zu, first at second %ld, %lld minutes off\n",
+                            name, static_cast<long long>(starts[i].StartUtc), 1000 + i, run->FirstWrongAt,
+                            static_cast<long long>(run->FirstWrongMinutes));
+            }
+        }
+    }
     return 0;
 }
 

@@ -31,6 +31,12 @@ struct TRobustSimRun {
         float Doubt = 0;
     };
     std::array<TOff, 4> Off{};
+    // The first wrong label: seconds from the start to when it was given,
+    // and the minute it names less the true minute of its byte (0: the
+    // right minute on a byte that is not the minute's first, 1: the next
+    // minute's on a byte of the second before its marker).
+    long FirstWrongAt = -1;
+    std::int64_t FirstWrongMinutes = 0;
 };
 
 // How far a setting lies from the true time of the byte it was made at.
@@ -121,7 +127,10 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
                 options.StartUtc + fed[at].Second - static_cast<std::int64_t>(label.ByteSecond);
             if (label.Back >= kKept || utc % 60 != 0 || index[at] != 0 ||
                 label.Minute != (utc - epoch2000) / 60) {
-                ++run.Wrong;
+                if (run.Wrong++ == 0) {
+                    run.FirstWrongAt = static_cast<long>(second);
+                    run.FirstWrongMinutes = label.Minute - (utc - epoch2000) / 60;
+                }
             }
             if (run.FirstLabel < 0) {
                 run.FirstLabel = static_cast<long>(second);
