@@ -149,9 +149,10 @@ TEST(RobustSim, ZerosTakenForTheNextMarkerSetNoClock) {
 // after the marker and a garbled pulse of second 1. From the bytes alone at
 // five per cent: first labels at the right time of day but 6 weeks, 12
 // years and 9 weeks off, by 20 to 29 nats over the rivals the search had
-// found; at two per cent one 12 years off whose date's bits the alignment
-// had placed a second late. Each run is a test of its own, so that they
-// run side by side.
+// found; at two and five per cent two more 12 years off and on another day
+// of the week, whose date's bits the alignment had placed a second late
+// (the true time fitted the bytes as well, but was no rival checked).
+// Each run is a test of its own, so that they run side by side.
 struct TWrongBefore {
     const char* Id; // the case in the test's name
     const char* Name;
@@ -173,6 +174,8 @@ const TWrongBefore kWrongBefore[] = {
     {"NineWeeksOff", "a first label 9 weeks off", 1717196672, 0.05, 15, 3182, 12, false},
     {"DateASecondLate", "a first label 12 years off, its date's bits a second late", 1711844576, 0.02, 10,
      13230, 6, false},
+    {"DateASecondLateFollowed", "two labels 12 years off in a row, their date's bits a second late",
+     1729985295, 0.05, 15, 6966, 7, false},
 };
 
 class RobustSimWrongBefore : public ::testing::TestWithParam<std::size_t> {};

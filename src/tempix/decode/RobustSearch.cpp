@@ -60,10 +60,14 @@ bool SummerLocal(int year, int month, int day, int tod) {
     return day < sunday || (day == sunday && tod < 120);
 }
 
-// The bytes of the data bits (seconds 17..58) each taken from shift seconds later.
-void ShiftData(const TMinuteEvidence& from, int shift, TMinuteEvidence& to) {
+// The last data bit, and the last of the date (year, month, day and day of the week).
+constexpr int kLastData = 58;
+constexpr int kLastDate = 38;
+
+// The bytes of the data bits from second 17 to last each taken from shift seconds later.
+void ShiftData(const TMinuteEvidence& from, int shift, int last, TMinuteEvidence& to) {
     to = from;
-    for (int s = 17; s <= 58; ++s) {
+    for (int s = 17; s <= last; ++s) {
         const int t = s + shift;
         if (t >= 0 && t < 60) {
             to.Classes[static_cast<std::size_t>(s)] = from.Classes[static_cast<std::size_t>(t)];
@@ -223,14 +227,14 @@ void TCandidateSearch::AddLocal(std::int64_t dayNo, int tod, TCandidates& out) c
 }
 
 void TCandidateSearch::TakeBits(const std::array<const TMinuteEvidence*, kWindow>& window,
-                                const TChannelModel& model, int shift) {
+                                const TChannelModel& model, int shift, int last) {
     for (std::size_t k = 0; k < kWindow; ++k) {
         have_[k] = window[k] != nullptr;
         if (have_[k]) {
             if (shift == 0) {
                 BitEvidence(*window[k], model, bits_[k]);
             } else {
-                ShiftData(*window[k], shift, shifted_);
+                ShiftData(*window[k], shift, last, shifted_);
                 BitEvidence(shifted_, model, bits_[k]);
             }
         }
@@ -239,7 +243,7 @@ void TCandidateSearch::TakeBits(const std::array<const TMinuteEvidence*, kWindow
 
 void TCandidateSearch::DateProposals(const std::array<const TMinuteEvidence*, kWindow>& window,
                                      const TChannelModel& model, TMinuteNo utc, TDateProposals& out) {
-    TakeBits(window, model, 0);
+    TakeBits(window, model, 0, kLastData);
     const TCivilMinute local = CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
     DateTables(local.Hour * 60 + local.Minute);
     const int ownYear = local.Year % 100;
@@ -338,11 +342,11 @@ std::size_t TCandidateSearch::DateRivals(const std::array<const TMinuteEvidence*
     const std::int64_t own = local >= 0 ? local / 1440 : (local - 1439) / 1440;
     const int tod = static_cast<int>(local - own * 1440);
     std::array<std::int64_t, kDateRivals> days{};
-    TakeBits(window, model, 0);
+    TakeBits(window, model, 0, kLastData);
     DateTables(tod);
     std::size_t n = TopDates(tod, CivilOf(own * 1440).DayOfWeek, own, kWeekdayRivals, days.data());
     for (const int shift : {-1, 1}) {
-        TakeBits(window, model, shift);
+        TakeBits(window, model, shift, kLastDate);
         DateTables(tod);
         n += TopDates(tod, -1, own, kShiftedDateRivals, days.data() + n);
     }
@@ -356,7 +360,7 @@ std::size_t TCandidateSearch::DateRivals(const std::array<const TMinuteEvidence*
 
 void TCandidateSearch::Run(const std::array<const TMinuteEvidence*, kWindow>& window,
                            const TChannelModel& model, TCandidates& out, int shift) {
-    TakeBits(window, model, shift);
+    TakeBits(window, model, shift, kLastData);
     TimeOfDayScores();
     std::size_t best = 0;
     std::size_t second = 1;

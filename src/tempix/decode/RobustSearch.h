@@ -61,9 +61,10 @@ class TCandidateSearch {
     // UTC), other than utc's own: the dates of the hundred years on its day
     // of the week whose bits as placed fit best (they differ from it only
     // in the year, month and day, so no day-of-week bit tells them apart),
-    // then those of any day whose bits read one second late, then early,
-    // fit best (the alignment can sit a second off over the date's bits
-    // while the time's are in place); each kind best first. The search's
+    // then those of any day whose date bits read one second late, then
+    // early, fit best (the alignment can sit a second off over the date's
+    // bits while the time's and the parity bits are in place); each kind
+    // best first. The search's
     // own few best dates miss them when the evidence is skewed.
     static constexpr std::size_t kWeekdayRivals = 128;
     static constexpr std::size_t kShiftedDateRivals = 16;
@@ -87,8 +88,9 @@ class TCandidateSearch {
         int DayOfWeek = 6;
     };
     static float Score(const TFieldTables& t, const TDay& d, bool summer);
+    // The bits of every minute, those of seconds 17 to last read shift seconds later.
     void TakeBits(const std::array<const TMinuteEvidence*, kWindow>& window, const TChannelModel& model,
-                  int shift);
+                  int shift, int last);
     void TimeOfDayScores();
     void DateTables(int tod);
     float DateScore(int year, int month, int day, int tod) const;
