@@ -1,6 +1,7 @@
 // Robust decoder benchmark: coverage, wrong labels and first label, real and simulated receptions.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -402,6 +403,9 @@ int main(int argc, char** argv) {
     const auto values = test::ReadRecordingValues(argv[1]);
     const auto markers = test::ReadMarkers(argv[2]);
     std::printf("%-34s %8s %8s %6s %12s\n", "run", "minutes", "labelled", "wrong", "first (min)");
+    // The longest a byte keeps the decoder (a termination signal waits for it).
+    double slowestMs = 0;
+    std::size_t slowestByte = 0;
     for (std::size_t from = 0; from < values.size(); from += 1800) {
         auto d = std::make_unique<TRobustDecoder>();
         long labels = 0, wrong = 0, first = -1, minutes = 0, sets = 0, setsRight = 0;
@@ -409,7 +413,14 @@ int main(int argc, char** argv) {
             minutes += index >= from ? 1 : 0;
         }
         for (std::size_t i = from; i < values.size(); ++i) {
+            const auto fedAt = std::chrono::steady_clock::now();
             const TRobustLabel& l = d->Feed(values[i], 0);
+            const double feedMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fedAt).count();
+            if (feedMs > slowestMs) {
+                slowestMs = feedMs;
+                slowestByte = i;
+            }
             if (d->Setting().Due) {
                 // From the bytes alone a setting is due at a marker: right
                 // when that byte is the true marker of the minute it sets.
@@ -434,6 +445,7 @@ int main(int argc, char** argv) {
         std::printf("London from byte %-17zu %8ld %8ld %6ld %12.1f %6ld settings, %ld at their true marker\n",
                     from, minutes, labels, wrong, static_cast<double>(first) / 60.0, sets, setsRight);
     }
+    std::printf("slowest byte of the London runs: %.1f ms (byte %zu)\n", slowestMs, slowestByte);
     std::string error;
     if (!UseLondonZone(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
