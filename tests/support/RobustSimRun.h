@@ -125,11 +125,11 @@ inline TRobustSimRun DecodeSimRun(const TSimOptions& options, bool arrivalTimes 
             const std::size_t at = (count - 1 - label.Back) % kKept;
             const std::int64_t utc =
                 options.StartUtc + fed[at].Second - static_cast<std::int64_t>(label.ByteSecond);
-            if (label.Back >= kKept || utc % 60 != 0 || index[at] != 0 ||
-                label.Minute != (utc - epoch2000) / 60) {
+            const std::int64_t trueMinute = (utc - epoch2000) / 60;
+            if (label.Back >= kKept || utc % 60 != 0 || index[at] != 0 || label.Minute != trueMinute) {
                 if (run.Wrong++ == 0) {
                     run.FirstWrongAt = static_cast<long>(second);
-                    run.FirstWrongMinutes = label.Minute - (utc - epoch2000) / 60;
+                    run.FirstWrongMinutes = label.Minute - trueMinute;
                 }
             }
             if (run.FirstLabel < 0) {

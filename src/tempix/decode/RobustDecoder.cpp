@@ -293,8 +293,9 @@ bool TRobustDecoder::CleanPair(std::int64_t labelMinute, TMinuteNo utc) {
 // with one field changed, and the other dates the bits favour most at its
 // time of day (on its day of the week, and with the date's bits read one
 // second off: from the bytes alone the alignment can sit a second off over
-// them alone, and the search then settles on a date weeks or years off). Checked before the first label only: later labels also beat the
-// last label's successor.
+// them alone, and the search then settles on a date weeks or years off).
+// Checked before the first label only: later labels also beat the last
+// label's successor.
 bool TRobustDecoder::BeatsEveryVariant(
     const TCheckWindow& window, const std::array<const TMinuteEvidence*, TCandidateSearch::kWindow>& minutes,
     TMinuteNo best, double margin) {

@@ -338,13 +338,13 @@ std::size_t TCandidateSearch::TopDates(int tod, int weekday, std::int64_t skip, 
 std::size_t TCandidateSearch::DateRivals(const std::array<const TMinuteEvidence*, kWindow>& window,
                                          const TChannelModel& model, TMinuteNo utc,
                                          std::array<TMinuteNo, kDateRivals>& out) {
-    const TMinuteNo local = utc + (UkSummerAt(utc) ? 60 : 0);
-    const std::int64_t own = local >= 0 ? local / 1440 : (local - 1439) / 1440;
-    const int tod = static_cast<int>(local - own * 1440);
+    const TCivilMinute local = CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
+    const std::int64_t own = DayNoOf(local.Year, local.Month, local.Day);
+    const int tod = local.Hour * 60 + local.Minute;
     std::array<std::int64_t, kDateRivals> days{};
     TakeBits(window, model, 0, kLastData);
     DateTables(tod);
-    std::size_t n = TopDates(tod, CivilOf(own * 1440).DayOfWeek, own, kWeekdayRivals, days.data());
+    std::size_t n = TopDates(tod, local.DayOfWeek, own, kWeekdayRivals, days.data());
     for (const int shift : {-1, 1}) {
         TakeBits(window, model, shift, kLastDate);
         DateTables(tod);

@@ -64,8 +64,8 @@ class TCandidateSearch {
     // then those of any day whose date bits read one second late, then
     // early, fit best (the alignment can sit a second off over the date's
     // bits while the time's and the parity bits are in place); each kind
-    // best first. The search's
-    // own few best dates miss them when the evidence is skewed.
+    // best first. The search's own few best dates miss them when the
+    // evidence is skewed.
     static constexpr std::size_t kWeekdayRivals = 128;
     static constexpr std::size_t kShiftedDateRivals = 16;
     static constexpr std::size_t kDateRivals = kWeekdayRivals + 2 * kShiftedDateRivals;
