@@ -454,6 +454,50 @@ TEST(ReceiveStep, PerfectAfterImperfectAndTheQuality42Rule) {
     }
 }
 
+// A minute of 43 valid pulses whose marker came out of time, or after a
+// byte too many, was never decoded, so it holds no time for the next
+// minute to follow: the perfect
+// minute after it keeps 43, and the one after that follows it.
+TEST(ReceiveStep, AnUndecodedMinuteOfValidPulsesLowersNothing) {
+    struct Case {
+        const char* Name;
+        std::uint32_t FirstTick; // of the first byte, second 1 of the first minute
+        bool MarkerBefore;       // a marker came before the first minute
+        std::uint32_t LateMs;    // how much later than a second the first minute's marker came
+        bool ExtraByte;          // an interference byte came before that marker
+    };
+    const Case cases[] = {
+        // The driver's first byte is second 1: its first minute is full, but
+        // its interval counts from a marker tick of 0.
+        {"FirstMinuteAfterStart", 100000, false, 0, false},
+        {"MarkerASecondLate", 100000, true, 1001, false},
+        {"MarkerASecondEarly", 100000, true, static_cast<std::uint32_t>(-1001), false},
+        {"ByteTooMany", 100000, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        Receiver rx(c.FirstTick);
+        if (c.MarkerBefore) {
+            rx.Marker();
+        }
+        rx.Pulses(Frame(2024, 1, 10, 3, 10, 0));
+        if (c.ExtraByte) {
+            rx.Tick -= 500;
+            rx.Byte(0xF8);
+        }
+        rx.Tick += c.LateMs;
+        rx.Marker();
+        ASSERT_EQ(rx.Last().Quality, 43) << c.Name;
+        ASSERT_FALSE(rx.Last().TimingOk) << c.Name;
+        rx.Minute(Frame(2024, 1, 10, 3, 10, 1));
+        EXPECT_TRUE(rx.Last().TimingOk) << c.Name;
+        EXPECT_EQ(rx.Last().Quality, 43) << c.Name;
+        EXPECT_FALSE(rx.Last().Follows) << c.Name;
+        rx.Minute(Frame(2024, 1, 10, 3, 10, 2));
+        EXPECT_EQ(rx.Last().Quality, 43) << c.Name;
+        EXPECT_TRUE(rx.Last().Follows) << c.Name;
+    }
+}
+
 // ---- Timing stamps ---------------------------------------------------------------------------
 
 TEST(CheckTiming, Bounds) {

@@ -9,7 +9,11 @@ namespace tempix {
 using hdl_detail::InRange;
 
 void CheckFollowing(TDecoderState& state) {
-    if (state.Previous.Quality != 43) {
+    // Only a decoded minute holds a time to follow. A minute of 43 valid
+    // pulses whose marker came out of time (the first after start always
+    // does) or after a byte too many was never decoded: its UtcTime is an
+    // older minute's, and it must not lower the perfect minute after it to 42.
+    if (!Decoded(state.Previous)) {
         return;
     }
     if (IsNextMinute(state.Previous.UtcTime, state.Current.UtcTime)) {
