@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -141,6 +144,39 @@ TEST_F(SourceFolderTest, LinksAreFollowedOnlyInsideTheFolder) {
         EXPECT_EQ(content, c.Content) << c.Below;
     }
     EXPECT_EQ(folder.OpenFile("file").Mode, 0750u);
+}
+
+// A walk through ".." is refused by the kernel when a rename anywhere on
+// the system races it; on a busy machine that happens all the time, and
+// must not make a file inside the folder unreadable.
+TEST_F(SourceFolderTest, RenamesElsewhereNeverFailAWalkThroughDotDot) {
+    SourceFolder folder;
+    std::string error;
+    ASSERT_TRUE(folder.Open(dir_.File("in"), error)) << error;
+    test::WriteFile(dir_.File("out/a"), "a");
+    std::atomic<bool> stop{false};
+    std::thread renamer([&] {
+        const std::string a = dir_.File("out/a");
+        const std::string b = dir_.File("out/b");
+        while (!stop.load()) {
+            ::rename(a.c_str(), b.c_str());
+            ::rename(b.c_str(), a.c_str());
+        }
+    });
+    int failed = 0;
+    std::string problem;
+    for (int i = 0; i < 2000; ++i) {
+        for (const char* below : {"sub/up", "sub/../file"}) {
+            const SourceFile file = folder.OpenFile(below);
+            if (file.Fd < 0) {
+                ++failed;
+                problem = below + (": " + file.Problem);
+            }
+        }
+    }
+    stop.store(true);
+    renamer.join();
+    EXPECT_EQ(failed, 0) << problem;
 }
 
 // A target folder t/ with an old install in it.

@@ -53,6 +53,8 @@ void CloseFd(int& fd) {
 // Opened without waiting (a FIFO would block an open for reading), then
 // checked to be a regular file.
 constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// How often a source path's walk is tried when renames elsewhere race it.
+constexpr int kOpenAttempts = 128;
 
 bool TakeRegular(SourceFile& file, int fd) {
     struct stat info {};
@@ -168,7 +170,19 @@ SourceFile SourceFolder::OpenFile(const std::string& below) const {
     open_how how{};
     how.flags = ReadFlags;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int fd = static_cast<int>(::syscall(SYS_openat2, fd_, below.c_str(), &how, sizeof how));
+    // A path with a ".." in it (written, or in a link) is refused with
+    // EAGAIN when any rename or mount on the system raced its walk: the
+    // kernel cannot then be sure the ".." stayed inside. On a busy machine
+    // that is common and says nothing about the path, so the walk is tried
+    // again; the bound keeps a machine renaming without pause from holding
+    // the installer for ever, and then EAGAIN is the error reported.
+    int fd = -1;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        fd = static_cast<int>(::syscall(SYS_openat2, fd_, below.c_str(), &how, sizeof how));
+        if (fd >= 0 || errno != EAGAIN) {
+            break;
+        }
+    }
     if (fd < 0 && (errno == EXDEV || errno == ENOSYS || errno == EPERM)) {
         char real[PATH_MAX];
         if (::realpath(Join(path_, below).c_str(), real) == nullptr) {
