@@ -97,7 +97,7 @@ constexpr unsigned Bcd(unsigned n) {
 } // namespace
 
 void TCandidateCheck::Alter(TMinuteNo utc, std::array<TShape, 60>& shapes) const {
-    const TCivilMinute local = CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
+    const TCivilMinute local = UkLocalOf(utc);
     const bool sameDay = DayNoOf(local.Year, local.Month, local.Day) == alterDay_;
     const auto v = static_cast<unsigned>(alterValue_);
     switch (alterField_) {
@@ -122,7 +122,7 @@ void TCandidateCheck::Alter(TMinuteNo utc, std::array<TShape, 60>& shapes) const
 
 TCheckScore TCandidateCheck::Altered(const TRobustAlign& align, const TCheckWindow& window, TMinuteNo label,
                                      TDateField field, int value) {
-    const TCivilMinute local = CivilOf(label + (UkSummerAt(label) ? 60 : 0));
+    const TCivilMinute local = UkLocalOf(label);
     alterField_ = field;
     alterValue_ = value;
     alterDay_ = DayNoOf(local.Year, local.Month, local.Day);

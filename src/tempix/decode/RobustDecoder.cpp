@@ -432,7 +432,7 @@ void TRobustDecoder::TryLabel(std::uint8_t value, std::size_t byteSecond) {
         (best.LogLikelihood - base.LogLikelihood) / static_cast<double>(labelMinute - first);
     const double expected = ExpectedLead(align_.Model());
     // Never a year outside the hundred years (the last label's successor may lie beyond).
-    const int year = CivilOf(bestLabel + (UkSummerAt(bestLabel) ? 60 : 0)).Year;
+    const int year = UkLocalOf(bestLabel).Year;
     if (year < search_.FirstYear || year >= search_.FirstYear + 100) {
         return;
     }

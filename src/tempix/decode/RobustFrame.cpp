@@ -66,6 +66,10 @@ bool UkSummerAt(TMinuteNo utc) {
     return utc >= w.Start - kMinute2000 && utc < w.End - kMinute2000;
 }
 
+TCivilMinute UkLocalOf(TMinuteNo utc) {
+    return CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
+}
+
 void FrameShapes(TMinuteNo utc, std::array<TShape, 60>& shapes) {
     const bool summer = UkSummerAt(utc);
     const TCivilMinute t = CivilOf(utc + (summer ? 60 : 0));

@@ -42,6 +42,9 @@ SYSTEMTIME SystemTimeOf(TMinuteNo utc);
 // March to 01:00 UTC on the last Sunday of October.
 bool UkSummerAt(TMinuteNo utc);
 
+// The UK's civil time at a UTC minute: one hour ahead in summer time.
+TCivilMinute UkLocalOf(TMinuteNo utc);
+
 // The shapes of the 60 seconds of the frame that describes the minute
 // starting at utc (the frame sent in the minute before). Seconds 1..16 are
 // Unknown: DUT1 is no part of a candidate.

@@ -244,7 +244,7 @@ void TCandidateSearch::TakeBits(const std::array<const TMinuteEvidence*, kWindow
 void TCandidateSearch::DateProposals(const std::array<const TMinuteEvidence*, kWindow>& window,
                                      const TChannelModel& model, TMinuteNo utc, TDateProposals& out) {
     TakeBits(window, model, 0, kLastData);
-    const TCivilMinute local = CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
+    const TCivilMinute local = UkLocalOf(utc);
     DateTables(local.Hour * 60 + local.Minute);
     const int ownYear = local.Year % 100;
     const int ownMonthDay = local.Month * 100 + local.Day;
@@ -338,7 +338,7 @@ std::size_t TCandidateSearch::TopDates(int tod, int weekday, std::int64_t skip, 
 std::size_t TCandidateSearch::DateRivals(const std::array<const TMinuteEvidence*, kWindow>& window,
                                          const TChannelModel& model, TMinuteNo utc,
                                          std::array<TMinuteNo, kDateRivals>& out) {
-    const TCivilMinute local = CivilOf(utc + (UkSummerAt(utc) ? 60 : 0));
+    const TCivilMinute local = UkLocalOf(utc);
     const std::int64_t own = DayNoOf(local.Year, local.Month, local.Day);
     const int tod = local.Hour * 60 + local.Minute;
     std::array<std::int64_t, kDateRivals> days{};
