@@ -456,26 +456,25 @@ TEST(ReceiveStep, PerfectAfterImperfectAndTheQuality42Rule) {
 
 // A minute of 43 valid pulses whose marker came out of time, or after a
 // byte too many, was never decoded, so it holds no time for the next
-// minute to follow: the perfect
-// minute after it keeps 43, and the one after that follows it.
+// minute to follow: the perfect minute after it keeps 43, and the one
+// after that follows it.
 TEST(ReceiveStep, AnUndecodedMinuteOfValidPulsesLowersNothing) {
     struct Case {
         const char* Name;
-        std::uint32_t FirstTick; // of the first byte, second 1 of the first minute
-        bool MarkerBefore;       // a marker came before the first minute
-        std::uint32_t LateMs;    // how much later than a second the first minute's marker came
-        bool ExtraByte;          // an interference byte came before that marker
+        bool MarkerBefore;    // a marker came before the first minute
+        std::uint32_t LateMs; // how much later than a second the first minute's marker came
+        bool ExtraByte;       // an interference byte came before that marker
     };
     const Case cases[] = {
         // The driver's first byte is second 1: its first minute is full, but
         // its interval counts from a marker tick of 0.
-        {"FirstMinuteAfterStart", 100000, false, 0, false},
-        {"MarkerASecondLate", 100000, true, 1001, false},
-        {"MarkerASecondEarly", 100000, true, static_cast<std::uint32_t>(-1001), false},
-        {"ByteTooMany", 100000, true, 0, true},
+        {"FirstMinuteAfterStart", false, 0, false},
+        {"MarkerASecondLate", true, 1001, false},
+        {"MarkerASecondEarly", true, static_cast<std::uint32_t>(-1001), false},
+        {"ByteTooMany", true, 0, true},
     };
     for (const Case& c : cases) {
-        Receiver rx(c.FirstTick);
+        Receiver rx;
         if (c.MarkerBefore) {
             rx.Marker();
         }
