@@ -41,6 +41,20 @@ std::time_t ParseIsoUtc(const std::string& text) {
 TEST(LivePort, ClockIsSetFromTheSignalOnARealDeviceNode) {
     const TempDir dir("tempix-live");
 
+    // Start by second 44 of a minute: the driver, started just after the
+    // simulator, then has 15 s or more to open the port before the first
+    // marker. On a busy machine a marker sent before it listens waits in the
+    // terminal's queue, is stamped with the first poll's tick, and the next
+    // minute's interval fails, however well the driver does its work.
+    for (int i = 0; i < 200; ++i) {
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        if (utc.tm_sec < 45) {
+            break;
+        }
+        ::poll(nullptr, 0, 100);
+    }
     ChildProcess sim =
         Start({SIM_PATH, "--start", "now", "--minutes", "4", "--pty", "--jitter-ms", "3", "--seed", "11"},
               dir, "sim");
